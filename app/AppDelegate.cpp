@@ -8,6 +8,7 @@
 #include "device/ResourceNameMapping.h"
 #include "physics2d/PhysicsWorld.h"
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
@@ -79,7 +80,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ScriptEngineRegistry::getInstance()->setScriptEngine(host);
     // Compiled first (the run takes it from the cache) so that a host can tell a script that never ran.
     _mainScriptCompiled = host->compileScript("main.js") != nullptr;
-    if (_mainScriptCompiled) host->runScript("main.js");
+    if (_mainScriptCompiled && !host->runScript("main.js")) {
+        // close() stops the script that calls it; the watch on long calls tells of a call it ends itself.
+        const CallWatchdog* watch = CallWatchdog::current();
+        if (!_closed && !(watch && watch->ending())) _mainScriptFailed = true;
+    }
     return true;
 }
 
@@ -110,6 +115,7 @@ void AppDelegate::installScriptHooks() {
     hooks.endDirector = [] { Director::getInstance()->end(); };
     hooks.relaunch = [this] { applicationDidFinishLaunching(); };
     hooks.exitProcess = [this](int code) {
+        _closed = true;
         if (_exitHandler) {
             _exitHandler(code);
         } else {

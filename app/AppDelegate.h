@@ -39,6 +39,10 @@ public:
     // Whether the last boot's main.js was found, read and compiled (the boot goes on either way; a host
     // tells its user that there is no game to run).
     bool mainScriptCompiled() const { return _mainScriptCompiled; }
+    // Whether a boot's main.js (or a script it required at its top level) threw while it was evaluated: the
+    // game did not start. A main.js that called close(), or that the watch on long calls ended (CallWatchdog),
+    // is not counted.
+    bool mainScriptFailed() const { return _mainScriptFailed; }
 
 private:
     void installScriptHooks();
@@ -47,6 +51,8 @@ private:
     ViewFactory _viewFactory;
     std::function<void(int)> _exitHandler;
     bool _mainScriptCompiled = false;
+    bool _mainScriptFailed = false;
+    bool _closed = false; // a script called close()
 };
 
 } // namespace talvik2d

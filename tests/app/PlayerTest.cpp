@@ -2,12 +2,14 @@
 // signed main.js, and the last frame as a PNG.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "runtime/XXTEAUtil.h"
 
 #include "kit/PlayerRun.h"
+#include "device/CloseRequest.h"
 #include "device/CuttingDisplay.h"
 #include "device/XvfbServer.h"
 
@@ -114,25 +117,74 @@ TEST_F(Player, ReferenceBootScriptGivesClassesAndKeyCodesAndTheGameCanReplaceIt)
     EXPECT_TRUE(contains(run, "game boot number function undefined\n")) << run.output;
 }
 
+// A script error is reported and the frames are played; a main.js that threw while it was evaluated (itself
+// or a file it required at its top level) is a game that did not start: the run ends with status 1 after them.
 TEST_F(Player, ScriptErrorsInMainAreReportedAndThePlayerKeepsRunning) {
     struct Case {
         const char* name;
         const char* mainJs;
-        const char* report; // after the full path of main.js
+        const char* report; // after the full path of its file
+        const char* file;   // the file that threw
+        int exitCode;
     } cases[] = {
-        {"uncaught exception", "log('before the throw');\n\nthrow new Error('boom');\n", ":3:Error: boom"},
+        {"uncaught exception", "log('before the throw');\n\nthrow new Error('boom');\n", ":3:Error: boom", "main.js",
+         1},
+        {"a required file throws", "var s = new zq.Scene(); zq.Director.getInstance().runWithScene(s);\n"
+                                   "require('src/thrower.js');\n",
+         ":2:Error: at the top", "src/thrower.js", 1},
         {"error in a later frame",
          "var s = new zq.Scene(); var n = 0;\ns.update = function () { if (++n === 3) throw new Error('late'); };\n"
          "s.scheduleUpdate(); zq.Director.getInstance().runWithScene(s);\n",
-         ":2:Error: late"},
+         ":2:Error: late", "main.js", 0},
+        {"a required file throws later", "var s = new zq.Scene(); zq.Director.getInstance().runWithScene(s);\n"
+                                         "s.scheduleOnce(function () { require('src/thrower.js'); }, 0.1);\n",
+         ":2:Error: at the top", "src/thrower.js", 0},
+    };
+    writeFile("src/thrower.js", "log('thrower runs');\nthrow new Error('at the top');\n");
+    for (const Case& c : cases) {
+        writeFile("main.js", c.mainJs);
+        PlayerRun run = play("--frames 60 --stats --size 32x32");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.output;
+        EXPECT_TRUE(contains(run, fs::path(_game + "/" + c.file).lexically_normal().string() + c.report))
+            << c.name << "\n"
+            << run.output;
+        EXPECT_EQ(contains(run, "talvik-player: main.js failed while it was evaluated (the error is above): the game "
+                                "did not start, and the run ends with status 1\n"),
+                  c.exitCode == 1)
+            << c.name << "\n"
+            << run.output;
+        // Every frame asked for was played.
+        unsigned long measured = 0, warmUp = 0;
+        ASSERT_EQ(std::sscanf(testkit::linesWithPrefix(run.output, "talvik-player: stats: ").c_str(),
+                              "talvik-player: stats: %lu frames after a warm-up of %lu", &measured, &warmUp),
+                  2)
+            << c.name << "\n"
+            << run.output;
+        EXPECT_EQ(measured + warmUp, 60u) << c.name << "\n" << run.output;
+    }
+}
+
+// A require of a file that is not there names the file and where the require is.
+TEST_F(Player, ARequireOfAMissingFileNamesTheRequire) {
+    writeFile("src/helper.js", "log('helper runs');\n\nrequire('src/also-missing.js');\n");
+    struct Case {
+        const char* name;
+        const char* mainJs;
+        std::string line;
+    } cases[] = {
+        {"from main.js", "log('main runs');\n\nvar x = require('src/nothere.js');\n",
+         "src/nothere.js:0:can't open the script file, required at " +
+             fs::path(_game + "/main.js").lexically_normal().string() + ":3\n"},
+        {"from a required file", "require('src/helper.js');\n",
+         "src/also-missing.js:0:can't open the script file, required at " +
+             fs::path(_game + "/src/helper.js").lexically_normal().string() + ":3\n"},
     };
     for (const Case& c : cases) {
         writeFile("main.js", c.mainJs);
-        PlayerRun run = play("--frames 60");
-        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
-        EXPECT_TRUE(contains(run, fs::path(_game + "/main.js").lexically_normal().string() + c.report))
-            << c.name << "\n"
-            << run.output;
+        PlayerRun run = play("--frames 2 --size 32x32");
+        EXPECT_TRUE(contains(run, c.line)) << c.name << "\n" << run.output;
+        // The require ended main.js's evaluation: the game did not start.
+        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.output;
     }
 }
 
@@ -244,6 +296,68 @@ TEST_F(Player, CommandLine) {
     EXPECT_TRUE(
         contains(file, "main.js is not a game folder (it is a file; a game folder holds main.js and its assets)"))
         << file.output;
+}
+
+// Every bounded option takes its bounds themselves and refuses one past each, naming the option. The values at
+// the bounds are played together (a game that closes at once), each one past alone.
+TEST_F(Player, EveryBoundedOptionTakesItsBoundsAndRefusesOnePast) {
+    writeFile("main.js", "log('game: started'); close();\n");
+    // The GL context's largest side, which --size is held to after parsing: named by the refusal of a larger one.
+    const PlayerRun tooLarge = play("--size 1000000x1");
+    unsigned long largest = 0;
+    const size_t named = tooLarge.output.find("the largest this GL can make, ");
+    ASSERT_NE(named, std::string::npos) << tooLarge.output;
+    ASSERT_EQ(std::sscanf(tooLarge.output.c_str() + named, "the largest this GL can make, %lux", &largest), 1);
+    const std::string side = std::to_string(largest), pastSide = std::to_string(largest + 1);
+    struct Bound {
+        const char* option;
+        std::string at;   // the bound itself
+        std::string past; // one past it
+        std::string refusal;
+    } bounds[] = {
+        {"--frames", "0", "-1", "--frames wants a whole number of frames"},
+        {"--frames", "9223372036854775807", "9223372036854775808", "--frames wants a whole number of frames"},
+        // Past the type's range a number must not wrap around to one under the bound.
+        {"--frames", "9223372036854775807", "18446744073709551620", "--frames wants a whole number of frames"},
+        {"--seed", "0", "-1", "--seed wants a whole number from 0 to 4294967295"},
+        {"--seed", "4294967295", "4294967296", "--seed wants a whole number from 0 to 4294967295"},
+        {"--size", "1x1", "0x1", "--size wants WIDTHxHEIGHT in pixels, each at least 1"},
+        {"--size", "1x1", "1x0", "--size wants WIDTHxHEIGHT in pixels, each at least 1"},
+        {"--size", side + "x1", pastSide + "x1", "surface is past the largest this GL can make"},
+        {"--size", "1x" + side, "1x" + pastSide, "surface is past the largest this GL can make"},
+        {"--size", side + "x1", "1073741825x1", "--size wants WIDTHxHEIGHT in pixels, each at least 1"},
+        {"--fixed-step", "0", "-1e-45", "--fixed-step wants a number of seconds, 0 or more"},
+        {"--fixed-step", "3.4028234e38", "3.5e38", "--fixed-step wants a number of seconds, 0 or more"},
+        {"--script-warning", "0", "-0.001", "--script-warning wants a number of seconds from 0 to 86400"},
+        {"--script-warning", "86400", "86400.001", "--script-warning wants a number of seconds from 0 to 86400"},
+        {"--script-limit", "0", "-0.001", "--script-limit wants a number of seconds from 0 to 86400"},
+        {"--script-limit", "86400", "86400.001", "--script-limit wants a number of seconds from 0 to 86400"},
+    };
+    // As few runs as hold each option once (an option given twice takes its last value).
+    std::vector<std::map<std::string, std::string>> together;
+    for (const Bound& b : bounds) {
+        bool placed = false;
+        for (auto& run : together) {
+            const auto it = run.find(b.option);
+            if (it == run.end()) run[b.option] = b.at;
+            placed = it == run.end() || it->second == b.at;
+            if (placed) break;
+        }
+        if (!placed) together.push_back({{b.option, b.at}});
+    }
+    for (const auto& values : together) {
+        std::string arguments;
+        for (const auto& [option, value] : values) arguments += " " + option + " '" + value + "'";
+        PlayerRun run = play(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.output;
+        EXPECT_TRUE(contains(run, "game: started\n")) << arguments << "\n" << run.output;
+    }
+    for (const Bound& b : bounds) {
+        PlayerRun run = play(std::string(b.option) + " '" + b.past + "'");
+        EXPECT_EQ(run.exitCode, 1) << b.option << " " << b.past << "\n" << run.output;
+        EXPECT_TRUE(contains(run, b.refusal)) << b.option << " " << b.past << "\n" << run.output;
+        EXPECT_FALSE(contains(run, "game: started")) << b.option << " " << b.past << "\n" << run.output;
+    }
 }
 
 // A game hears only from itself and the player: the publisher's start-up lines wait until the game calls it (or
@@ -521,6 +635,8 @@ struct XClients {
     int (*killClient)(Display*, unsigned long) = nullptr;
     int (*sync)(Display*, int) = nullptr;
     int (*fetchName)(Display*, unsigned long, char**) = nullptr;
+    unsigned long (*internAtom)(Display*, const char*, int) = nullptr;
+    int (*sendEvent)(Display*, unsigned long, int, long, void*) = nullptr;
 
     static XClients load() {
         XClients x;
@@ -534,9 +650,24 @@ struct XClients {
         x.killClient = reinterpret_cast<decltype(x.killClient)>(dlsym(xlib, "XKillClient"));
         x.sync = reinterpret_cast<decltype(x.sync)>(dlsym(xlib, "XSync"));
         x.fetchName = reinterpret_cast<decltype(x.fetchName)>(dlsym(xlib, "XFetchName"));
+        x.internAtom = reinterpret_cast<decltype(x.internAtom)>(dlsym(xlib, "XInternAtom"));
+        x.sendEvent = reinterpret_cast<decltype(x.sendEvent)>(dlsym(xlib, "XSendEvent"));
         return x;
     }
-    bool complete() const { return open && close && root && queryTree && free && killClient && sync && fetchName; }
+    bool complete() const {
+        return open && close && root && queryTree && free && killClient && sync && fetchName && internAtom &&
+               sendEvent;
+    }
+    // What a window manager sends when the window's close button is pressed.
+    void askToClose(Display* display, unsigned long window) const {
+        testkit::CloseRequest message;
+        message.display = display;
+        message.window = window;
+        message.messageType = internAtom(display, "WM_PROTOCOLS", 0);
+        message.data[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", 0));
+        sendEvent(display, window, 0, 0, &message);
+        sync(display, 0);
+    }
     // The player's window: a child of the root with a title (the window library's helper window, made while
     // it starts, has none), or 0.
     unsigned long titledWindow(Display* display) const {
@@ -668,6 +799,128 @@ TEST_F(Player, AWindowWhoseDisplayEndsAtAnyPointOfItsStartEndsTheRunWithStatusOn
     server.stop();
     if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
     else ::unsetenv("DISPLAY");
+}
+
+// How many times text stands in output.
+size_t occurrences(const std::string& output, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++count;
+    return count;
+}
+
+// A scheduled callback that never returns: the player tells of it once, with its stack, and what ends a run
+// ends it while it runs, the stack first: SIGINT and SIGTERM (the process ends by the signal, as without a
+// script running), --script-limit (status 1), the window's close button (status 0, as any close) and the
+// window's display going (status 1).
+TEST_F(Player, ACallThatNeverReturnsIsToldOfAndEndedWithItsStack) {
+    const XClients x = XClients::load();
+    writeFile("main.js", "var s = new zq.Scene();\n"
+                         "function spin() { for (;;) {} }\n"
+                         "s.scheduleOnce(function later() { log('game: spinning'); spin(); }, 0.2);\n"
+                         "zq.Director.getInstance().runWithScene(s);\n");
+    const std::string mainJs = fs::path(_game + "/main.js").lexically_normal().string();
+    const std::string stack = "; the script's stack:\n    at spin (" + mainJs + ":2)\n    at later (" + mainJs + ":3)\n";
+    const std::string slow = "talvik-player: a call into the game's scripts has run for 0.2 s and has not returned "
+                             "(it goes on)" + stack;
+    enum class Act { NOTHING, SIGNAL_INT, SIGNAL_TERM, CLOSE, KILL_CLIENT };
+    struct Case {
+        const char* name;
+        bool window;
+        std::vector<std::string> arguments;
+        Act act;
+        int exitCode;  // -1: ended by a signal
+        int endSignal; // 0: exited
+        const char* told; // the line before the stack
+    } cases[] = {
+        {"headless, SIGINT", false, {}, Act::SIGNAL_INT, -1, SIGINT,
+         "talvik-player: SIGINT came while a script was running: the run ends"},
+        {"headless, SIGTERM", false, {}, Act::SIGNAL_TERM, -1, SIGTERM,
+         "talvik-player: SIGTERM came while a script was running: the run ends"},
+        {"headless, the bound", false, {"--script-limit", "0.5"}, Act::NOTHING, 1, 0,
+         "talvik-player: a call into the game's scripts ran past --script-limit 0.5 s: it is ended, and the run ends "
+         "with status 1"},
+        {"a window, closed", true, {}, Act::CLOSE, 0, 0,
+         "talvik-player: the window was closed while a script was running: it is ended, and so is the run"},
+        {"a window, SIGINT", true, {}, Act::SIGNAL_INT, -1, SIGINT,
+         "talvik-player: SIGINT came while a script was running: the run ends"},
+        {"a window, the bound", true, {"--script-limit", "0.5"}, Act::NOTHING, 1, 0,
+         "talvik-player: a call into the game's scripts ran past --script-limit 0.5 s"},
+        {"a window, its client killed", true, {}, Act::KILL_CLIENT, 1, 0,
+         "talvik-player: the window's display went away while a script was running: it is ended, and so is the run"},
+    };
+    const char* previous = std::getenv("DISPLAY");
+    const std::string savedDisplay = previous ? previous : "";
+    ::unsetenv("DISPLAY"); // a server of the test's own, whose clients it may kill
+    testkit::XvfbServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_TRUE(x.complete()) << "no Xlib to find and close windows with";
+    XClients::Display* display = x.open(server.display().c_str());
+    ASSERT_NE(display, nullptr) << server.display();
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--script-warning", "0.2", "--size", "48x32"};
+        if (c.window) arguments.push_back("--window");
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        testkit::PlayerProcess run(TALVIK_PLAYER, _game, arguments);
+        ASSERT_TRUE(run.started()) << c.name;
+        // The warning says the call runs (and the window is up: the callback comes in a frame).
+        ASSERT_TRUE(run.waitForOutput(slow)) << c.name << "\n" << run.output();
+        if (c.act == Act::SIGNAL_INT || c.act == Act::SIGNAL_TERM) {
+            run.sendSignal(c.act == Act::SIGNAL_INT ? SIGINT : SIGTERM);
+        } else if (c.act == Act::CLOSE || c.act == Act::KILL_CLIENT) {
+            const unsigned long window = x.titledWindow(display);
+            ASSERT_NE(window, 0u) << c.name << "\n" << run.output();
+            if (c.act == Act::CLOSE) {
+                x.askToClose(display, window);
+            } else {
+                x.killClient(display, window);
+                x.sync(display, 0);
+            }
+        }
+        ASSERT_TRUE(run.waitForEnd()) << c.name << ": the run did not end\n" << run.output();
+        const std::string output = run.output();
+        EXPECT_EQ(run.exitCode(), c.exitCode) << c.name << "\n" << output;
+        EXPECT_EQ(run.endSignal(), c.endSignal) << c.name << "\n" << output;
+        EXPECT_NE(output.find(std::string(c.told)), std::string::npos) << c.name << "\n" << output;
+        const size_t told = output.find(c.told);
+        if (told != std::string::npos) {
+            EXPECT_EQ(output.compare(output.find(';', told), stack.size(), stack), 0) << c.name << "\n" << output;
+        }
+        EXPECT_EQ(occurrences(output, "has not returned"), 1u) << c.name << "\n" << output;
+        if (c.window) {
+            EXPECT_EQ(occurrences(output, "a window is not available here"), 0u) << c.name << "\n" << output;
+        }
+        if (c.act == Act::KILL_CLIENT) {
+            EXPECT_TRUE(output.find("talvik-player: the window's display went away (") != std::string::npos)
+                << c.name << "\n" << output;
+        }
+    }
+    x.close(display);
+    server.stop();
+    if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+// A long call that returns (a level made in seconds) is told of once and finishes: no bound was asked for.
+TEST_F(Player, ALongCallThatReturnsFinishes) {
+    writeFile("main.js", "var s = new zq.Scene();\n"
+                         "s.scheduleOnce(function makeLevel() {\n"
+                         "    var end = Date.now() + 1500; while (Date.now() < end) {}\n"
+                         "    log('game: level made'); close();\n"
+                         "}, 0.1);\n"
+                         "zq.Director.getInstance().runWithScene(s);\n");
+    // The game closes once the level is made; a run that ended the call instead would play on: its end is
+    // awaited with a deadline.
+    testkit::PlayerProcess run(TALVIK_PLAYER, _game,
+                               {"--frames", "1000000000", "--size", "32x32", "--script-warning", "0.3"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForEnd(std::chrono::seconds(60))) << "the run did not end\n" << run.output();
+    const std::string output = run.output();
+    EXPECT_EQ(run.exitCode(), 0) << output;
+    EXPECT_TRUE(output.find("game: level made\n") != std::string::npos) << output;
+    EXPECT_EQ(occurrences(output, "talvik-player: a call into the game's scripts has run for 0.3 s and has not "
+                                      "returned (it goes on); the script's stack:\n    at makeLevel (" +
+                                          fs::path(_game + "/main.js").lexically_normal().string() + ":3)\n"),
+              1u)
+        << output;
 }
 
 } // namespace

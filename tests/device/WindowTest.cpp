@@ -24,6 +24,7 @@
 #include <GLFW/glfw3.h>
 
 #include "ViewTestSupport.h"
+#include "device/CloseRequest.h"
 #include "device/linux/DisplayConnection.h"
 #include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/GLFWWindow.h"
@@ -553,20 +554,7 @@ TEST_F(WindowTest, SharedImagesLeaveNoEventsBehindOverManyFrames) {
     xc.destroyImage(image);
 }
 
-// The X client message a window manager sends when the user closes a window (the layout of Xlib's
-// XClientMessageEvent inside its 24-long XEvent union).
-struct CloseRequest {
-    int type = 33; // ClientMessage
-    unsigned long serial = 0;
-    int sendEvent = 1;
-    void* display = nullptr;
-    unsigned long window = 0;
-    unsigned long messageType = 0;
-    int format = 32;
-    long data[5] = {};
-    long padding[24 - 12] = {};
-};
-static_assert(sizeof(CloseRequest) >= 24 * sizeof(long), "an XEvent is 24 longs");
+using testkit::CloseRequest;
 
 // The threads of this process that show window frames.
 int presentThreads() {

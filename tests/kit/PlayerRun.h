@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -26,6 +30,35 @@ PlayerRun runCommand(const std::string& command);
 // A frame budget no run reaches before its timeout, for a game that waits for a peer, a file or a thread and
 // ends itself (close()) once the event came: a count of frames says nothing of how long the wait took.
 inline const char* const kFramesUntilTheGameCloses = "--frames 1000000000";
+
+// A player run in the background, for a test that acts on it while it runs (signals, its window): what it
+// writes (stdout and stderr together) goes to a file the test reads meanwhile; SIGINT and SIGTERM have their
+// default actions in it whatever the test's process does with them. The destructor kills and reaps a run that
+// is still going.
+class PlayerProcess {
+public:
+    PlayerProcess(const std::string& player, const std::string& game, const std::vector<std::string>& arguments);
+    ~PlayerProcess();
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    bool started() const { return _pid > 0; }
+    pid_t pid() const { return _pid; }
+    std::string output() const;
+    // Waits until the output holds text, the run ended or the time ran out; true when the text came.
+    bool waitForOutput(const std::string& text, std::chrono::seconds most = std::chrono::seconds(30));
+    void sendSignal(int signal) const;
+    // Waits for the run's end until the time ran out; true when it ended (exitCode, endSignal).
+    bool waitForEnd(std::chrono::seconds most = std::chrono::seconds(30));
+    int exitCode() const { return _exitCode; }   // -1 unless it exited
+    int endSignal() const { return _endSignal; } // the signal that ended it, 0 for none
+
+private:
+    pid_t _pid = -1;
+    std::string _log;
+    int _exitCode = -1;
+    int _endSignal = 0;
+};
 
 // A fresh game folder NAME under the test output folder holding the given files (relative path → bytes).
 std::string makeGameFolder(const std::string& name, const std::map<std::string, std::string>& files);

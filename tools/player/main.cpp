@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,9 +32,11 @@
 #include "device/linux/ZQDirectorCaller.h"
 #include "device/linux/ZQEAGLView.h"
 #include "device/linux/ZQES2Renderer.h"
+#include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
 #include "scripting/js-bindings/manual/host/ScriptLogEcho.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/Renderer.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"
 #include "runtime/RandomSource.h"
@@ -89,7 +92,12 @@ struct Options {
     bool finishFrames = false;   // each frame's GL work waited for before the next frame starts
     bool driverHeap = false;     // the heap GL calls take, counted and printed with the stats
     std::vector<TypedKey> typed; // --type's keys
+    double scriptWarning = 3;    // seconds one call into the scripts runs before it is told of (0: never)
+    double scriptLimit = 0;      // seconds one call may run (0: no bound)
 };
+
+// The most seconds --script-warning and --script-limit take.
+constexpr double kMostScriptSeconds = 86400;
 
 // An offscreen run nobody watches stops by itself: ten seconds of game time at the default step.
 constexpr long kOffscreenFrames = 600;
@@ -116,10 +124,16 @@ void usage(FILE* out) {
                  "                        timing frames against a loop that does the same)\n"
                  "  --driver-heap         with --stats: also print the heap the GL driver took inside GL calls\n"
                  "                        (at the end and at its most); every GL call is slower for it\n"
+                 "  --script-warning SECONDS  say so on stderr, with the script's stack, when one call into the\n"
+                 "                        game's scripts has run SECONDS without returning (default 3; 0 never)\n"
+                 "  --script-limit SECONDS    end the run when one call into the game's scripts runs longer than\n"
+                 "                        SECONDS: its stack, then exit status 1 (default: no bound)\n"
                  "  --help                this text\n"
-                 "exit status: 0 when the game ran (or called close()), 1 for a bad command line, a game\n"
-                 "that cannot run (no main.js, one that cannot be read or does not compile), a size past\n"
-                 "what the GL context can draw, a screenshot not written or a window whose display went away\n");
+                 "exit status: 0 when the game ran (or called close(), or its window was closed), 1 for a bad\n"
+                 "command line, a game that cannot run (no main.js, one that cannot be read or does not\n"
+                 "compile), a main.js that threw while it was evaluated, a call past --script-limit, a size\n"
+                 "past what the GL context can draw, a screenshot not written or a window whose display went\n"
+                 "away; SIGINT and SIGTERM end the run as they end any program (a shell shows 130 and 143)\n");
 }
 
 // A whole number of digits only, at most `most`.
@@ -128,10 +142,19 @@ bool wholeNumber(const char* text, unsigned long long most, unsigned long long& 
     value = 0;
     for (const char* c = text; *c; ++c) {
         if (*c < '0' || *c > '9') return false;
-        value = value * 10 + static_cast<unsigned>(*c - '0');
-        if (value > most) return false;
+        const unsigned digit = static_cast<unsigned>(*c - '0');
+        // Checked before it is added: a number past the type's range would wrap around under the bound.
+        if (digit > most || value > (most - digit) / 10) return false;
+        value = value * 10 + digit;
     }
     return true;
+}
+
+// A number of seconds from 0 to `most`.
+bool seconds(const char* text, double most, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return *text && end && !*end && std::isfinite(value) && value >= 0 && value <= most;
 }
 
 // The largest side --size takes before the GL context is asked; the context's own limit is checked then.
@@ -146,7 +169,8 @@ Parsed parse(int argc, char** argv, Options& options, std::string& problem) {
         return Parsed::BAD;
     };
     auto quoted = [](const char* text) { return "'" + std::string(text) + "'"; };
-    static const char* const kTakesValue[] = {"--frames", "--screenshot", "--size", "--fixed-step", "--type", "--seed"};
+    static const char* const kTakesValue[] = {"--frames", "--screenshot", "--size",           "--fixed-step",
+                                              "--type",   "--seed",       "--script-warning", "--script-limit"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return Parsed::HELP;
@@ -202,6 +226,10 @@ Parsed parse(int argc, char** argv, Options& options, std::string& problem) {
                 if (!wholeNumber(value, 0xFFFFFFFFULL, number))
                     return bad("--seed wants a whole number from 0 to 4294967295, not " + quoted(value));
                 options.seed = static_cast<long>(number);
+            } else if (arg == "--script-warning" || arg == "--script-limit") {
+                double& into = arg == "--script-warning" ? options.scriptWarning : options.scriptLimit;
+                if (!seconds(value, kMostScriptSeconds, into))
+                    return bad(arg + " wants a number of seconds from 0 to 86400, not " + quoted(value));
             }
             continue;
         }
@@ -382,6 +410,35 @@ void makeThePhysicsLibrarysFirstSpaceQuietly() {
     funlockfile(stdout);
 }
 
+// What the watch on the scripts' calls tells, on stderr: the reason, then the script's frames.
+void tellOfCall(const talvik2d::CallWatchdog::Event& event) {
+    using Kind = talvik2d::CallWatchdog::Event::Kind;
+    std::string what;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", event.seconds);
+    switch (event.kind) {
+    case Kind::SLOW:
+        what = std::string("a call into the game's scripts has run for ") + seconds +
+               " s and has not returned (it goes on)";
+        break;
+    case Kind::LIMIT:
+        what = std::string("a call into the game's scripts ran past --script-limit ") + seconds +
+               " s: it is ended, and the run ends with status 1";
+        break;
+    case Kind::ENDED:
+        what = event.why + " while a script was running: it is ended, and so is the run";
+        break;
+    case Kind::SIGNAL:
+        what = std::string(event.signal == SIGINT    ? "SIGINT"
+                           : event.signal == SIGTERM ? "SIGTERM"
+                                                     : "a signal") +
+               " came while a script was running: the run ends";
+        break;
+    }
+    const std::string stack = event.stack.empty() ? "    (no script frame could be read)\n" : event.stack;
+    std::fprintf(stderr, "talvik-player: %s; the script's stack:\n%s", what.c_str(), stack.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -466,6 +523,24 @@ int main(int argc, char** argv) {
                      options.frames);
     }
 
+    // Before the game's first script: a call that does not return is told of, ended by --script-limit, by the
+    // window's close button and by SIGINT and SIGTERM, all with its stack.
+    CallWatchdog::Settings watchSettings;
+    watchSettings.warnAfter = options.scriptWarning;
+    watchSettings.limit = options.scriptLimit;
+    CallWatchdog::Hooks watchHooks;
+    watchHooks.requestInterrupt = &jsb_request_interrupt;
+    watchHooks.report = &tellOfCall;
+    if (windowSurface)
+        watchHooks.endRequested = [windowSurface]() -> std::string {
+            ZQES2Renderer* surface = windowSurface->context();
+            GLFWWindow* window = surface ? surface->getWindow() : nullptr;
+            if (!window || !window->takeCloseRequest()) return "";
+            return GLFWWindow::displayLost() ? "the window's display went away" : "the window was closed";
+        };
+    CallWatchdog watch(watchSettings, watchHooks);
+    watch.endOnSignals();
+
     AppDelegate application;
     bool closed = false;
     int exitCode = 0;
@@ -498,7 +573,7 @@ int main(int argc, char** argv) {
         launched = false;
     }
     if (launched) {
-        for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed; ++frame) {
+        for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed && !watch.ending(); ++frame) {
             if (realTime)
                 if (ZQDirectorCaller* caller = ZQDirectorCaller::existingDirectorCaller()) caller->waitForNextFrame();
             const auto start = std::chrono::steady_clock::now();
@@ -514,8 +589,14 @@ int main(int argc, char** argv) {
                 Renderer* renderer = ended ? nullptr : Director::getInstance()->getRenderer();
                 stats.add(spent.count(), renderer ? renderer->getDrawnBatches() : 0);
             }
-            if (ended || shown->windowShouldClose()) break;
+            if (ended || shown->windowShouldClose() || watch.ending()) break;
         }
+    }
+    if (watch.outcome() == CallWatchdog::Outcome::LIMIT) exitCode = 1;
+    if (application.mainScriptFailed() && exitCode == 0) {
+        std::fprintf(stderr, "talvik-player: main.js failed while it was evaluated (the error is above): the game did "
+                             "not start, and the run ends with status 1\n");
+        exitCode = 1;
     }
     if (windowView && GLFWWindow::displayLost()) {
         // The window's frames thread is stopped with the window below; no frame is shown or read any more.

@@ -349,6 +349,40 @@ void GLFWWindow::setShouldClose(bool close) {
     glfwSetWindowShouldClose(static_cast<GLFWwindow*>(_window), close ? GLFW_TRUE : GLFW_FALSE);
 }
 
+namespace {
+
+struct CloseMessage {
+    Window window;
+    Atom protocols;
+    Atom deleteWindow;
+};
+
+Bool isCloseMessage(Display*, XEvent* event, XPointer wanted) {
+    const CloseMessage* close = reinterpret_cast<const CloseMessage*>(wanted);
+    return event->type == ClientMessage && event->xclient.window == close->window &&
+           event->xclient.message_type == close->protocols && event->xclient.format == 32 &&
+           static_cast<Atom>(event->xclient.data.l[0]) == close->deleteWindow;
+}
+
+} // namespace
+
+bool GLFWWindow::takeCloseRequest() {
+    if (shouldClose()) return true;
+    Display* display = glfwGetX11Display();
+    DisplayConnection::keepHandlers();
+    // The window library looked these up on this connection when it started: Xlib answers from its cache.
+    CloseMessage close{glfwGetX11Window(static_cast<GLFWwindow*>(_window)), XInternAtom(display, "WM_PROTOCOLS", False),
+                       XInternAtom(display, "WM_DELETE_WINDOW", False)};
+    XEvent event;
+    bool asked = false;
+    // Reads what the display has sent (a lost display is noticed here) without waiting for more.
+    while (!DisplayConnection::lost() &&
+           XCheckIfEvent(display, &event, &isCloseMessage, reinterpret_cast<XPointer>(&close)))
+        asked = true;
+    if (asked) setShouldClose(true);
+    return shouldClose();
+}
+
 void GLFWWindow::setCursorVisible(bool visible) {
     if (DisplayConnection::lost()) return;
     glfwSetInputMode(static_cast<GLFWwindow*>(_window), GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);

@@ -77,6 +77,10 @@ public:
     bool shouldClose() const;
     static bool displayLost();
     void setShouldClose(bool close);
+    // Takes the window's close requests off the display's queue and leaves every other event for pollEvents:
+    // for a look while the game thread cannot handle events (a script that does not return). True when the
+    // window wants to close now, which also holds once the display is lost.
+    bool takeCloseRequest();
     void setCursorVisible(bool visible);
     // The GLFWwindow pointer.
     void* nativeHandle() const { return _window; }

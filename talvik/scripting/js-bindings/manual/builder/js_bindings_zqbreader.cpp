@@ -5,6 +5,7 @@
 
 #include <js/CallAndConstruct.h>
 
+#include "runtime/CallWatchdog.h"
 #include "scene/graph/Scene.h"
 #include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
@@ -94,6 +95,7 @@ void JSZQBAnimationWrapper::animationCompleteCallback() {
     if (function.isNullOrUndefined() || thisValue.isNullOrUndefined()) return;
     JSAutoRealm realm(cx, core->getGlobalObject());
     JS::RootedValue result(cx);
+    CallWatchdog::Call call;
     if (!JS::Call(cx, thisValue, function, JS::HandleValueArray::empty(), &result)) jsb_report_pending_exception(cx);
 }
 

@@ -2,6 +2,7 @@
 // table form describes it.
 #include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
 
+#include "runtime/CallWatchdog.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {
@@ -33,6 +34,7 @@ bool JSFunctionWrapper::callWithArgs(unsigned argc, const JS::Value* argv, JS::M
     if (function.isNullOrUndefined()) return false;
     JS::RootedValue thisValue(cx, this->thisValue());
     JS::RootedObject thisObject(cx, thisValue.isObject() ? &thisValue.toObject() : nullptr);
+    CallWatchdog::Call call;
     bool ok = JS_CallFunctionValue(cx, thisObject, function, JS::HandleValueArray::fromMarkedLocation(argc, argv), out);
     if (!ok) core->reportPendingException(cx);
     return ok;

@@ -7,6 +7,7 @@
 #include <js/GCHashTable.h>
 #include <js/HeapAPI.h>
 
+#include "runtime/CallWatchdog.h"
 #include "runtime/Scheduler.h"
 #include "runtime/__Array.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
@@ -240,6 +241,7 @@ void JSScheduleWrapper::scheduleFunc(float dt) {
     args[0].setDouble(static_cast<double>(dt));
     JS::RootedValue result(cx);
     // The wrapper may be gone once the call returns (a script can unschedule it): nothing of it is read after.
+    CallWatchdog::Call call;
     if (!JS_CallFunctionValue(cx, thisObject, function, args, &result)) core->reportPendingException(cx);
 }
 

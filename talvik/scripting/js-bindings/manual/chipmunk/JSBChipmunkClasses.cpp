@@ -11,6 +11,7 @@
 
 #include <js/Array.h>
 
+#include "runtime/CallWatchdog.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkConversions.h"
@@ -253,6 +254,7 @@ bool Call::each(JS::HandleValue fn, const std::vector<void*>& objects, uint32_t 
         JS::RootedValue arg(cx, JS::ObjectValue(*registeredObject));
         JS::RootedValue ignored(cx);
         // A failure does not stop the walk; it is reported, not left pending over the next call.
+        CallWatchdog::Call call;
         if (!JS_CallFunctionValue(cx, nullptr, fn, JS::HandleValueArray(arg), &ignored))
             jsb_report_pending_exception(cx);
     }

@@ -14,6 +14,7 @@
 #include "chipmunk_functions.hpp"
 #include "extensions/physics-nodes/PhysicsDebugNode.h"
 #include "extensions/physics-nodes/PhysicsSprite.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
@@ -130,6 +131,7 @@ void runPostStep(cpSpace* space, void* key, void*) {
     JS::RootedValue fn(cx, record->held->get(JSBHeldValues::FUNCTION));
     JS::RootedValue ignored(cx);
     cpo::setRunningPostStep(space, true);
+    CallWatchdog::Call call;
     if (fn.isObject() && !JS_CallFunctionValue(cx, nullptr, fn, JS::HandleValueArray::empty(), &ignored))
         jsb_report_pending_exception(cx);
     cpo::setRunningPostStep(space, false);
@@ -188,6 +190,7 @@ bool callPhase(HandlerRecord* record, Phase phase, cpArbiter* arbiter, cpSpace* 
     }
     JS::RootedObject thisObj(cx, thisv.isObject() ? &thisv.toObject() : nullptr);
     JS::RootedValue rval(cx);
+    CallWatchdog::Call call;
     if (!JS_CallFunctionValue(cx, thisObj, fn, args, &rval)) {
         jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, kPhaseNames[phase], "%s", kPhaseErrors[phase]);
         jsb_report_pending_exception(cx);

@@ -9,6 +9,7 @@
 #include <js/Array.h>
 #include <js/Conversions.h>
 
+#include "runtime/CallWatchdog.h"
 #include "scene/actions/Action.h"
 #include "scene/actions/ActionComposite.h"
 #include "scene/actions/ActionEase.h"
@@ -117,6 +118,7 @@ void callFuncStep(const std::shared_ptr<JSCallbackWrapper>& wrapper, Node* sende
     argv[0].set(jsb::objectValue(cx, sender));
     argv[1].set(wrapper->getJSExtraData());
     JS::RootedValue result(cx);
+    CallWatchdog::Call call;
     if (!JS_CallFunctionValue(cx, thisObject, function, argv, &result)) core->reportPendingException(cx);
 }
 

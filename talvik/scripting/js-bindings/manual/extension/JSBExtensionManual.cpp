@@ -16,6 +16,7 @@
 #include "net/NetUrl.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "runtime/Scheduler.h"
@@ -212,6 +213,7 @@ public:
         JS::RootedValue target(cx, _held.get(JSBHeldValues::TARGET));
         JS::RootedValue function(cx, _held.get(JSBHeldValues::FUNCTION));
         JS::RootedValue result(cx);
+        CallWatchdog::Call call;
         if (!JS::Call(cx, target, function, JS::HandleValueArray(args), &result)) jsb_report_pending_exception(cx);
     }
 
@@ -474,6 +476,7 @@ private:
             JS::RootedValue global(cx, JS::ObjectValue(*core->getGlobalObject()));
             JS::RootedValue function(cx, *_callback);
             JS::RootedValue result(cx);
+            CallWatchdog::Call call;
             if (!JS::Call(cx, global, function, JS::HandleValueArray::subarray(args, 0, argc), &result)) {
                 jsb_report_pending_exception(cx);
             }

@@ -6,6 +6,7 @@
 
 #include "core_auto.hpp"
 #include "renderer/Renderer.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Director.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
@@ -67,6 +68,7 @@ void GLNode::onDraw(const Mat4& transform, uint32_t /*flags*/) {
     director->pushMatrix(MatrixStackType::MODELVIEW);
     director->loadMatrix(MatrixStackType::MODELVIEW, transform);
     _inScriptDraw = true;
+    CallWatchdog::Call call;
     JS_CallFunctionValue(cx, obj, draw, JS::HandleValueArray::empty(), &result);
     _inScriptDraw = false;
     // The game's draw failing is its own business; the frame goes on.

@@ -10,6 +10,7 @@
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/Warnings.h>
+#include <js/friend/ErrorMessages.h>
 
 #include "runtime/Log.h"
 
@@ -55,7 +56,8 @@ bool jsb_report_pending_exception(JSContext* cx) {
 }
 
 void jsb_report_warning(JSContext*, JSErrorReport* report) {
-    if (!report) return;
+    // A call ended by the watch on long calls (its interrupt): the watch told of it with the whole stack.
+    if (!report || report->errorNumber == JSMSG_TERMINATED) return;
     logReport(report->filename, report->lineno, report->message().c_str());
 }
 

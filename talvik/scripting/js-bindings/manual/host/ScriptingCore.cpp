@@ -13,6 +13,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 
+#include "runtime/CallWatchdog.h"
 #include "runtime/LocalStorage.h"
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
@@ -23,6 +24,7 @@
 #include "scripting/js-bindings/manual/host/JSEngineSetup.h"
 #include "scripting/js-bindings/manual/host/ScriptBytecode.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "device/FileUtils.h"
 
@@ -87,17 +89,28 @@ ScriptFile scriptFileOf(const char* path) {
     return {compiled, true};
 }
 
+// A script file that cannot be had: "file:0:problem", and the place of the require that asked for it, if a
+// script did.
+void logScriptFileProblem(JSContext* cx, const std::string& file, const char* problem) {
+    JS::AutoFilename caller;
+    unsigned line = 0;
+    if (JS::DescribeScriptedCaller(cx, &caller, &line) && caller.get())
+        log("%s:0:%s, required at %s:%u", file.c_str(), problem, caller.get(), line);
+    else
+        log("%s:0:%s", file.c_str(), problem);
+}
+
 JSScript* compileSource(JSContext* cx, const char* path, const std::string& fullPath) {
     if (!FileUtils::getInstance()->isFileExist(path)) {
         // Unresolved, the full path is empty: name what was looked for.
-        log("%s:0:can't open the script file", fullPath.empty() ? path : fullPath.c_str());
+        logScriptFileProblem(cx, fullPath.empty() ? path : fullPath, "can't open the script file");
         return nullptr;
     }
     FileUtils* files = FileUtils::getInstance();
     Data source = files->getDataFromFile(path);
     // Only an empty file reads as no bytes: a folder or a file this process may not read is no script.
     if (source.isNull() && (files->isDirectoryExist(fullPath) || files->getFileSize(fullPath) != 0)) {
-        log("%s:0:can't read the script file", fullPath.c_str());
+        logScriptFileProblem(cx, fullPath, "can't read the script file");
         return nullptr;
     }
     JS::CompileOptions options(cx);
@@ -144,6 +157,7 @@ void ScriptingCore::createRuntimeAndGlobal() {
     if (firstStart) std::atexit(&shutDownAtExit);
     _cx = JSEngineSetup::createContext();
     if (!_cx) return;
+    jsb_watch_context(_cx);
     // "TALVIK_GC_STRESS=N": a full collection after every N-th binding call (tests and the script fuzzer).
     if (const char* every = std::getenv("TALVIK_GC_STRESS"))
         jsb::setCollectorStress(static_cast<unsigned>(std::strtoul(every, nullptr, 10)));
@@ -204,6 +218,7 @@ void ScriptingCore::destroyContext() {
     }
     jsb_proxy_table_detach(_cx);
     JSBPropertyKeys::detach(_cx);
+    jsb_unwatch_context(_cx);
     JS_DestroyContext(_cx);
     _cx = nullptr;
     jsb_type_registry_free_retired_classes();
@@ -232,6 +247,7 @@ bool ScriptingCore::evalString(const char* string, JS::MutableHandleValue outVal
         reportPendingException(cx);
         return false;
     }
+    CallWatchdog::Call call;
     bool ok = JS::Evaluate(cx, options, text, outVal);
     if (!ok) reportPendingException(cx);
     return ok;
@@ -308,6 +324,7 @@ bool ScriptingCore::runScript(const char* path, JS::HandleObject global, JSConte
     if (!script) return false;
     JSAutoRealm realm(cx, global);
     JS::RootedValue scratch(cx);
+    CallWatchdog::Call call;
     bool ok = JS_ExecuteScript(cx, script, &scratch);
     if (!ok) {
         log("Evaluating %s failed (evaluatedOK == JS_FALSE)", path);
@@ -328,6 +345,7 @@ bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSC
     JS::RootedScript script(cx, compileScript(path, global, cx));
     if (!script) return false;
     JSAutoRealm realm(cx, global);
+    CallWatchdog::Call call;
     bool ok = JS_ExecuteScript(cx, script, outVal);
     if (!ok) {
         log("(evaluatedOK == JS_FALSE)");
@@ -353,6 +371,7 @@ bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, c
     JSContext* cx = _cx;
     JS::RootedObject obj(cx, &owner.toObject());
     JSAutoRealm realm(cx, obj);
+    CallWatchdog::Call call; // the look-ups may run the script's getters
     bool found = false;
     if (!JS_HasProperty(cx, obj, name, &found)) {
         reportPendingException(cx);

@@ -11,6 +11,7 @@
 
 #include "net/HttpClient.h"
 #include "net/HttpRequest.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
@@ -208,6 +209,7 @@ void MinXmlHttpRequest::callScriptCallback(Callback which) {
     JS::RootedValue callback(_cx, JS::GetReservedSlot(obj, JSB_FIRST_OWN_SLOT + which));
     if (!callback.isObject()) return;
     JS::RootedValue result(_cx);
+    CallWatchdog::Call call;
     if (!JS::Call(_cx, JS::UndefinedHandleValue, callback, JS::HandleValueArray::empty(), &result)) {
         jsb_report_pending_exception(_cx);
     }

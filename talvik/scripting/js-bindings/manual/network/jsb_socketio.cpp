@@ -10,6 +10,7 @@
 
 #include "net/SIOClient.h"
 #include "net/SocketIO.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
@@ -74,6 +75,7 @@ public:
         JS::RootedValue thisValue(_cx, JS::ObjectValue(**_jsObj));
         JS::RootedValue function(_cx, *found->second);
         JS::RootedValue result(_cx);
+        CallWatchdog::Call call;
         if (!JS::Call(_cx, thisValue, function, JS::HandleValueArray(arg), &result)) jsb_report_pending_exception(_cx);
     }
 

@@ -11,6 +11,7 @@
 #include "editor-support/scene-editor/armature/ArmatureAnimation.h"
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 #include "editor-support/scene-editor/armature/Bone.h"
+#include "runtime/CallWatchdog.h"
 #include "scripting/js-bindings/manual/callbacks/JSCallbackWrapper.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
@@ -112,6 +113,7 @@ private:
         JS::RootedObject thisObject(cx, thisValue.isObject() ? &thisValue.toObject() : nullptr);
         JS::RootedValue ignored(cx);
         // Nothing of the wrapper is read after the call: the script may have replaced it.
+        CallWatchdog::Call call;
         if (!JS_CallFunctionValue(cx, thisObject, function, args, &ignored))
             ScriptingCore::getInstance()->reportPendingException(cx);
     }
