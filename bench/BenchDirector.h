@@ -9,13 +9,18 @@
 #include "RemoveAtExit.h"
 #include "app/OffscreenGLView.h"
 #include "device/Image.h"
+#include "device/linux/FrameHeap.h"
 #include "runtime/Director.h"
 
 namespace bench {
 
 // The director drawing into an offscreen view, made once per program at the first call's size; null without a GL.
+// The process keeps its freed heap between frames, as the player and the application loop do: the driver frees
+// its bins once a frame is drawn and takes them again in the next, and without it each frame would fault them
+// in again, page by page, on the main thread.
 inline talvik2d::Director* offscreenDirector(int width, int height) {
     static talvik2d::Director* made = [width, height]() -> talvik2d::Director* {
+        talvik2d::keepHeapBetweenFrames();
         talvik2d::OffscreenGLView* view = talvik2d::OffscreenGLView::create("bench", width, height);
         if (!view) return nullptr;
         talvik2d::Director* director = talvik2d::Director::getInstance();

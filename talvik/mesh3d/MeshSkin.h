@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ public:
 
 private:
     Vector<Bone3D*> _skinBones;
-    std::vector<Mat4> _invBindPoses;
+    // Skins of the same poses share one table (every instance of a model has the same): the palette of each
+    // instance then reads poses already in the cache.
+    std::shared_ptr<const std::vector<Mat4>> _invBindPoses;
     Skeleton3D* _skeleton = nullptr;
     std::vector<Vec4> _palette;
 };

@@ -242,11 +242,24 @@ void Skeleton3D::updateBoneMatrix() {
         _orderChanges = changes;
         _orderValid = true;
     }
-    for (Bone3D* bone : _order) {
+    // A few bones ahead: far enough that a bone's lines come in while the ones before it are worked out.
+    constexpr size_t kAhead = 4;
+    Bone3D* const* order = _order.data();
+    const size_t count = _order.size();
+    for (size_t i = 0; i < count && i < kAhead; ++i) prefetchForUpdate(order[i]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) prefetchForUpdate(order[i + kAhead]);
         // As if marked dirty and refreshed: its parent is already done (or, linked by hand outside these
         // trees, brought up to date here).
-        bone->computeWorldMatrix();
+        order[i]->computeWorldMatrix();
     }
+}
+
+void Skeleton3D::prefetchForUpdate(const Bone3D* bone) {
+    const char* from = reinterpret_cast<const char*>(&bone->_parent);
+    const char* to = reinterpret_cast<const char*>(&bone->_world + 1);
+    for (const char* line = from; line < to; line += 64) __builtin_prefetch(line, 1);
+    __builtin_prefetch(to - 1, 1);
 }
 
 } // namespace talvik2d

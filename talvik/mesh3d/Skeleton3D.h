@@ -84,18 +84,20 @@ private:
     // The weighted sum of several pending samples, or of one whose weight is 0.
     void blendSamples();
 
-    std::string _name;
-    Mat4 _restPose;
+    // What a frame's pose and update read and write comes first, side by side (four cache lines from the
+    // parent pointer to the world matrix), the names and the tree after.
     Bone3D* _parent = nullptr; // not retained
-    Vector<Bone3D*> _children;
     bool _worldDirty = true;
-    Mat4 _world;
-    Mat4 _local;
     // The pending samples in arrival order: the first one inline (one source a bone is the usual case, and
     // it then takes no allocation and no list), any others after it.
     bool _hasBlendSample = false;
     BoneBlendSample _blendSample;
     std::vector<BoneBlendSample> _moreBlendSamples;
+    Mat4 _local;
+    Mat4 _world;
+    std::string _name;
+    Mat4 _restPose;
+    Vector<Bone3D*> _children;
 };
 
 // The bone trees of a skinned model, built from the bundle's skeleton nodes.
@@ -122,6 +124,9 @@ public:
 
 private:
     Bone3D* createBoneTree(const NodeData* node, int depth);
+    // Asks for what updating the bone reads and writes (its bones lie apart in the heap, and a pose set since
+    // the last update has left them out of the nearer caches).
+    static void prefetchForUpdate(const Bone3D* bone);
 
     Vector<Bone3D*> _bones;
     Vector<Bone3D*> _roots;

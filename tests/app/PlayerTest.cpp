@@ -562,7 +562,8 @@ TEST_F(Player, WritesTheScreenshotInEveryMode) {
 
 // A window keeps real time whatever the driver does on swap (a virtual display returns at once): frames come at
 // the director's animation interval and each is stepped by the time that passed. Lower bounds only: a busy
-// machine makes frames later, never sooner.
+// machine makes frames later, never sooner. With --unpaced a window plays back to back: at an interval of 100 s
+// its frames would take the better part of an hour, while the run has two minutes.
 TEST_F(Player, AWindowKeepsRealTimeAndAnOffscreenRunItsFixedStep) {
     constexpr int kSteps = 30; // updates after the first, whose step is 0
     struct Case {
@@ -572,11 +573,14 @@ TEST_F(Player, AWindowKeepsRealTimeAndAnOffscreenRunItsFixedStep) {
         const char* interval; // the script's setAnimationInterval, or null
         double framePeriod;   // seconds between frames at least (0: not bound)
         double fixedStep;     // every step exactly this (0: the time that passed)
+        double mostElapsed;   // seconds the steps may take at most (0: not bound)
     } cases[] = {
-        {"a window at the default interval", true, "", nullptr, 1.0 / 60, 0},
-        {"a window at 1/30 s", true, "", "1 / 30", 1.0 / 30, 0},
-        {"a window with --fixed-step", true, "--fixed-step 0.05", nullptr, 1.0 / 60, 0.05},
-        {"offscreen", false, "", nullptr, 0, 1.0 / 60},
+        {"a window at the default interval", true, "", nullptr, 1.0 / 60, 0, 0},
+        {"a window at 1/30 s", true, "", "1 / 30", 1.0 / 30, 0, 0},
+        {"a window with --fixed-step", true, "--fixed-step 0.05", nullptr, 1.0 / 60, 0.05, 0},
+        {"an unpaced window at 100 s", true, "--unpaced", "100", 0, 0, 100},
+        {"an unpaced window with --fixed-step", true, "--unpaced --fixed-step 0.05", "100", 0, 0.05, 100},
+        {"offscreen", false, "", nullptr, 0, 1.0 / 60, 0},
     };
     testkit::XvfbServer server;
     const char* previous = std::getenv("DISPLAY");
@@ -609,6 +613,9 @@ TEST_F(Player, AWindowKeepsRealTimeAndAnOffscreenRunItsFixedStep) {
         if (c.framePeriod > 0) {
             // Less one period: the first update's clock is read a little after its frame began.
             EXPECT_GE(elapsed, (kSteps - 1) * c.framePeriod) << c.name << "\n" << run.output;
+        }
+        if (c.mostElapsed > 0) {
+            EXPECT_LT(elapsed, c.mostElapsed) << c.name << "\n" << run.output;
         }
         if (c.fixedStep > 0) {
             EXPECT_FLOAT_EQ(static_cast<float>(least), static_cast<float>(c.fixedStep)) << c.name << "\n" << run.output;

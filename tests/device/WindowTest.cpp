@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -69,6 +71,10 @@ struct XCalls {
     int (*fakeMotion)(Display*, int, int, int, unsigned long) = nullptr;
     unsigned long (*internAtom)(Display*, const char*, int) = nullptr;
     int (*sendEvent)(Display*, Window, int, long, void*) = nullptr;
+    Display* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(Display*) = nullptr;
+    int (*grabServer)(Display*) = nullptr;
+    int (*ungrabServer)(Display*) = nullptr;
 
     static const XCalls& get() {
         static XCalls calls = load();
@@ -95,6 +101,10 @@ private:
         find(RTLD_DEFAULT, "XKeysymToKeycode", &c.keysymToKeycode);
         find(RTLD_DEFAULT, "XInternAtom", &c.internAtom);
         find(RTLD_DEFAULT, "XSendEvent", &c.sendEvent);
+        find(RTLD_DEFAULT, "XOpenDisplay", &c.openDisplay);
+        find(RTLD_DEFAULT, "XCloseDisplay", &c.closeDisplay);
+        find(RTLD_DEFAULT, "XGrabServer", &c.grabServer);
+        find(RTLD_DEFAULT, "XUngrabServer", &c.ungrabServer);
         if (void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL)) {
             find(xtst, "XTestQueryExtension", &c.queryExtension);
             find(xtst, "XTestFakeKeyEvent", &c.fakeKey);
@@ -551,6 +561,66 @@ TEST_F(WindowTest, SharedImagesLeaveNoEventsBehindOverManyFrames) {
     XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ((xc.getPixel(image, 100, 75) >> 16) & 0xff, 400u % 251);
+    xc.destroyImage(image);
+}
+
+// The game never waits for the window to take its frames: while another client holds the server, so that no
+// frame reaches the window, frames still end at once (each covers the one before it that was not read yet), and
+// once the server is let go the window shows the newest.
+TEST_F(WindowTest, FramesEndWhileTheWindowTakesNone) {
+    GLFWWindow* shown = eagl->context()->getWindow();
+    if (shown->presentation() != GLFWWindow::Presentation::SHARED_MEMORY)
+        GTEST_SKIP() << "frames are not shown by a thread of their own here";
+    const XCalls& xc = XCalls::get();
+    if (!xc.hasXlib() || !xc.openDisplay || !xc.closeDisplay || !xc.grabServer || !xc.ungrabServer)
+        GTEST_SKIP() << "no Xlib calls to hold the server";
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, heldOn = false, framesEnded = false, letGoAtDeadline = false;
+    // A connection of its own on a thread of its own: the holder lets go once the frames ended, or at a deadline
+    // a game waiting for its window would reach.
+    std::thread holder([&] {
+        XCalls::Display* other = xc.openDisplay(server->display().c_str());
+        if (other) {
+            xc.grabServer(other);
+            xc.sync(other, 0);
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        held = true;
+        heldOn = other != nullptr;
+        changed.notify_all();
+        letGoAtDeadline = !changed.wait_for(lock, std::chrono::seconds(20), [&] { return framesEnded; });
+        lock.unlock();
+        if (other) {
+            xc.ungrabServer(other);
+            xc.closeDisplay(other);
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+    bool swapped = heldOn && shown->makeCurrent();
+    glViewport(0, 0, 200, 150);
+    constexpr int kFrames = 12;
+    for (int frame = 1; swapped && frame <= kFrames; ++frame) {
+        shown->beginFrame();
+        glClearColor(static_cast<float>(frame * 10) / 255.0f, 0.5f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        swapped = shown->swapBuffers();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        framesEnded = true;
+    }
+    changed.notify_all();
+    holder.join();
+    ASSERT_TRUE(heldOn) << "no second connection to " << server->display();
+    ASSERT_TRUE(swapped);
+    EXPECT_FALSE(letGoAtDeadline) << "a frame waited for the window to take the one before";
+    XCalls::Image* image = screen(200, 150);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ((xc.getPixel(image, 100, 75) >> 16) & 0xff, static_cast<unsigned long>(kFrames * 10));
     xc.destroyImage(image);
 }
 

@@ -90,6 +90,7 @@ struct Options {
     long seed = -1;              // the C library's own start when not given
     bool stats = false;
     bool finishFrames = false;   // each frame's GL work waited for before the next frame starts
+    bool unpaced = false;        // a window's frames back to back, as offscreen, not at the animation interval
     bool driverHeap = false;     // the heap GL calls take, counted and printed with the stats
     std::vector<TypedKey> typed; // --type's keys
     double scriptWarning = 3;    // seconds one call into the scripts runs before it is told of (0: never)
@@ -128,6 +129,8 @@ void usage(FILE* out) {
                  "                        game's scripts has run SECONDS without returning (default 3; 0 never)\n"
                  "  --script-limit SECONDS    end the run when one call into the game's scripts runs longer than\n"
                  "                        SECONDS: its stack, then exit status 1 (default: no bound)\n"
+                 "  --unpaced             a window plays its frames back to back, as an offscreen run does,\n"
+                 "                        not one an animation interval (for benchmarks and tests)\n"
                  "  --help                this text\n"
                  "exit status: 0 when the game ran (or called close(), or its window was closed), 1 for a bad\n"
                  "command line, a game that cannot run (no main.js, one that cannot be read or does not\n"
@@ -188,6 +191,10 @@ Parsed parse(int argc, char** argv, Options& options, std::string& problem) {
         }
         if (arg == "--driver-heap") {
             options.driverHeap = true;
+            continue;
+        }
+        if (arg == "--unpaced") {
+            options.unpaced = true;
             continue;
         }
         if (std::find(std::begin(kTakesValue), std::end(kTakesValue), arg) != std::end(kTakesValue)) {
@@ -558,9 +565,11 @@ int main(int argc, char** argv) {
 
     Director* director = Director::getInstance();
     director->setFixedDeltaTime(options.fixedStep);
-    // A window keeps real time: frames at the director's animation interval, each stepped by the time that
-    // passed unless --fixed-step says otherwise. Offscreen runs are the frame-exact ones, at full speed.
+    // A window keeps real time: frames at the director's animation interval (back to back with --unpaced),
+    // each stepped by the time that passed unless --fixed-step says otherwise. Offscreen runs are the
+    // frame-exact ones, at full speed.
     const bool realTime = windowView != nullptr;
+    const bool paced = realTime && !options.unpaced;
     if (realTime && !options.fixedStepGiven) director->setFixedDeltaTime(0);
     FrameStats stats(options.stats ? options.frames : 0);
     Typist typist(options.typed);
@@ -574,7 +583,7 @@ int main(int argc, char** argv) {
     }
     if (launched) {
         for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed && !watch.ending(); ++frame) {
-            if (realTime)
+            if (paced)
                 if (ZQDirectorCaller* caller = ZQDirectorCaller::existingDirectorCaller()) caller->waitForNextFrame();
             const auto start = std::chrono::steady_clock::now();
             typist.beforeFrame(shown);

@@ -196,12 +196,11 @@ bool EGLOffscreenContext::addSurfaces(int count) {
     return true;
 }
 
-bool EGLOffscreenContext::switchSurfaces() {
-    if (_spareSurfaces.empty()) return false;
-    void* next = _spareSurfaces.front();
+bool EGLOffscreenContext::switchSurfaces(void* next) {
+    auto spare = std::find(_spareSurfaces.begin(), _spareSurfaces.end(), next);
+    if (spare == _spareSurfaces.end()) return false;
     if (eglMakeCurrent(_display, next, next, _context) != EGL_TRUE) return false;
-    _spareSurfaces.erase(_spareSurfaces.begin());
-    _spareSurfaces.push_back(_surface);
+    *spare = _surface;
     _surface = next;
     return true;
 }

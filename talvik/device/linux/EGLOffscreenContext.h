@@ -42,11 +42,11 @@ public:
     // finished frames from the others. Makes surfaces of the same size until there are count; false when they
     // cannot be had.
     bool addSurfaces(int count);
-    // The surface the context draws into now, and the one it draws into after the next switch.
+    // The surface the context draws into now, and the others.
     void* drawSurface() const { return _surface; }
-    void* nextSurface() const { return _spareSurfaces.empty() ? _surface : _spareSurfaces.front(); }
-    // The context draws into the next surface from now on (current afterwards).
-    bool switchSurfaces();
+    const std::vector<void*>& spareSurfaces() const { return _spareSurfaces; }
+    // The context draws into that spare surface from now on (current afterwards).
+    bool switchSurfaces(void* next);
     // A fence after everything drawn so far, handed to the driver; null where there are no fences, and then
     // everything drawn is finished on return.
     void* fenceDrawing();

@@ -79,6 +79,15 @@ bool XShmPresentThread::holds(void* surface) const { // under _mutex
     return false;
 }
 
+void* XShmPresentThread::surfaceToDrawInto() const { // under _mutex
+    for (void* spare : _frames->spareSurfaces())
+        if (!holds(spare)) return spare;
+    // Else the oldest frame not being read.
+    for (const Frame& frame : _queued)
+        if (frame.surface != _reading) return frame.surface;
+    return nullptr;
+}
+
 std::shared_ptr<void> XShmPresentThread::share(void* fence) const {
     if (!fence) return nullptr;
     EGLOffscreenContext* const frames = _frames;
@@ -95,13 +104,16 @@ bool XShmPresentThread::present() {
     Frame frame{_frames->drawSurface(), share(_frames->fenceDrawing())};
     _frames->waitFence(_pacing.get());
     _pacing = frame.fence;
-    void* const next = _frames->nextSurface();
+    void* next = nullptr;
     {
         std::unique_lock<std::mutex> lock(_mutex);
-        _changed.wait(lock, [&] { return !holds(next); });
+        _changed.wait(lock, [&] { return (next = surfaceToDrawInto()) != nullptr; });
+        // A frame handed over and not read yet is covered by this one: it is never read.
+        _queued.erase(std::remove_if(_queued.begin(), _queued.end(), [&](const Frame& f) { return f.surface == next; }),
+                      _queued.end());
     }
     // The thread can only take the surface once this context has let go of it.
-    const bool switched = _frames->switchSurfaces();
+    const bool switched = _frames->switchSurfaces(next);
     std::lock_guard<std::mutex> lock(_mutex);
     if (!switched) {
         _failed = true;

@@ -12,11 +12,13 @@ class EGLOffscreenContext;
 class XShmPresenter;
 
 // Takes the read of each finished frame off the game's thread. The game's context draws into one of three
-// surfaces in turn; at the frame's end it moves on to the next one, and this thread waits for the finished
-// frame's fence, reads it with a context of its own and queues it to the window. As offscreen, the game waits
-// at a frame's end until the frame before it is drawn, so the driver has at most one frame to draw; besides, it
-// waits only while the surface it is about to draw into holds a frame not yet read. A read of a whole frame
-// takes about as long as drawing one, so with two surfaces the game would wait for most of each read.
+// surfaces; at the frame's end it hands the frame over and moves on to another surface, and this thread waits
+// for the finished frame's fence, reads it with a context of its own and queues it to the window. As
+// offscreen, the game waits at a frame's end until the frame before it is drawn, so the driver has at most one
+// frame to draw. It never waits for this thread: it moves on to a surface that holds no frame, else to the one
+// whose frame is still waiting to be read, which the new frame covers and which is then never read (the window
+// shows the newest frame, and frames played faster than the window takes them cost no reads). A read of a whole
+// frame takes about as long as drawing one, so with two surfaces the game would wait for most of each read.
 class XShmPresentThread {
 public:
     // Null when the frames cannot have a second surface or no reader context can be made. frames must
@@ -57,6 +59,8 @@ private:
     XShmPresentThread() = default;
     void run();
     bool holds(void* surface) const;
+    // A spare surface free of frames, else the one of the oldest frame not being read; null when there is none.
+    void* surfaceToDrawInto() const;
     std::shared_ptr<void> share(void* fence) const;
 
     EGLOffscreenContext* _frames = nullptr;
