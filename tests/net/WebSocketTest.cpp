@@ -92,6 +92,11 @@ protected:
         ws.init(recorder, wsUrl(), protocols);
         return nettest::pumpUntil([&] { return !recorder.events.empty(); }) && recorder.events[0] == "open";
     }
+    // The last line of peerLinesUntil: the one wanted, or another when it never came.
+    std::string lastPeerLineUntil(const std::string& wanted) {
+        const std::vector<std::string> lines = peerLinesUntil(wanted);
+        return lines.empty() ? std::string() : lines.back();
+    }
     // The frame lines the peer printed until the one wanted (or a timeout).
     std::vector<std::string> peerLinesUntil(const std::string& wanted) {
         std::vector<std::string> lines;
@@ -333,6 +338,95 @@ TEST_F(WebSocketTest, OnADeflateConnectionEveryMessageArrivesOnceCompressedOrNot
         const std::vector<std::string> lines = peerLinesUntil("frame opcode=10 fin=1 len=2");
         EXPECT_EQ(lines.back(), "frame opcode=10 fin=1 len=2") << ::testing::PrintToString(lines);
     }
+}
+
+// What a server sends right after the upgrade, as raw bytes (/raw/ of the peer): a frame the client cannot take
+// fails the connection, the owner hears an error then the close, and the process goes on; what it can take arrives.
+TEST_F(WebSocketTest, NoFrameAServerSendsEndsTheProcess) {
+    // One binary frame, compressed, of 211 bytes that inflate to 202,212 zeros (after two bytes of the fuzz
+    // target's own: deflate, and the bytes sent whole).
+    const std::string fixture = nettest::readFileText(std::string(TALVIK_FIXTURES_DIR) +
+                                                      "/fuzz/websocket_peer/T6-websocket-1.bin");
+    ASSERT_EQ(fixture.size(), 217u);
+    std::string zeros;
+    for (size_t i = 2; i < fixture.size(); ++i) {
+        static const char digits[] = "0123456789abcdef";
+        zeros += digits[static_cast<unsigned char>(fixture[i]) >> 4];
+        zeros += digits[static_cast<unsigned char>(fixture[i]) & 15];
+    }
+    const std::string inflatedZeros = "binary:" + std::string(202212, '\0');
+    struct Case {
+        const char* name;
+        std::string mode; // p: no extension; d: deflate
+        std::string hex;
+        const char* end;  // close: the peer closes after the bytes; reset: it resets; hold: nothing more
+        size_t bound;
+        std::vector<std::string> events;
+        int closeCode; // what the client's close frame carries, 0: none goes out
+    };
+    const std::vector<Case> cases = {
+        {"a message whose end fills the inflate's room", "d", zeros, "close", WebSocket::kDefaultMaxMessageSize,
+         {"open", inflatedZeros, "close"}, 0},
+        {"the same past the bound as it inflates", "d", zeros, "hold", 100000, {"open", "error:2", "close"}, 1009},
+        {"data that does not inflate", "d", "c105ffffffffff", "hold", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:2", "close"}, 1007},
+        {"a continuation with RSV1", "d", "4105ca48cdc9c9c00657c840900000", "hold",
+         WebSocket::kDefaultMaxMessageSize, {"open", "error:2", "close"}, 1002},
+        {"RSV2 on a deflate connection", "d", "a1026162", "hold", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:2", "close"}, 1002},
+        {"RSV1 without deflate", "p", "c1026162", "hold", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:1", "close"}, 0},
+        {"a stream ended by a final block, then another message", "d", "c1074bcb2c2a2e0100c1082a4e4dcecf4b0100",
+         "close", WebSocket::kDefaultMaxMessageSize, {"open", "text:first", "text:second", "close"}, 0},
+        {"a reset after the upgrade", "p", "", "reset", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:1", "close"}, 0},
+        {"a reset after the upgrade on a deflate connection", "d", "", "reset", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:1", "close"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebSocket::setMaxMessageSize(c.bound);
+        WebSocket ws;
+        WebSocketRecorder recorder;
+        const std::string path = "/raw/" + c.mode + "/" + c.hex + "/" + c.end;
+        ws.init(recorder, wsUrl(path));
+        auto tooMany = [&] { return recorder.events.size() > c.events.size(); };
+        const bool closed = nettest::pumpUntil([&] { return recorder.has("close") || tooMany(); }, 30000);
+        WebSocket::setMaxMessageSize(WebSocket::kDefaultMaxMessageSize);
+        EXPECT_TRUE(closed);
+        nettest::pumpUntil(tooMany, 200); // nothing more may follow
+        ws.close();
+        if (recorder.events != c.events) {
+            for (std::string& event : recorder.events) event = event.substr(0, 40) + " (" + std::to_string(event.size()) + ")";
+            ADD_FAILURE() << ::testing::PrintToString(recorder.events);
+        }
+        const std::string handshake = "handshake path=" + path + " protocols=default-protocol";
+        EXPECT_EQ(lastPeerLineUntil(handshake), handshake);
+        if (c.closeCode) {
+            const std::string code = "close code=" + std::to_string(c.closeCode);
+            EXPECT_EQ(lastPeerLineUntil(code), code);
+        }
+    }
+}
+
+// The deflate parameters a server may answer with are the four of RFC 7692: the library's own settings (buffer
+// sizes, compression and memory levels) stay ours whatever the answer names.
+TEST_F(WebSocketTest, AServerAnswerSetsOnlyTheDeflateParameters) {
+    WebSocket ws;
+    WebSocketRecorder recorder;
+    const std::string path = "/raw/d%3B%20compression_level%3D0%3B%20mem_level%3D1//hold";
+    ws.init(recorder, wsUrl(path));
+    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+    ASSERT_EQ(recorder.events[0], "open");
+    const std::string handshake = "handshake path=" + path + " protocols=default-protocol";
+    EXPECT_EQ(lastPeerLineUntil(handshake), handshake);
+    const std::string text(20000, 'a');
+    ws.send(text);
+    const std::string line = peer.readLine();
+    ASSERT_EQ(line.compare(0, 21, "frame opcode=1 fin=1 "), 0) << line;
+    // Compressed at our level: a few dozen bytes, where level 0 would store all of it.
+    EXPECT_LT(std::strtoul(line.c_str() + line.find("len=") + 4, nullptr, 10), 1000u) << line;
+    ws.close();
 }
 
 TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {
