@@ -471,11 +471,9 @@ TEST(WebSocketTlsTest, AServerThatNeverAnswersTheHandshakeClosesRightAfterTheErr
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
 }
 
-// A server that accepts the connection and never answers the upgrade: the connection fails at its connect timeout,
-// an error then the close; the timeout is not a stall timer (a connection that opened in time stays open).
 // A server that accepts the connection and never answers the upgrade (or the TLS handshake): the connection fails
-// at its connect timeout, an error then the close; the timeout is not a stall timer (a connection that opened in
-// time stays open).
+// at its connect timeout, not before and not long after, an error then the close; the timeout is not a stall timer
+// (a connection that opened in time stays open).
 TEST(WebSocketTimeoutTest, AnUpgradeNeverAnsweredFailsAtTheConnectTimeout) {
     nettest::PeerProcess silent("ws_peer.py", {"silent"});
     nettest::PeerProcess echo("ws_peer.py");
@@ -489,10 +487,13 @@ TEST(WebSocketTimeoutTest, AnUpgradeNeverAnsweredFailsAtTheConnectTimeout) {
         const auto start = std::chrono::steady_clock::now();
         hanging.init(hangingRecorder, std::string(scheme) + "://127.0.0.1:" + std::to_string(silent.port()) + "/");
         answered.init(answeredRecorder, "ws://127.0.0.1:" + std::to_string(echo.port()) + "/echo");
+        EXPECT_TRUE(nettest::pumpUntil([&] { return hangingRecorder.has("error:0"); }, 30000));
+        const long long waitedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         EXPECT_TRUE(nettest::pumpUntil([&] { return hangingRecorder.has("close"); }, 30000));
-        const auto waited = std::chrono::steady_clock::now() - start;
-        nettest::pumpUntil([] { return false; }, 1200);    // past the timeout for the open one too
-        EXPECT_GE(waited, std::chrono::milliseconds(900)); // it did wait for the deadline
+        nettest::pumpUntil([] { return false; }, 1200); // past the timeout for the open one too
+        EXPECT_GE(waitedMs, 900);                       // it did wait for the deadline
+        EXPECT_LT(waitedMs, 2000);                      // and failed at it, not at some later wake-up
         EXPECT_EQ(hangingRecorder.events, (std::vector<std::string>{"error:0", "close"}));
         EXPECT_EQ(answeredRecorder.events, std::vector<std::string>{"open"});
         answered.send("still open");
