@@ -82,11 +82,20 @@ struct WebSocketCallbacks {
             if (static_cast<lws_ext_option_arg*>(in)->option_index >= kDeflateServerParameters) return 0;
             break;
         case LWS_EXT_CB_CLIENT_CONSTRUCT: {
-            // One deflate a connection: a server that answers with both names would have each compress again.
-            if (!ws || ws->_deflate) return 1;
+            if (!ws) return 1;
+            // `user` is the slot of the connection's next extension state. The library has room for one active
+            // extension only, yet it records each extension a server's answer names before constructing it: a
+            // second name (the other deflate, the same one again) lands on the first one's state, the slot just
+            // before this one. That state is put back and the second refused: one deflate a connection.
+            auto* slot = static_cast<void**>(user);
+            if (ws->_deflate) {
+                slot[-1] = ws->_deflateState;
+                return 1;
+            }
             const int result =
                 webSocketLibrary().extension_callback_pm_deflate(context, ext, wsi, reason, user, in, len);
             ws->_deflate = result == 0;
+            ws->_deflateState = *slot;
             return result;
         }
         default:

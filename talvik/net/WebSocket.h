@@ -135,6 +135,7 @@ private:
     lws* _wsInstance = nullptr;
     bool _established = false;                                // service thread only
     bool _deflate = false;                                    // service thread only: the server took deflate
+    void* _deflateState = nullptr;                            // service thread only: the library's, for it
     std::unique_ptr<WebSocketInflater> _inflater;             // service thread only
     bool _frameStarts = true;                                 // service thread only: the next piece begins a frame
     bool _messageStarted = false;                             // service thread only

@@ -410,23 +410,32 @@ TEST_F(WebSocketTest, NoFrameAServerSendsEndsTheProcess) {
 }
 
 // The deflate parameters a server may answer with are the four of RFC 7692: the library's own settings (buffer
-// sizes, compression and memory levels) stay ours whatever the answer names.
+// sizes, compression and memory levels) stay ours whatever the answer names; and an answer naming a deflate
+// extension twice (both names, or one name again) gets one: the library has room for one only.
 TEST_F(WebSocketTest, AServerAnswerSetsOnlyTheDeflateParameters) {
-    WebSocket ws;
-    WebSocketRecorder recorder;
-    const std::string path = "/raw/d%3B%20compression_level%3D0%3B%20mem_level%3D1//hold";
-    ws.init(recorder, wsUrl(path));
-    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
-    ASSERT_EQ(recorder.events[0], "open");
-    const std::string handshake = "handshake path=" + path + " protocols=default-protocol";
-    EXPECT_EQ(lastPeerLineUntil(handshake), handshake);
-    const std::string text(20000, 'a');
-    ws.send(text);
-    const std::string line = peer.readLine();
-    ASSERT_EQ(line.compare(0, 21, "frame opcode=1 fin=1 "), 0) << line;
-    // Compressed at our level: a few dozen bytes, where level 0 would store all of it.
-    EXPECT_LT(std::strtoul(line.c_str() + line.find("len=") + 4, nullptr, 10), 1000u) << line;
-    ws.close();
+    for (const char* answer : {"d%3B%20compression_level%3D0%3B%20mem_level%3D1", "d%2C%20deflate-frame",
+                               "d%2C%20permessage-deflate%2C%20deflate-frame"}) {
+        SCOPED_TRACE(answer);
+        WebSocket ws;
+        WebSocketRecorder recorder;
+        const std::string path = std::string("/raw/") + answer + "//hold";
+        ws.init(recorder, wsUrl(path));
+        ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+        ASSERT_EQ(recorder.events[0], "open");
+        const std::string handshake = "handshake path=" + path + " protocols=default-protocol";
+        EXPECT_EQ(lastPeerLineUntil(handshake), handshake);
+        const std::string text(20000, 'a');
+        ws.send(text);
+        std::string inflated = peer.readLine(); // the frame line first
+        if (inflated.compare(0, 6, "frame ") == 0) inflated = peer.readLine();
+        // Compressed once, at our level: a few dozen bytes on the wire, where level 0 would store all of it.
+        EXPECT_EQ(inflated.compare(0, 20, "inflated rsv1=1 wire"), 0) << inflated;
+        EXPECT_NE(inflated.find(" len=20000"), std::string::npos) << inflated;
+        const size_t wireAt = inflated.find("wire=");
+        EXPECT_LT(wireAt == std::string::npos ? 0 : std::strtoul(inflated.c_str() + wireAt + 5, nullptr, 10), 1000u)
+            << inflated;
+        ws.close();
+    }
 }
 
 TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {

@@ -15,7 +15,7 @@ It then reads on, printing frames as on every path (pongs included).
 The path /raw/<mode>/<hex>/<end> sends the bytes <hex> as they are right after the handshake: <mode> "p" accepts
 no extension, "d<params>" accepts "permessage-deflate" with <params> (URL-decoded) after its name; <end> "close"
 then sends a close with 1000, "reset" resets the connection, anything else sends nothing more. It then reads on
-as /mixed/ does.
+as /deflate does (inflating with "d", printing only without).
 Exits when stdin closes or after 60 s. Usage: ws_peer.py [certfile keyfile] | ws_peer.py silent (accepts
 connections and never answers) | ws_peer.py headers|trailers (answers every request with a status line and then
 header lines without end, or with a chunked body of 5 bytes and then trailer lines without end, until the client goes)
@@ -119,6 +119,7 @@ async def handle(reader, writer):
             writer.get_extra_info("socket").setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             writer.transport.abort()
             return
+        deflate = raw[0].startswith("d")
     if path.startswith("/mixed/"):
         for step in path[len("/mixed/"):].split(","):
             if step.startswith("W:"):
