@@ -1228,8 +1228,9 @@ def navmesh_seeds(out):
 
 
 def websocket_seeds(out):
-    """Server frames for the WebSocket client: byte 0 the server's choices (1: deflate, 2: reset, 4: no close),
-    byte 1 the size of the pieces they are written in (0: at once), then the frames."""
+    """Server frames for the WebSocket client: byte 0 the server's choices (1: deflate, 2: reset, 4: no close,
+    8: its extension answer is the first line), byte 1 the size of the pieces they are written in (0: at once),
+    then the frames."""
     def put(name, data):
         os.makedirs(os.path.join(out, "websocket_peer"), exist_ok=True)
         with open(os.path.join(out, "websocket_peer", name), "wb") as f:
@@ -1257,6 +1258,11 @@ def websocket_seeds(out):
     put("deflate_final_block", bytes([1, 0]) + frame(2, with_final_block(b"first"), rsv1=True) +
         frame(2, compressed(b"second"), rsv1=True))
     put("deflate_zeros", bytes([1, 0]) + frame(2, compressed(bytes(300000)), rsv1=True))
+    for name, answer in (("window_bits", b"permessage-deflate; client_max_window_bits=9; server_max_window_bits=10"),
+                         ("no_takeover", b"permessage-deflate; client_no_context_takeover; server_no_context_takeover"),
+                         ("both_names", b"permessage-deflate, deflate-frame"),
+                         ("unknown", b"x-unknown; a=1")):
+        put("answer_" + name, bytes([8, 0]) + answer + b"\n" + frame(1, compressed(text), rsv1=True))
     put("deflate_past_the_bound", bytes([1, 0]) + frame(2, compressed(bytes(3 << 20)), rsv1=True))
 
 

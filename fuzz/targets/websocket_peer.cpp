@@ -1,9 +1,12 @@
 // A server on 127.0.0.1 that answers the WebSocket client's upgrade and then sends the input as its frames.
 // Byte 0: bit 0, the server accepts permessage-deflate; bit 1, it resets the connection after the frames instead
-// of sending a close; bit 2, it sends neither (it only stops writing). Byte 1: the size of the pieces the frames
-// are written in (0: all at once). The rest: the frames, as they go on the wire.
-// The client's promise: onOpen first, messages after it and within the message bound, at most one onError and
-// only before onClose, one onClose, nothing after it; and the process goes on whatever the frames hold.
+// of sending a close; bit 2, it sends neither (it only stops writing); bit 3, its answer to the extension offer is
+// the input's first line instead (what follows byte 1 up to a line feed; carriage returns dropped). Byte 1: the
+// size of the pieces the frames are written in (0: all at once). The rest: the frames, as they go on the wire.
+// The client sends a message of each kind once open, so that what the answer negotiated compresses them.
+// The client's promise: onOpen first (an upgrade answered with the server's own line may fail instead: onError,
+// then onClose), messages after it and within the message bound, at most one onError and only before onClose,
+// one onClose, nothing after it; and the process goes on whatever the answer and the frames hold.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -84,15 +87,24 @@ void serve(int listener, const uint8_t* data, size_t size, std::chrono::steady_c
     if (keyAt == std::string::npos) fail("an upgrade without a key");
     const size_t keyStart = keyAt + 19;
     const std::string key = request.substr(keyStart, request.find("\r\n", keyStart) - keyStart);
-    const bool deflate = data[0] & 1;
     std::string reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                         "Sec-WebSocket-Accept: " +
                         acceptKey(key) + "\r\nSec-WebSocket-Protocol: default-protocol\r\n";
-    if (deflate) reply += "Sec-WebSocket-Extensions: permessage-deflate\r\n";
+    size_t frames = 2;
+    if (data[0] & 8) {
+        std::string answer;
+        for (; frames < size && data[frames] != '\n'; ++frames) {
+            if (data[frames] != '\r') answer += static_cast<char>(data[frames]);
+        }
+        frames = std::min(size, frames + 1);
+        reply += "Sec-WebSocket-Extensions: " + answer + "\r\n";
+    } else if (data[0] & 1) {
+        reply += "Sec-WebSocket-Extensions: permessage-deflate\r\n";
+    }
     reply += "\r\n";
     bool open = writeAll(fd, reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
     const size_t piece = data[1] ? data[1] : size;
-    for (size_t at = 2; open && at < size; at += piece) open = writeAll(fd, data + at, std::min(piece, size - at));
+    for (size_t at = frames; open && at < size; at += piece) open = writeAll(fd, data + at, std::min(piece, size - at));
     if (data[0] & 2) {
         const linger reset{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
@@ -114,9 +126,14 @@ void serve(int listener, const uint8_t* data, size_t size, std::chrono::steady_c
 
 class Checker : public WebSocket::Delegate {
 public:
-    void onOpen(WebSocket*) override {
+    void onOpen(WebSocket* ws) override {
         if (opened || errored || closed) fail("onOpen after another event");
         opened = true;
+        std::string text;
+        for (int i = 0; i < 300; ++i) text += "tile " + std::to_string(i % 7) + "; ";
+        ws->send(text);
+        const unsigned char bytes[] = {0, 1, 2, 3, 0, 1, 2, 3};
+        ws->send(bytes, sizeof bytes);
     }
     void onMessage(WebSocket*, const WebSocket::Data& data) override {
         if (!opened || errored || closed) fail("a message outside the open connection");
@@ -166,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             scheduler->update(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (!checker.opened) fail("closed without opening: the server answered the upgrade");
+        if (!checker.opened && !(data[0] & 8)) fail("closed without opening: the server answered the upgrade");
+        if (!checker.opened && !checker.errored) fail("closed without opening or an error");
         // Anything still posted must find the socket closed: nothing is heard after onClose.
         scheduler->update(0);
     }
