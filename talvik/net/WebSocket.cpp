@@ -95,9 +95,13 @@ struct WebSocketCallbacks {
             const int result =
                 webSocketLibrary().extension_callback_pm_deflate(context, ext, wsi, reason, user, in, len);
             ws->_deflate = result == 0;
-            ws->_deflateState = *slot;
+            ws->_deflateState = result == 0 ? *slot : nullptr;
+            ws->_deflateExtension = ext;
             return result;
         }
+        case LWS_EXT_CB_DESTROY:
+            if (ws && user == ws->_deflateState) ws->_deflateState = nullptr;
+            break;
         default:
             break;
         }
@@ -138,6 +142,15 @@ struct WebSocketCallbacks {
             break;
         case LWS_CALLBACK_TIMER:
             ws->checkConnectDeadline(wsi);
+            break;
+        case LWS_CALLBACK_WSI_DESTROY:
+            // A server answer whose deflate parameters the library refuses fails the upgrade after the deflate
+            // state was made but before the library counts it as the connection's: it would never be freed.
+            if (ws->_deflateState) {
+                webSocketLibrary().extension_callback_pm_deflate(context, ws->_deflateExtension, wsi,
+                                                                 LWS_EXT_CB_DESTROY, ws->_deflateState, nullptr, 0);
+                ws->_deflateState = nullptr;
+            }
             break;
         case LWS_CALLBACK_CLIENT_WRITEABLE:
             ws->_wsInstance = wsi;

@@ -14,6 +14,7 @@
 struct lws;
 struct lws_context;
 struct lws_protocols;
+struct lws_extension;
 
 namespace talvik2d {
 
@@ -136,6 +137,7 @@ private:
     bool _established = false;                                // service thread only
     bool _deflate = false;                                    // service thread only: the server took deflate
     void* _deflateState = nullptr;                            // service thread only: the library's, for it
+    const lws_extension* _deflateExtension = nullptr;         // service thread only: the one that made it
     std::unique_ptr<WebSocketInflater> _inflater;             // service thread only
     bool _frameStarts = true;                                 // service thread only: the next piece begins a frame
     bool _messageStarted = false;                             // service thread only
