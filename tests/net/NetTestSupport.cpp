@@ -133,6 +133,16 @@ std::string readFileText(const std::string& path) {
     return text.str();
 }
 
+std::string toHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        hex += digits[static_cast<unsigned char>(byte) >> 4];
+        hex += digits[static_cast<unsigned char>(byte) & 15];
+    }
+    return hex;
+}
+
 std::string rawGet(int port, const std::string& path) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return "";

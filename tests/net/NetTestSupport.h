@@ -37,6 +37,8 @@ std::string freshTempDir(const std::string& name);
 // A throwaway CA and a server certificate for 127.0.0.1 made with the openssl tool; false when that fails.
 bool makeTestCertificates(const std::string& dir, std::string* caFile, std::string* certFile, std::string* keyFile);
 std::string readFileText(const std::string& path);
+// The bytes as lowercase hex, two digits a byte (how the peers take raw bytes in a path or an argument).
+std::string toHex(const std::string& bytes);
 // A GET of our own on 127.0.0.1, outside the engine's clients, so a test can act while no director exists.
 std::string rawGet(int port, const std::string& path);
 // One count of raw_http_peer.py's /stats ("open", "seen"), or -1 when the peer gave none.

@@ -309,12 +309,7 @@ TEST_P(SocketIOLiveTest, NoFrameTheServerSendsEndsTheProcess) {
     const std::string fixture =
         nettest::readFileText(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/websocket_peer/T6-websocket-1.bin");
     ASSERT_EQ(fixture.size(), 217u);
-    std::string frameHex;
-    for (size_t i = 2; i < fixture.size(); ++i) {
-        static const char digits[] = "0123456789abcdef";
-        frameHex += digits[static_cast<unsigned char>(fixture[i]) >> 4];
-        frameHex += digits[static_cast<unsigned char>(fixture[i]) & 15];
-    }
+    const std::string frameHex = nettest::toHex(fixture.substr(2));
     for (const std::string& raw : {frameHex + " close", std::string("c105ffffffffff hold")}) {
         SCOPED_TRACE(raw.substr(raw.size() - 5));
         SocketIORecorder recorder;

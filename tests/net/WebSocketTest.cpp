@@ -348,12 +348,7 @@ TEST_F(WebSocketTest, NoFrameAServerSendsEndsTheProcess) {
     const std::string fixture = nettest::readFileText(std::string(TALVIK_FIXTURES_DIR) +
                                                       "/fuzz/websocket_peer/T6-websocket-1.bin");
     ASSERT_EQ(fixture.size(), 217u);
-    std::string zeros;
-    for (size_t i = 2; i < fixture.size(); ++i) {
-        static const char digits[] = "0123456789abcdef";
-        zeros += digits[static_cast<unsigned char>(fixture[i]) >> 4];
-        zeros += digits[static_cast<unsigned char>(fixture[i]) & 15];
-    }
+    const std::string zeros = nettest::toHex(fixture.substr(2));
     const std::string inflatedZeros = "binary:" + std::string(202212, '\0');
     struct Case {
         const char* name;
