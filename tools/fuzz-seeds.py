@@ -1281,8 +1281,49 @@ def http_peer_seeds(out):
     put("partial", reply(b"206 Partial Content", [b"Content-Range: bytes 0-3/10", b"Content-Length: 4"], b"0123"))
     put("error", reply(b"404 Not Found", [b"Content-Length: 4"], b"gone"))
 
+
+def websocket_seeds(out):
+    """Server frames for the WebSocket client: byte 0 the server's choices (1: deflate, 2: reset, 4: no close,
+    8: its extension answer is the first line), byte 1 the size of the pieces they are written in (0: at once),
+    then the frames."""
+    def put(name, data):
+        os.makedirs(os.path.join(out, "websocket_peer"), exist_ok=True)
+        with open(os.path.join(out, "websocket_peer", name), "wb") as f:
+            f.write(data)
+
+    # The frames as the network tests' WebSocket peer writes them.
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "net", "peers"))
+    from ws_peer import compressed, frame
+
+    def with_final_block(payload):
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        return packer.compress(payload) + packer.flush(zlib.Z_FINISH)
+
+    text = b"tile 1; tile 2; tile 3; " * 40
+    put("plain_text", bytes([0, 0]) + frame(1, b"hello"))
+    put("plain_fragments_ping", bytes([0, 3]) + frame(1, b"abc", False) + frame(9, b"hb") + frame(0, b"def"))
+    put("plain_binary_16bit", bytes([4, 0]) + frame(2, bytes(range(256)) * 2))
+    put("plain_reset", bytes([2, 0]) + frame(1, b"before the reset"))
+    put("deflate_text", bytes([1, 0]) + frame(1, compressed(text), rsv1=True))
+    put("deflate_pieces", bytes([1, 1]) + frame(1, compressed(text), rsv1=True) + frame(2, b"plain"))
+    packed = compressed(text)
+    half = len(packed) // 2
+    put("deflate_fragments", bytes([1, 7]) + frame(1, packed[:half], False, True) + frame(10, b"") +
+        frame(0, packed[half:]))
+    put("deflate_final_block", bytes([1, 0]) + frame(2, with_final_block(b"first"), rsv1=True) +
+        frame(2, compressed(b"second"), rsv1=True))
+    put("deflate_zeros", bytes([1, 0]) + frame(2, compressed(bytes(300000)), rsv1=True))
+    for name, answer in (("window_bits", b"permessage-deflate; client_max_window_bits=9; server_max_window_bits=10"),
+                         ("no_takeover", b"permessage-deflate; client_no_context_takeover; server_no_context_takeover"),
+                         ("both_names", b"permessage-deflate, deflate-frame"),
+                         ("unknown", b"x-unknown; a=1")):
+        put("answer_" + name, bytes([8, 0]) + answer + b"\n" + frame(1, compressed(text), rsv1=True))
+    put("deflate_past_the_bound", bytes([1, 0]) + frame(2, compressed(bytes(3 << 20)), rsv1=True))
+
+
 if __name__ == "__main__":
     main()
+    websocket_seeds(sys.argv[1])
     armature_seeds(sys.argv[1])
     legacy_seeds(sys.argv[1])
     gui_binary_seeds(sys.argv[1])

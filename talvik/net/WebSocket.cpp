@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "net/WebSocketLibrary.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
@@ -48,28 +50,64 @@ static void webSocketDiscardLog(int, const char* line) {
     if (std::getenv("TALVIK_WS_DEBUG")) std::fputs(line, stderr);
 }
 
-// The receive buffers the library hands its deflate extension (its private layout: what goes in, what comes out).
-struct WebSocketDeflateBuffers {
-    lws_tokens in;
-    lws_tokens out;
-};
-// What the deflate extension answers for a frame it leaves alone (RSV1 clear, or a control frame).
-static constexpr int kDeflateLeftAlone = 5;
-
-// The library's per-message deflate, with one mend: a frame the server sent uncompressed (allowed on a deflate
-// connection) is passed through as it is but its input is not marked taken, so the library hands the same bytes
-// to the owner again and again and never reads on to the frames behind it. Passed through is taken.
-static int webSocketDeflate(lws_context* context, const lws_extension* ext, lws* wsi,
-                            lws_extension_callback_reasons reason, void* user, void* in, size_t len) {
-    const int result = webSocketLibrary().extension_callback_pm_deflate(context, ext, wsi, reason, user, in, len);
-    if (reason == LWS_EXT_CB_PAYLOAD_RX && result == kDeflateLeftAlone && in) {
-        auto* buffers = static_cast<WebSocketDeflateBuffers*>(in);
-        if (buffers->out.token == buffers->in.token && buffers->out.len == buffers->in.len) buffers->in.len = 0;
+// The inflate stream of a connection's compressed messages (raw deflate, the largest window: it reads every
+// window size a server may choose).
+struct WebSocketInflater {
+    z_stream stream{};
+    bool ready = false;
+    bool ended = false; // the server's stream ended (a final block) with nothing after it in this message
+    ~WebSocketInflater() {
+        if (ready) inflateEnd(&stream);
     }
-    return result;
-}
+};
+
+// Where the library's deflate option table has the parameters a server may answer with; those after them
+// (buffer sizes, compression and memory levels) are the application's own settings.
+static constexpr int kDeflateServerParameters = 4;
+static constexpr unsigned kReservedBit1 = 0x40;
+static constexpr unsigned kReservedBits23 = 0x30;
 
 struct WebSocketCallbacks {
+    // The library's per-message deflate negotiates and compresses what we send; what arrives passes through it
+    // as it came (in and out the same) and the socket inflates it itself, within the message bound: the library's
+    // own inflate asserts (and ends the process) on a message whose end fills its output room.
+    static int onDeflate(lws_context* context, const lws_extension* ext, lws* wsi,
+                         lws_extension_callback_reasons reason, void* user, void* in, size_t len) {
+        auto* ws = static_cast<WebSocket*>(webSocketLibrary().context_user(context));
+        switch (reason) {
+        case LWS_EXT_CB_PAYLOAD_RX:
+            return 0;
+        case LWS_EXT_CB_OPTION_SET:
+            // A server's answer could otherwise set our buffers' sizes (a gigabyte, or a shift past the int).
+            if (static_cast<lws_ext_option_arg*>(in)->option_index >= kDeflateServerParameters) return 0;
+            break;
+        case LWS_EXT_CB_CLIENT_CONSTRUCT: {
+            if (!ws) return 1;
+            // `user` is the slot of the connection's next extension state. The library has room for one active
+            // extension only, yet it records each extension a server's answer names before constructing it: a
+            // second name (the other deflate, the same one again) lands on the first one's state, the slot just
+            // before this one. That state is put back and the second refused: one deflate a connection.
+            auto* slot = static_cast<void**>(user);
+            if (ws->_deflate) {
+                slot[-1] = ws->_deflateState;
+                return 1;
+            }
+            const int result =
+                webSocketLibrary().extension_callback_pm_deflate(context, ext, wsi, reason, user, in, len);
+            ws->_deflate = result == 0;
+            ws->_deflateState = result == 0 ? *slot : nullptr;
+            ws->_deflateExtension = ext;
+            return result;
+        }
+        case LWS_EXT_CB_DESTROY:
+            if (ws && user == ws->_deflateState) ws->_deflateState = nullptr;
+            break;
+        default:
+            break;
+        }
+        return webSocketLibrary().extension_callback_pm_deflate(context, ext, wsi, reason, user, in, len);
+    }
+
     static int onEvent(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len) {
         lws_context* context = webSocketLibrary().get_context(wsi);
         auto* ws = context ? static_cast<WebSocket*>(webSocketLibrary().context_user(context)) : nullptr;
@@ -84,9 +122,17 @@ struct WebSocketCallbacks {
             ws->_wsInstance = wsi;
             ws->onConnectionOpened();
             break;
+        case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
+            ws->_peerClosed = true;
+            break;
         case LWS_CALLBACK_CLOSED:
         case LWS_CALLBACK_CLIENT_CLOSED:
         case LWS_CALLBACK_PROTOCOL_DESTROY:
+            // Lost without a close of either side (a reset, a frame the library refused): a failure, as browsers
+            // report it, before the close.
+            if (reason != LWS_CALLBACK_PROTOCOL_DESTROY && ws->_established && !ws->_peerClosed &&
+                !ws->_sendingClose && !ws->_quit)
+                ws->onConnectionError();
             ws->onConnectionClosed();
             webSocketLibrary().cancel_service(context);
             break;
@@ -96,6 +142,15 @@ struct WebSocketCallbacks {
             break;
         case LWS_CALLBACK_TIMER:
             ws->checkConnectDeadline(wsi);
+            break;
+        case LWS_CALLBACK_WSI_DESTROY:
+            // A server answer whose deflate parameters the library refuses fails the upgrade after the deflate
+            // state was made but before the library counts it as the connection's: it would never be freed.
+            if (ws->_deflateState) {
+                webSocketLibrary().extension_callback_pm_deflate(context, ws->_deflateExtension, wsi,
+                                                                 LWS_EXT_CB_DESTROY, ws->_deflateState, nullptr, 0);
+                ws->_deflateState = nullptr;
+            }
             break;
         case LWS_CALLBACK_CLIENT_WRITEABLE:
             ws->_wsInstance = wsi;
@@ -302,10 +357,10 @@ void WebSocket::serviceLoop() {
     info.gid = -1;
     info.uid = -1;
     info.user = this;
-    // Both names use the library's per-message deflate; the server picks one or none.
+    // Both names are per-message deflate; the server picks one or none.
     static const lws_extension extensions[] = {
-        {"permessage-deflate", webSocketDeflate, "permessage-deflate; client_max_window_bits"},
-        {"deflate-frame", webSocketDeflate, "deflate_frame"},
+        {"permessage-deflate", WebSocketCallbacks::onDeflate, "permessage-deflate; client_max_window_bits"},
+        {"deflate-frame", WebSocketCallbacks::onDeflate, "deflate_frame"},
         {nullptr, nullptr, nullptr},
     };
     info.extensions = extensions;
@@ -454,29 +509,94 @@ void WebSocket::onConnectionClosed() {
     });
 }
 
-bool WebSocket::onClientReceivedData(void* in, size_t len) {
-    if (_sendingClose) return true; // closing: the owner has heard or will hear onClose, and no message after it
+bool WebSocket::failConnection(int status, const char* reason) {
+    std::vector<char>().swap(_receivedData);
+    webSocketLibrary().close_reason(_wsInstance, static_cast<lws_close_status>(status),
+                                    reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), std::strlen(reason));
+    // The service loop ends on the error and closes with this status; until then nothing more is taken in.
+    _closeStatus = status;
+    _sendingClose = true;
+    onConnectionError(ErrorCode::UNKNOWN);
+    return false;
+}
+
+bool WebSocket::takeMessageBytes(const char* bytes, size_t len) {
     const size_t limit = getMaxMessageSize();
     if (limit && len > limit - std::min(limit, _receivedData.size())) {
         // A peer could otherwise make us hold any amount: what came so far goes, and so does the connection.
         log("WebSocket: a message grew past %zu bytes; closing with 1009", limit);
-        std::vector<char>().swap(_receivedData);
-        static const char reason[] = "message too large";
-        webSocketLibrary().close_reason(_wsInstance, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
-                                        reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), sizeof reason - 1);
-        // The service loop ends on the error and closes with this status; until then nothing more is taken in.
-        _closeStatus = LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE;
-        _sendingClose = true;
-        onConnectionError(ErrorCode::UNKNOWN);
+        return failConnection(LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too large");
+    }
+    if (len > 0) _receivedData.insert(_receivedData.end(), bytes, bytes + len);
+    return true;
+}
+
+bool WebSocket::inflateMessagePiece(const unsigned char* bytes, size_t len, bool last) {
+    if (!_inflater) {
+        _inflater = std::make_unique<WebSocketInflater>();
+        _inflater->ready = inflateInit2(&_inflater->stream, -MAX_WBITS) == Z_OK;
+    }
+    if (!_inflater->ready) return failConnection(LWS_CLOSE_STATUS_UNEXPECTED_CONDITION, "no inflater");
+    z_stream& stream = _inflater->stream;
+    // The sender stripped this from the end of each message's flush.
+    static const unsigned char trailer[] = {0x00, 0x00, 0xff, 0xff};
+    unsigned char out[16384];
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            // A stream the server ended with a final block takes no trailer: it would start a broken next one.
+            if (!last || _inflater->ended) break;
+            bytes = trailer;
+            len = sizeof trailer;
+        }
+        if (len > 0) _inflater->ended = false;
+        stream.next_in = const_cast<unsigned char*>(bytes);
+        stream.avail_in = static_cast<uInt>(len);
+        for (;;) {
+            stream.next_out = out;
+            stream.avail_out = sizeof out;
+            const int result = inflate(&stream, Z_SYNC_FLUSH);
+            const size_t produced = sizeof out - stream.avail_out;
+            if (produced && !takeMessageBytes(reinterpret_cast<const char*>(out), produced)) return false;
+            if (result == Z_STREAM_END) {
+                // A final block ends the server's stream; what follows in the message starts a new one.
+                inflateReset(&stream);
+                _inflater->ended = stream.avail_in == 0;
+                if (pass == 1) break;
+                continue;
+            }
+            if (result == Z_BUF_ERROR) break; // nothing more to take in or give out
+            if (result != Z_OK) {
+                log("WebSocket: a compressed message does not inflate; closing with 1007");
+                return failConnection(LWS_CLOSE_STATUS_INVALID_PAYLOAD, "bad compressed data");
+            }
+            if (stream.avail_in == 0 && stream.avail_out > 0) break; // all taken in, all given out
+        }
+    }
+    if (last) _inflater->ended = false;
+    return true;
+}
+
+bool WebSocket::onClientReceivedData(void* in, size_t len) {
+    if (_sendingClose) return true; // closing: the owner has heard or will hear onClose, and no message after it
+    const size_t remaining = webSocketLibrary().remaining_packet_payload(_wsInstance);
+    const bool frameStarts = _frameStarts;
+    _frameStarts = remaining == 0;
+    if (frameStarts) {
+        const unsigned reserved = webSocketLibrary().get_reserved_bits(_wsInstance);
+        // RSV1 marks a compressed message, on its first frame only; RSV2 and RSV3 mean nothing here.
+        if ((reserved & kReservedBits23) || ((reserved & kReservedBit1) && (_messageStarted || !_deflate)))
+            return failConnection(LWS_CLOSE_STATUS_PROTOCOL_ERR, "reserved bits");
+        if (!_messageStarted) _messageCompressed = (reserved & kReservedBit1) != 0;
+    }
+    _messageStarted = true;
+    const bool last = remaining == 0 && webSocketLibrary().is_final_fragment(_wsInstance);
+    if (_messageCompressed) {
+        if (!inflateMessagePiece(static_cast<const unsigned char*>(in), in ? len : 0, last)) return false;
+    } else if (!takeMessageBytes(static_cast<const char*>(in), in ? len : 0)) {
         return false;
     }
-    if (in && len > 0) {
-        const char* bytes = static_cast<const char*>(in);
-        _receivedData.insert(_receivedData.end(), bytes, bytes + len);
-    }
-    if (webSocketLibrary().remaining_packet_payload(_wsInstance) > 0 ||
-        !webSocketLibrary().is_final_fragment(_wsInstance))
-        return true;
+    if (!last) return true;
+    _messageStarted = false;
     std::vector<char> message(std::move(_receivedData));
     _receivedData = std::vector<char>();
     _receivedData.reserve(4096);

@@ -14,6 +14,7 @@
 struct lws;
 struct lws_context;
 struct lws_protocols;
+struct lws_extension;
 
 namespace talvik2d {
 
@@ -24,6 +25,7 @@ namespace network {
 
 struct WebSocketMessage;
 struct WebSocketFrame;
+struct WebSocketInflater;
 
 // A WebSocket client connection with its own service thread; every event reaches the delegate on the
 // engine thread.
@@ -49,9 +51,9 @@ public:
         virtual void onError(WebSocket* ws, const ErrorCode& error) = 0;
     };
 
-    // The most bytes one received message may assemble to (every socket, Socket.IO's too): a longer one is
-    // dropped as it grows past the bound, the connection closes with 1009 and the delegate hears onError then
-    // onClose. 0: no bound.
+    // The most bytes one received message may assemble to (every socket, Socket.IO's too), a compressed one
+    // counted as it inflates: a longer one is dropped as it grows past the bound, the connection closes with 1009
+    // and the delegate hears onError then onClose. 0: no bound.
     static constexpr size_t kDefaultMaxMessageSize = size_t(64) << 20;
     static void setMaxMessageSize(size_t bytes);
     static size_t getMaxMessageSize();
@@ -102,8 +104,15 @@ private:
     void checkConnectDeadline(lws* timerWsi);
     void onConnectionError(ErrorCode code = ErrorCode::CONNECTION_FAILURE);
     void onConnectionClosed();
-    // False when the message grew past its bound: the connection is then closed.
+    // False when the connection failed on this piece (a message past its bound, reserved bits it may not carry,
+    // data that does not inflate): it is then closed.
     bool onClientReceivedData(void* in, size_t len);
+    // Adds bytes to the message being received, within its bound.
+    bool takeMessageBytes(const char* bytes, size_t len);
+    // Inflates a piece of a compressed message into it; the message's last piece gets the flush trailer too.
+    bool inflateMessagePiece(const unsigned char* bytes, size_t len, bool last);
+    // Drops the message, tells the owner (onError, then onClose) and closes with this status.
+    bool failConnection(int status, const char* reason);
     void onConnectionWritable();
     void setState(State state);
     // The connection's state as the service thread moves it.
@@ -126,6 +135,14 @@ private:
     std::atomic<bool> _quit{false};
     lws* _wsInstance = nullptr;
     bool _established = false;                                // service thread only
+    bool _deflate = false;                                    // service thread only: the server took deflate
+    void* _deflateState = nullptr;                            // service thread only: the library's, for it
+    const lws_extension* _deflateExtension = nullptr;         // service thread only: the one that made it
+    std::unique_ptr<WebSocketInflater> _inflater;             // service thread only
+    bool _frameStarts = true;                                 // service thread only: the next piece begins a frame
+    bool _messageStarted = false;                             // service thread only
+    bool _messageCompressed = false;                          // service thread only
+    bool _peerClosed = false;                                 // service thread only: the server sent its close
     std::chrono::steady_clock::time_point _connectDeadline{}; // service thread only; empty: none
     bool _sendingClose = false;                               // service thread only
     int _closeStatus = 1000;                                  // service thread only: the status our close frame carries

@@ -23,6 +23,7 @@ namespace network {
     X(frame_is_binary)                                                                                                 \
     X(close_reason)                                                                                                    \
     X(set_timer_usecs)                                                                                                 \
+    X(get_reserved_bits)                                                                                               \
     X(extension_callback_pm_deflate)
 
 struct WebSocketLibrary {

@@ -37,7 +37,7 @@ std::string freshTempDir(const std::string& name);
 // A throwaway CA and a server certificate for 127.0.0.1 made with the openssl tool; false when that fails.
 bool makeTestCertificates(const std::string& dir, std::string* caFile, std::string* certFile, std::string* keyFile);
 std::string readFileText(const std::string& path);
-// The bytes in hexadecimal (raw_http_peer.py's /reply takes them so).
+// The bytes as lowercase hex, two digits a byte (how the peers take raw bytes in a path or an argument).
 std::string hexOf(const std::string& bytes);
 // The body of a GET sent at once through the engine's HTTP client, the scheduler run until it arrives.
 std::string clientGet(const std::string& url);

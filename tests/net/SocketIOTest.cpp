@@ -301,6 +301,30 @@ TEST_P(SocketIOLiveTest, OnADeflateTransportUncompressedEventsArriveOnce) {
     main->release();
 }
 
+// Socket.IO's transport is the WebSocket client, deflate agreed: a compressed frame that once ended the process, or
+// one that does not inflate, leaves the process running and the client hears its connection close.
+TEST_P(SocketIOLiveTest, NoFrameTheServerSendsEndsTheProcess) {
+    // One binary frame of 211 compressed bytes whose end fills the inflate's room (after the two bytes that are
+    // the fuzz target's own).
+    const std::string fixture =
+        nettest::readFileText(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/websocket_peer/T6-websocket-1.bin");
+    ASSERT_EQ(fixture.size(), 217u);
+    const std::string frameHex = nettest::hexOf(fixture.substr(2));
+    for (const std::string& raw : {frameHex + " close", std::string("c105ffffffffff hold")}) {
+        SCOPED_TRACE(raw.substr(raw.size() - 5));
+        SocketIORecorder recorder;
+        SIOClient* main = SocketIO::connect(url(), recorder);
+        main->retain();
+        ASSERT_TRUE(peerSays("deflate=15"));
+        ASSERT_TRUE(waitFor(recorder, "/ event connect "));
+        main->emit("raw", raw);
+        EXPECT_TRUE(waitFor(recorder, "/ closed")) << ::testing::PrintToString(recorder.events);
+        nettest::pumpUntil([] { return false; }, 200); // nothing more may follow
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"/ event connect ", "/ closed"}));
+        main->release();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Generations, SocketIOLiveTest, ::testing::Values("v09", "v10"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

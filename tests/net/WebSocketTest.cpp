@@ -92,6 +92,11 @@ protected:
         ws.init(recorder, wsUrl(), protocols);
         return nettest::pumpUntil([&] { return !recorder.events.empty(); }) && recorder.events[0] == "open";
     }
+    // The last line of peerLinesUntil: the one wanted, or another when it never came.
+    std::string lastPeerLineUntil(const std::string& wanted) {
+        const std::vector<std::string> lines = peerLinesUntil(wanted);
+        return lines.empty() ? std::string() : lines.back();
+    }
     // The frame lines the peer printed until the one wanted (or a timeout).
     std::vector<std::string> peerLinesUntil(const std::string& wanted) {
         std::vector<std::string> lines;
@@ -335,6 +340,99 @@ TEST_F(WebSocketTest, OnADeflateConnectionEveryMessageArrivesOnceCompressedOrNot
     }
 }
 
+// What a server sends right after the upgrade, as raw bytes (/raw/ of the peer): a frame the client cannot take
+// fails the connection, the owner hears an error then the close, and the process goes on; what it can take arrives.
+TEST_F(WebSocketTest, NoFrameAServerSendsEndsTheProcess) {
+    // One binary frame, compressed, of 211 bytes that inflate to 202,212 zeros (after two bytes of the fuzz
+    // target's own: deflate, and the bytes sent whole).
+    const std::string fixture = nettest::readFileText(std::string(TALVIK_FIXTURES_DIR) +
+                                                      "/fuzz/websocket_peer/T6-websocket-1.bin");
+    ASSERT_EQ(fixture.size(), 217u);
+    const std::string zeros = nettest::hexOf(fixture.substr(2));
+    const std::string inflatedZeros = "binary:" + std::string(202212, '\0');
+    struct Case {
+        const char* name;
+        std::string mode; // p: no extension; d: deflate
+        std::string hex;
+        const char* end;  // close: the peer closes after the bytes; reset: it resets; hold: nothing more
+        size_t bound;
+        std::vector<std::string> events;
+        int closeCode; // what the client's close frame carries, 0: none goes out
+    };
+    const std::vector<Case> cases = {
+        {"a message whose end fills the inflate's room", "d", zeros, "close", WebSocket::kDefaultMaxMessageSize,
+         {"open", inflatedZeros, "close"}, 0},
+        {"the same past the bound as it inflates", "d", zeros, "hold", 100000, {"open", "error:2", "close"}, 1009},
+        {"data that does not inflate", "d", "c105ffffffffff", "hold", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:2", "close"}, 1007},
+        {"a continuation with RSV1", "d", "4105ca48cdc9c9c00657c840900000", "hold",
+         WebSocket::kDefaultMaxMessageSize, {"open", "error:2", "close"}, 1002},
+        {"RSV2 on a deflate connection", "d", "a1026162", "hold", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:2", "close"}, 1002},
+        {"RSV1 without deflate", "p", "c1026162", "hold", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:1", "close"}, 0},
+        {"a stream ended by a final block, then another message", "d", "c1074bcb2c2a2e0100c1082a4e4dcecf4b0100",
+         "close", WebSocket::kDefaultMaxMessageSize, {"open", "text:first", "text:second", "close"}, 0},
+        {"a reset after the upgrade", "p", "", "reset", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:1", "close"}, 0},
+        {"a reset after the upgrade on a deflate connection", "d", "", "reset", WebSocket::kDefaultMaxMessageSize,
+         {"open", "error:1", "close"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebSocket::setMaxMessageSize(c.bound);
+        WebSocket ws;
+        WebSocketRecorder recorder;
+        const std::string path = "/raw/" + c.mode + "/" + c.hex + "/" + c.end;
+        ws.init(recorder, wsUrl(path));
+        auto tooMany = [&] { return recorder.events.size() > c.events.size(); };
+        const bool closed = nettest::pumpUntil([&] { return recorder.has("close") || tooMany(); }, 30000);
+        WebSocket::setMaxMessageSize(WebSocket::kDefaultMaxMessageSize);
+        EXPECT_TRUE(closed);
+        nettest::pumpUntil(tooMany, 200); // nothing more may follow
+        ws.close();
+        if (recorder.events != c.events) {
+            for (std::string& event : recorder.events) event = event.substr(0, 40) + " (" + std::to_string(event.size()) + ")";
+            ADD_FAILURE() << ::testing::PrintToString(recorder.events);
+        }
+        const std::string handshake = "handshake path=" + path + " protocols=default-protocol";
+        EXPECT_EQ(lastPeerLineUntil(handshake), handshake);
+        if (c.closeCode) {
+            const std::string code = "close code=" + std::to_string(c.closeCode);
+            EXPECT_EQ(lastPeerLineUntil(code), code);
+        }
+    }
+}
+
+// The deflate parameters a server may answer with are the four of RFC 7692: the library's own settings (buffer
+// sizes, compression and memory levels) stay ours whatever the answer names; and an answer naming a deflate
+// extension twice (both names, or one name again) gets one: the library has room for one only.
+TEST_F(WebSocketTest, AServerAnswerSetsOnlyTheDeflateParameters) {
+    for (const char* answer : {"d%3B%20compression_level%3D0%3B%20mem_level%3D1", "d%2C%20deflate-frame",
+                               "d%2C%20permessage-deflate%2C%20deflate-frame"}) {
+        SCOPED_TRACE(answer);
+        WebSocket ws;
+        WebSocketRecorder recorder;
+        const std::string path = std::string("/raw/") + answer + "//hold";
+        ws.init(recorder, wsUrl(path));
+        ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+        ASSERT_EQ(recorder.events[0], "open");
+        const std::string handshake = "handshake path=" + path + " protocols=default-protocol";
+        EXPECT_EQ(lastPeerLineUntil(handshake), handshake);
+        const std::string text(20000, 'a');
+        ws.send(text);
+        std::string inflated = peer.readLine(); // the frame line first
+        if (inflated.compare(0, 6, "frame ") == 0) inflated = peer.readLine();
+        // Compressed once, at our level: a few dozen bytes on the wire, where level 0 would store all of it.
+        EXPECT_EQ(inflated.compare(0, 20, "inflated rsv1=1 wire"), 0) << inflated;
+        EXPECT_NE(inflated.find(" len=20000"), std::string::npos) << inflated;
+        const size_t wireAt = inflated.find("wire=");
+        EXPECT_LT(wireAt == std::string::npos ? 0 : std::strtoul(inflated.c_str() + wireAt + 5, nullptr, 10), 1000u)
+            << inflated;
+        ws.close();
+    }
+}
+
 TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {
     auto* first = new WebSocket();
     WebSocket second;
@@ -377,11 +475,9 @@ TEST(WebSocketTlsTest, AServerThatNeverAnswersTheHandshakeClosesRightAfterTheErr
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
 }
 
-// A server that accepts the connection and never answers the upgrade: the connection fails at its connect timeout,
-// an error then the close; the timeout is not a stall timer (a connection that opened in time stays open).
 // A server that accepts the connection and never answers the upgrade (or the TLS handshake): the connection fails
-// at its connect timeout, an error then the close; the timeout is not a stall timer (a connection that opened in
-// time stays open).
+// at its connect timeout, not before and not long after, an error then the close; the timeout is not a stall timer
+// (a connection that opened in time stays open).
 TEST(WebSocketTimeoutTest, AnUpgradeNeverAnsweredFailsAtTheConnectTimeout) {
     nettest::PeerProcess silent("ws_peer.py", {"silent"});
     nettest::PeerProcess echo("ws_peer.py");
@@ -395,10 +491,13 @@ TEST(WebSocketTimeoutTest, AnUpgradeNeverAnsweredFailsAtTheConnectTimeout) {
         const auto start = std::chrono::steady_clock::now();
         hanging.init(hangingRecorder, std::string(scheme) + "://127.0.0.1:" + std::to_string(silent.port()) + "/");
         answered.init(answeredRecorder, "ws://127.0.0.1:" + std::to_string(echo.port()) + "/echo");
+        EXPECT_TRUE(nettest::pumpUntil([&] { return hangingRecorder.has("error:0"); }, 30000));
+        const long long waitedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         EXPECT_TRUE(nettest::pumpUntil([&] { return hangingRecorder.has("close"); }, 30000));
-        const auto waited = std::chrono::steady_clock::now() - start;
-        nettest::pumpUntil([] { return false; }, 1200);    // past the timeout for the open one too
-        EXPECT_GE(waited, std::chrono::milliseconds(900)); // it did wait for the deadline
+        nettest::pumpUntil([] { return false; }, 1200); // past the timeout for the open one too
+        EXPECT_GE(waitedMs, 900);                       // it did wait for the deadline
+        EXPECT_LT(waitedMs, 2000);                      // and failed at it, not at some later wake-up
         EXPECT_EQ(hangingRecorder.events, (std::vector<std::string>{"error:0", "close"}));
         EXPECT_EQ(answeredRecorder.events, std::vector<std::string>{"open"});
         answered.send("still open");

@@ -7,7 +7,9 @@ messages; the event "bye" makes it send a disconnect for the endpoint.
 the event "pingme" makes it send "2data" and "3probe"; the event "bye" makes it send "41" + endpoint.
 Both: the transport agrees on per-message deflate when offered (it prints "deflate=<window bits>", 0 when not
 agreed) and compresses what it sends, except after the event "plain": the echo of its arguments goes
-uncompressed (RFC 7692 allows it), then an "echo" of "after" compressed, then the transport closes.
+uncompressed (RFC 7692 allows it), then an "echo" of "after" compressed, then the transport closes; and after
+the event "raw" with the argument "<hex> close" or "<hex> hold": the bytes <hex> as they are on the transport, then
+its close or nothing more.
 "mute": the 1.x handshake, then a transport that never answers its upgrade.
 Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10|mute [certfile keyfile]
 """
@@ -57,6 +59,15 @@ async def plain_then_close(ws, echo, after):
     await ws.close()
 
 
+async def raw_then(request, ws, arg):
+    hexbytes, _, then = arg.partition(" ")
+    request.transport.write(bytes.fromhex(hexbytes))
+    if then == "close":
+        await ws.close()
+        return True
+    return False
+
+
 async def websocket(request):
     print("transport %s" % request.path_qs, flush=True)
     if MODE == "mute":
@@ -90,6 +101,10 @@ async def websocket(request):
                                                                             separators=(",", ":"))),
                                            "5::%s:{\"name\":\"echo\",\"args\":[\"after\"]}" % ns)
                     break
+                if event["name"] == "raw":
+                    if await raw_then(request, ws, event["args"][0]):
+                        break
+                    continue
                 if event["name"] == "bye":
                     await ws.send_str("0::" + ns)
                 else:
@@ -108,6 +123,10 @@ async def websocket(request):
                     await plain_then_close(ws, prefix + json.dumps(["echo"] + event[1:], separators=(",", ":")),
                                            prefix + "[\"echo\",\"after\"]")
                     break
+                if event[0] == "raw":
+                    if await raw_then(request, ws, event[1]):
+                        break
+                    continue
                 if event[0] == "pingme":
                     await ws.send_str("2data")
                     await ws.send_str("3probe")

@@ -12,6 +12,10 @@ The path /mixed/<steps> also accepts "permessage-deflate" and, right after the h
 fragments with a ping between them, "Gt:<text>" the same compressed, "Eb:" an empty uncompressed binary message,
 "Lt:<n>" / "Kt:<n>" n letters "a" uncompressed / compressed, "W:<ms>" a pause (the text is URL-decoded).
 It then reads on, printing frames as on every path (pongs included).
+The path /raw/<mode>/<hex>/<end> sends the bytes <hex> as they are right after the handshake: <mode> "p" accepts
+no extension, "d<params>" accepts "permessage-deflate" with <params> (URL-decoded) after its name; <end> "close"
+then sends a close with 1000, "reset" resets the connection, anything else sends nothing more. It then reads on
+as /deflate does (inflating with "d", printing only without).
 Exits when stdin closes or after 60 s. Usage: ws_peer.py [certfile keyfile] | ws_peer.py silent (accepts
 connections and never answers) | ws_peer.py headers|trailers (answers every request with a status line and then
 header lines without end, or with a chunked body of 5 bytes and then trailer lines without end, until the client goes)
@@ -19,6 +23,7 @@ header lines without end, or with a chunked body of 5 bytes and then trailer lin
 import asyncio
 import base64
 import hashlib
+import socket
 import ssl
 import struct
 import sys
@@ -90,6 +95,11 @@ async def handle(reader, writer):
     offered = headers.get("sec-websocket-protocol")
     if offered:
         reply += "Sec-WebSocket-Protocol: %s\r\n" % offered.split(",")[0].strip()
+    raw = path.split("/")[2:5] if path.startswith("/raw/") else None
+    if raw:
+        raw += [""] * (3 - len(raw))
+        if raw[0].startswith("d"):
+            reply += "Sec-WebSocket-Extensions: permessage-deflate%s\r\n" % urllib.parse.unquote(raw[0][1:])
     deflate = path.startswith("/deflate") or path.startswith("/mixed/")
     if deflate:
         extensions = headers.get("sec-websocket-extensions", "")
@@ -100,6 +110,16 @@ async def handle(reader, writer):
                      "server_no_context_takeover\r\n"
     writer.write((reply + "\r\n").encode())
     await writer.drain()
+    if raw:
+        writer.write(bytes.fromhex(raw[1]))
+        if raw[2] == "close":
+            writer.write(frame(8, struct.pack("!H", 1000)))
+        await writer.drain()
+        if raw[2] == "reset":
+            writer.get_extra_info("socket").setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            writer.transport.abort()
+            return
+        deflate = raw[0].startswith("d")
     if path.startswith("/mixed/"):
         for step in path[len("/mixed/"):].split(","):
             if step.startswith("W:"):
@@ -211,4 +231,5 @@ async def main():
     server.close()
 
 
-asyncio.run(main())
+if __name__ == "__main__":
+    asyncio.run(main())
