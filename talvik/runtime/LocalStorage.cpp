@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -215,6 +216,13 @@ int checkWholeFile() {
     return code != SQLITE_DONE || found == "ok" ? code : SQLITE_CORRUPT;
 }
 
+// Whether a block far larger than any store's statement needs can be had now.
+bool hasMemoryToSpare() {
+    void* room = sqlite3_malloc64(uint64_t(16) << 20);
+    sqlite3_free(room);
+    return room != nullptr;
+}
+
 struct OpenResult {
     bool open = false;
     bool createFailed = false; // the failure came before the statements were prepared
@@ -254,13 +262,20 @@ OpenResult openDatabase(const char* path) {
         }
     }
     result.open = code == SQLITE_DONE;
-    if (!result.open && isDamage(code)) {
+    if (result.open) return result;
+    if (isDamage(code)) {
         result.damage = code;
         result.reason = finding.empty() ? damageReason(code) : finding;
-        // Closing would otherwise copy the log's pages into the file and remove the log.
-        if (g_db) sqlite3_db_config(g_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
-    if (!result.open) closeDatabase();
+    // Closing would otherwise copy a write-ahead log's pages into the file and remove the log.
+    if (g_db) sqlite3_db_config(g_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    closeDatabase();
+    // A record claiming gigabytes (past what SQLite ever allocates for one value) is answered as out of memory.
+    // With memory to spare once the connection is gone, the claim was the file's.
+    if ((code & 0xff) == SQLITE_NOMEM && hasMemoryToSpare()) {
+        result.damage = code;
+        result.reason = "it claims more memory than one value may take";
+    }
     return result;
 }
 

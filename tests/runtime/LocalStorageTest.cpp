@@ -352,6 +352,10 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
     const std::string good = storeOf(dbPath, kTwoRows);
     std::string format5 = good;
     format5[47] = 5; // the schema format number, 4 at most
+    // The first record of the schema page saying its payload takes the most bytes a size can say.
+    std::string claim = good;
+    const size_t cell = (size_t(uint8_t(claim[108])) << 8) | uint8_t(claim[109]);
+    std::fill(claim.begin() + cell, claim.begin() + cell + 9, '\xff');
     const std::string columns = "its table data holds other columns than key and value as texts";
     const std::string keys = "the keys of its table data are not kept one of each";
     auto rows = [](const std::string& table) {
@@ -365,6 +369,7 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
     const std::vector<Case> cases = {
         {"key index page zeroed", withKeyIndexZeroed(good), "database disk image is malformed"},
         {"schema format 5", format5, "unsupported file format"},
+        {"a record claiming gigabytes", claim, "it claims more memory than one value may take"},
         {"other columns", storeOf(dbPath, rows("CREATE TABLE data(k TEXT PRIMARY KEY, v TEXT);")), columns},
         {"a third column", storeOf(dbPath, "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT,at INT NOT NULL);"),
          columns},
@@ -394,11 +399,13 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
     writeBytes(dbPath, storeOf(dbPath, rows("CREATE TABLE DATA(Key VARCHAR(64) NOT NULL, Value CLOB);"
                                             "CREATE UNIQUE INDEX by_key ON data(key);")));
     CaptureStdout();
-    ASSERT_TRUE(localStorageInit(dbPath));
-    EXPECT_TRUE(localStorageSetItem("settings", "1.50"));
+    const bool opened = localStorageInit(dbPath);
+    const bool saved = localStorageSetItem("settings", "1.50");
     EXPECT_EQ(get("score"), "12345");
     EXPECT_EQ(get("settings"), "1.50");
     EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(saved);
     EXPECT_FALSE(std::filesystem::exists(dbPath + ".damaged-1"));
 }
 
@@ -743,10 +750,11 @@ TEST_F(LocalStorageTest, AFolderADiskOrALockThatRefuseTheOpenSetNothingAside) {
         // Once the folder, the disk or the lock lets it, the same files open: the store was whole.
         localStorageSetLockTimeout(5000);
         CaptureStdout();
-        ASSERT_TRUE(localStorageInit(dbPath));
+        const bool reopened = localStorageInit(dbPath);
+        const std::string reopenLog = GetCapturedStdout();
+        ASSERT_TRUE(reopened) << reopenLog;
         EXPECT_EQ(get("score"), c.store.empty() ? "<untouched>" : "12345");
         localStorageFree();
-        GetCapturedStdout();
         std::filesystem::remove_all(dbPath + ".damaged-1" + c.folder);
         for (const char* name : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(dbPath + name);
     }
