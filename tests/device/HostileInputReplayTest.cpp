@@ -91,39 +91,20 @@ std::vector<unsigned char> progressiveJpeg(int width, int height) {
 std::vector<unsigned char> scanPerComponentJpeg() {
     const int side = 1024;
     const imagefixtures::Bytes pixels(size_t(side) * side * 3, 0x80);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = cinfo.image_height = side;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.optimize_coding = TRUE;
-    for (int i = 0; i < 3; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
-    static jpeg_scan_info scans[6];
-    for (int i = 0; i < 6; ++i) {
-        scans[i].comps_in_scan = 1;
-        scans[i].component_index[0] = i % 3;
-        scans[i].Ss = i < 3 ? 0 : 1;
-        scans[i].Se = i < 3 ? 0 : 63;
-        scans[i].Ah = scans[i].Al = 0;
-    }
-    cinfo.scan_info = scans;
-    cinfo.num_scans = 6;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(pixels.data()) + size_t(cinfo.next_scanline) * side * 3;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<unsigned char> encoded(out, out + size);
-    std::free(out);
-    return encoded;
+    return imagefixtures::encodeJpeg(side, side, 3, pixels, 75, false, [](jpeg_compress_struct& cinfo) {
+        cinfo.optimize_coding = TRUE;
+        for (int i = 0; i < 3; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+        static jpeg_scan_info scans[6];
+        for (int i = 0; i < 6; ++i) {
+            scans[i].comps_in_scan = 1;
+            scans[i].component_index[0] = i % 3;
+            scans[i].Ss = i < 3 ? 0 : 1;
+            scans[i].Se = i < 3 ? 0 : 63;
+            scans[i].Ah = scans[i].Al = 0;
+        }
+        cinfo.scan_info = scans;
+        cinfo.num_scans = 6;
+    });
 }
 
 // The JPEG without the scans of its second and third components (their segments and entropy-coded data).
