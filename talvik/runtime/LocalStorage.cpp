@@ -216,6 +216,14 @@ int checkWholeFile() {
     return code != SQLITE_DONE || found == "ok" ? code : SQLITE_CORRUPT;
 }
 
+// A header that asks for a newer SQLite to write the file opens it read-only even where the file may be
+// written: every save would fail. A file the game may not write (its mode, a read-only mount) is no damage.
+int checkWritable(const char* path, std::string* why) {
+    if (sqlite3_db_readonly(g_db, "main") != 1 || ::access(path, W_OK) != 0) return SQLITE_DONE;
+    *why = "its header asks for a newer SQLite to write it";
+    return SQLITE_CORRUPT;
+}
+
 // Whether a block far larger than any store's statement needs can be had now.
 bool hasMemoryToSpare() {
     void* room = sqlite3_malloc64(uint64_t(16) << 20);
@@ -243,6 +251,7 @@ OpenResult openDatabase(const char* path) {
     std::string finding;
     if (code == SQLITE_OK) code = checkWholeFile();
     if (code == SQLITE_DONE) code = checkTable(&finding);
+    if (code == SQLITE_DONE) code = checkWritable(path, &finding);
     if (code == SQLITE_DONE) {
         sqlite3_stmt* create = nullptr;
         code = prepare("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY,value TEXT);", &create);

@@ -352,6 +352,8 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
     const std::string good = storeOf(dbPath, kTwoRows);
     std::string format5 = good;
     format5[47] = 5; // the schema format number, 4 at most
+    std::string writeFormat3 = good;
+    writeFormat3[18] = 3; // the version that may write the file, 2 at most
     // The first record of the schema page saying its payload takes the most bytes a size can say.
     std::string claim = good;
     const size_t cell = (size_t(uint8_t(claim[108])) << 8) | uint8_t(claim[109]);
@@ -369,6 +371,7 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
     const std::vector<Case> cases = {
         {"key index page zeroed", withKeyIndexZeroed(good), "database disk image is malformed"},
         {"schema format 5", format5, "unsupported file format"},
+        {"a newer write format", writeFormat3, "its header asks for a newer SQLite to write it"},
         {"a record claiming gigabytes", claim, "it claims more memory than one value may take"},
         {"other columns", storeOf(dbPath, rows("CREATE TABLE data(k TEXT PRIMARY KEY, v TEXT);")), columns},
         {"a third column", storeOf(dbPath, "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT,at INT NOT NULL);"),
