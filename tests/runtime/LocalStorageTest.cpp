@@ -229,6 +229,30 @@ std::string storeFileWithRows(const std::string& path) {
     return bytes;
 }
 
+// What the store promises after a damaged file was set aside: said once, the bytes kept beside it, an empty
+// store that saves, and a next run that opens it without a word.
+// key: one the damaged file held, which the new store must not.
+void expectSetAsideAndWorking(const std::string& dbPath, const std::string& reason, const std::string& bytes,
+                              const std::function<bool()>& open, const std::string& aside,
+                              const std::string& key = "score") {
+    CaptureStdout();
+    const bool opened = open();
+    EXPECT_EQ(GetCapturedStdout(), "local storage: " + dbPath + " could not be read (" + reason +
+                                       "); it was set aside as " + aside + " and the store starts empty\n");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(fileBytes(aside), bytes);
+    CaptureStdout();
+    EXPECT_EQ(get(key), "<untouched>");
+    std::string why;
+    EXPECT_TRUE(localStorageSetItem(key, "007", &why)) << why;
+    EXPECT_EQ(get(key), "007");
+    localStorageFree();
+    EXPECT_TRUE(open());
+    EXPECT_EQ(get(key), "007");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    localStorageFree();
+}
+
 // A file that is no readable store (overwritten, truncated, a page overwritten) is set aside under a name
 // no earlier one took, said once in the log, and saves work again, in this run and the next.
 TEST_F(LocalStorageTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
@@ -253,25 +277,9 @@ TEST_F(LocalStorageTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(dbPath, c.bytes);
-        const std::string aside = dbPath + ".damaged-" + std::to_string(number++);
-        CaptureStdout();
-        const bool opened = localStorageInit(dbPath);
-        EXPECT_EQ(GetCapturedStdout(), "local storage: " + dbPath + " could not be read (" + c.reason +
-                                           "); it was set aside as " + aside + " and the store starts empty\n");
-        ASSERT_TRUE(opened);
-        EXPECT_EQ(fileBytes(aside), c.bytes);
-        CaptureStdout();
-        EXPECT_EQ(get("key1"), "<untouched>");
-        std::string why;
-        EXPECT_TRUE(localStorageSetItem("save", "level 4", &why)) << why;
-        EXPECT_EQ(get("save"), "level 4");
-        localStorageFree();
-        // The next run opens the new store without a word.
-        EXPECT_TRUE(localStorageInit(dbPath));
-        EXPECT_EQ(get("save"), "level 4");
-        EXPECT_EQ(GetCapturedStdout(), "");
-        localStorageFree();
-        EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"save", "level 4"}}));
+        expectSetAsideAndWorking(dbPath, c.reason, c.bytes, [&] { return localStorageInit(dbPath); },
+                                 dbPath + ".damaged-" + std::to_string(number++), "key1");
+        EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"key1", "007"}}));
     }
     EXPECT_EQ(fileBytes(dbPath + ".damaged-1"), "from an earlier run");
     EXPECT_FALSE(std::filesystem::exists(dbPath + ".damaged-" + std::to_string(number)));
@@ -320,29 +328,6 @@ std::string withKeyIndexZeroed(std::string store) {
     const size_t page = 3; // the two rows' table is page 2, its key index page 3
     std::fill(store.begin() + (page - 1) * 512, store.begin() + page * 512, '\0');
     return store;
-}
-
-// What the store promises after a damaged file was set aside: said once, the bytes kept beside it, an empty
-// store that saves, and a next run that opens it without a word.
-void expectSetAsideAndWorking(const std::string& dbPath, const std::string& reason, const std::string& bytes,
-                              const std::function<bool()>& open) {
-    const std::string aside = dbPath + ".damaged-1";
-    CaptureStdout();
-    const bool opened = open();
-    EXPECT_EQ(GetCapturedStdout(), "local storage: " + dbPath + " could not be read (" + reason +
-                                       "); it was set aside as " + aside + " and the store starts empty\n");
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(fileBytes(aside), bytes);
-    CaptureStdout();
-    EXPECT_EQ(get("score"), "<untouched>");
-    std::string why;
-    EXPECT_TRUE(localStorageSetItem("score", "007", &why)) << why;
-    EXPECT_EQ(get("score"), "007");
-    localStorageFree();
-    EXPECT_TRUE(open());
-    EXPECT_EQ(get("score"), "007");
-    EXPECT_EQ(GetCapturedStdout(), "");
-    localStorageFree();
 }
 
 // A file SQLite reads but the store cannot use is damage as well: a damaged index, a format SQLite does not
@@ -394,7 +379,8 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(dbPath, c.bytes);
-        expectSetAsideAndWorking(dbPath, c.reason, c.bytes, [&] { return localStorageInit(dbPath); });
+        expectSetAsideAndWorking(dbPath, c.reason, c.bytes, [&] { return localStorageInit(dbPath); },
+                                 dbPath + ".damaged-1");
         for (const char* name : {"", ".damaged-1"}) std::filesystem::remove(dbPath + name);
     }
 
@@ -422,7 +408,7 @@ TEST_F(LocalStorageTest, ADamagedStoreGoesAsideWithItsWriteAheadLogUntouched) {
     writeBytes(dbPath, damaged);
     writeBytes(dbPath + "-wal", files.log);
     expectSetAsideAndWorking(dbPath, "database disk image is malformed", damaged,
-                             [&] { return localStorageInit(dbPath); });
+                             [&] { return localStorageInit(dbPath); }, dbPath + ".damaged-1");
     EXPECT_EQ(fileBytes(dbPath + ".damaged-1-wal"), files.log);
 
     // The log was whole: with the file's key index whole again, the pair reads as the store it was.
