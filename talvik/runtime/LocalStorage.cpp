@@ -96,12 +96,12 @@ int runOnce(sqlite3_stmt* statement, int bound) {
 }
 
 // Codes that say the file's bytes are no store this can use (not a database, a damaged page, a schema or
-// format SQLite cannot read), as opposed to a folder, a disk or a lock that refuses: only those make the file
-// be set aside. Before anything is written, the statements run on the file's own content only, so an error
-// there is the file's.
+// format SQLite cannot read, a value longer than any SQLite reads), as opposed to a folder, a disk or a lock
+// that refuses: only those make the file be set aside. Before anything is written, the statements run on the
+// file's own content only, so an error there is the file's.
 bool isDamage(int code) {
     code &= 0xff;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR || code == SQLITE_TOOBIG;
 }
 
 // The reason a damaged file gives in the log: SQLite's own words for a format or schema it cannot use, its
