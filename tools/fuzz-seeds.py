@@ -1321,6 +1321,57 @@ def websocket_seeds(out):
     put("deflate_past_the_bound", bytes([1, 0]) + frame(2, compressed(bytes(3 << 20)), rsv1=True))
 
 
+def localstorage_seeds(out):
+    """Local stores as SQLite writes them, in pages of 512 bytes: byte 0 picks the file alone (0), with a hot
+    journal (1) or with a write-ahead log (2); then for 1 and 2 the store file's length (four bytes,
+    little-endian), the store file and the journal or log."""
+    import shutil
+    import sqlite3
+    import tempfile
+
+    def put(name, mode, store, companion=b""):
+        os.makedirs(os.path.join(out, "localstorage"), exist_ok=True)
+        with open(os.path.join(out, "localstorage", name), "wb") as f:
+            f.write(bytes([mode]) + (store if mode == 0 else struct.pack("<I", len(store)) + store + companion))
+
+    def read(path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    folder = tempfile.mkdtemp()
+    try:
+        path = os.path.join(folder, "data.sqlite")
+        saves = [("score", "12345"), ("settings", "on"), ("name", "o'brien")]
+        saves += [("level:%d" % i, '{"stars":%d}' % (i % 4)) for i in range(20)]
+        db = sqlite3.connect(path, isolation_level=None)
+        db.executescript("PRAGMA page_size=512; CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);")
+        db.executemany("INSERT INTO data VALUES (?, ?)", saves)
+        put("store", 0, read(path))
+        # A transaction cut short once its pages reached the file: the journal beside it is hot.
+        db.execute("PRAGMA cache_size=1")
+        db.execute("BEGIN")
+        db.execute("UPDATE data SET value = value || '!'")
+        db.execute("INSERT INTO data VALUES ('replay', ?)", ("r" * 700,))
+        put("hot_journal", 1, read(path), read(path + "-journal"))
+        db.execute("ROLLBACK")
+        db.execute("INSERT INTO data VALUES ('long', ?)", ("l" * 2000,))
+        put("overflow_pages", 0, read(path))
+        db.close()
+        os.remove(path)
+        # Committed pages still in the log, the file holding the state before them.
+        db = sqlite3.connect(path, isolation_level=None)
+        db.executescript("PRAGMA page_size=512; PRAGMA journal_mode=WAL;"
+                         "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);"
+                         "INSERT INTO data VALUES ('score', '12345'), ('settings', 'on');"
+                         "PRAGMA wal_checkpoint; PRAGMA wal_autocheckpoint=0;"
+                         "UPDATE data SET value = 'off' WHERE key = 'settings';"
+                         "INSERT INTO data VALUES ('name', 'x');")
+        put("write_ahead_log", 2, read(path), read(path + "-wal"))
+        db.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 if __name__ == "__main__":
     main()
     websocket_seeds(sys.argv[1])
@@ -1329,3 +1380,4 @@ if __name__ == "__main__":
     gui_binary_seeds(sys.argv[1])
     navmesh_seeds(sys.argv[1])
     http_peer_seeds(sys.argv[1])
+    localstorage_seeds(sys.argv[1])

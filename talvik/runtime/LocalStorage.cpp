@@ -1,11 +1,17 @@
 #include "runtime/Log.h"
 #include "runtime/LocalStorage.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -89,11 +95,20 @@ int runOnce(sqlite3_stmt* statement, int bound) {
     return stepped != SQLITE_DONE ? stepped : succeeded(reset) ? SQLITE_DONE : reset;
 }
 
-// Codes that say the file's bytes are no readable database, as opposed to a folder, a disk or a lock that
-// refuses: only those make the file be set aside.
+// Codes that say the file's bytes are no store this can use (not a database, a damaged page, a schema or
+// format SQLite cannot read, a value longer than any SQLite reads), as opposed to a folder, a disk or a lock
+// that refuses: only those make the file be set aside. Before anything is written, the statements run on the
+// file's own content only, so an error there is the file's.
 bool isDamage(int code) {
     code &= 0xff;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR || code == SQLITE_TOOBIG;
+}
+
+// The reason a damaged file gives in the log: SQLite's own words for a format or schema it cannot use, its
+// code's text otherwise.
+std::string damageReason(int code) {
+    if ((code & 0xff) == SQLITE_ERROR && g_db) return sqlite3_errmsg(g_db);
+    return sqlite3_errstr(code);
 }
 
 void closeDatabase() {
@@ -102,54 +117,174 @@ void closeDatabase() {
     g_db = nullptr;
 }
 
+// Runs the statement to its end, handing each row to the visitor; the first failing code, or SQLITE_DONE.
+int eachRow(const char* sql, const std::function<void(sqlite3_stmt*)>& visit, const char* parameter = nullptr) {
+    sqlite3_stmt* statement = nullptr;
+    int code = prepare(sql, &statement);
+    if (code == SQLITE_OK && parameter) code = sqlite3_bind_text(statement, 1, parameter, -1, SQLITE_TRANSIENT);
+    if (code == SQLITE_OK) {
+        while ((code = stepWaitingOutLocks(statement)) == SQLITE_ROW) visit(statement);
+    }
+    sqlite3_finalize(statement);
+    return code;
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? text : "";
+}
+
+bool sameName(const std::string& a, const char* b) { return sqlite3_stricmp(a.c_str(), b) == 0; }
+
+// Whether a column of that declared type keeps a text as it was given: SQLite's affinity rules, under which
+// an INTEGER, REAL or NUMERIC column turns "007" into 7.
+bool keepsTexts(const std::string& declared) {
+    std::string type = declared;
+    for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto has = [&type](const char* word) { return type.find(word) != std::string::npos; };
+    if (has("INT")) return false;
+    return has("CHAR") || has("CLOB") || has("TEXT") || has("BLOB") || type.empty();
+}
+
+// Checks that an existing table data is the one the store reads and writes: the columns key and value, both
+// keeping texts, no trigger, and every unique index holding the key compared byte for byte, one of them the
+// key alone (so that a REPLACE removes only the row of the same key). SQLITE_DONE when it is (or when there is
+// no such table yet); SQLITE_CORRUPT with the reason in why when not; another code when the file could not be
+// read.
+int checkTable(std::string* why) {
+    bool table = false;
+    bool other = false; // a view or an index named data
+    bool trigger = false;
+    int code = eachRow("SELECT type FROM sqlite_schema WHERE name = 'data' COLLATE NOCASE OR "
+                       "(type = 'trigger' AND tbl_name = 'data' COLLATE NOCASE);",
+                       [&](sqlite3_stmt* row) {
+                           const std::string type = columnText(row, 0);
+                           table = table || type == "table";
+                           trigger = trigger || type == "trigger";
+                           other = other || (type != "table" && type != "trigger");
+                       });
+    if (code != SQLITE_DONE || (!table && !other && !trigger)) return code;
+    if (other || trigger) {
+        *why = other ? "data is no table" : "its table data has a trigger";
+        return SQLITE_CORRUPT;
+    }
+    int columns = 0;
+    bool usable = true;
+    code = eachRow("SELECT name, type, hidden FROM pragma_table_xinfo('data');", [&](sqlite3_stmt* row) {
+        const std::string name = columnText(row, 0);
+        usable = usable && (sameName(name, "key") || sameName(name, "value")) && keepsTexts(columnText(row, 1)) &&
+                 sqlite3_column_int(row, 2) == 0;
+        ++columns;
+    });
+    if (code != SQLITE_DONE) return code;
+    if (!usable || columns != 2) {
+        *why = "its table data holds other columns than key and value as texts";
+        return SQLITE_CORRUPT;
+    }
+    std::vector<std::pair<std::string, bool>> uniques; // each unique index and whether it is partial
+    code = eachRow("SELECT name, partial FROM pragma_index_list('data') WHERE \"unique\";", [&](sqlite3_stmt* row) {
+        uniques.emplace_back(columnText(row, 0), sqlite3_column_int(row, 1) != 0);
+    });
+    bool keyAlone = false;
+    for (size_t i = 0; i < uniques.size() && code == SQLITE_DONE; ++i) {
+        int keyColumns = 0;
+        bool holdsKey = false;
+        code = eachRow(
+            "SELECT name, coll FROM pragma_index_xinfo(?) WHERE key;",
+            [&](sqlite3_stmt* row) {
+                ++keyColumns;
+                holdsKey = holdsKey || (sameName(columnText(row, 0), "key") && sameName(columnText(row, 1), "BINARY"));
+            },
+            uniques[i].first.c_str());
+        usable = usable && holdsKey;
+        keyAlone = keyAlone || (holdsKey && keyColumns == 1 && !uniques[i].second);
+    }
+    if (code != SQLITE_DONE) return code;
+    if (!usable || !keyAlone) {
+        *why = "the keys of its table data are not kept one of each";
+        return SQLITE_CORRUPT;
+    }
+    return SQLITE_DONE;
+}
+
+// Reads and checks every page of the file (its b-trees, free list and the index against the table):
+// SQLITE_DONE when whole, SQLITE_CORRUPT when SQLite finds anything wrong (its findings span lines; the log
+// gives the code's one).
+int checkWholeFile() {
+    std::string found;
+    const int code = eachRow("PRAGMA integrity_check(1);", [&found](sqlite3_stmt* row) { found = columnText(row, 0); });
+    return code != SQLITE_DONE || found == "ok" ? code : SQLITE_CORRUPT;
+}
+
+// A header that asks for a newer SQLite to write the file opens it read-only even where the file may be
+// written: every save would fail. A file the game may not write (its mode, a read-only mount) is no damage.
+int checkWritable(const char* path, std::string* why) {
+    if (sqlite3_db_readonly(g_db, "main") != 1 || ::access(path, W_OK) != 0) return SQLITE_DONE;
+    *why = "its header asks for a newer SQLite to write it";
+    return SQLITE_CORRUPT;
+}
+
+// Whether a block far larger than any store's statement needs can be had now.
+bool hasMemoryToSpare() {
+    void* room = sqlite3_malloc64(uint64_t(16) << 20);
+    sqlite3_free(room);
+    return room != nullptr;
+}
+
 struct OpenResult {
-    bool createOk = false;
-    bool prepareOk = false;
-    int damage = SQLITE_OK; // a code of isDamage when the file could not be read as a database
+    bool open = false;
+    bool createFailed = false; // the failure came before the statements were prepared
+    int damage = SQLITE_OK;    // a code of isDamage when the file is no store this can use
+    std::string reason;        // the damage's reason for the log
 };
 
-// Opens the database, makes the table, prepares the statements and reads the whole table once (SQLite reads
-// pages only when asked, so a truncated or overwritten page shows first here). Closed again on failure.
+// Opens the database, checks the whole file and its table before writing anything (SQLite reads pages only
+// when asked, so a damaged page would show only at the first get or set that reaches it), makes the table and
+// prepares the statements. Closed again on failure; a damaged file's write-ahead log is then left as it was.
 OpenResult openDatabase(const char* path) {
     OpenResult result;
     // No URI names: the path is only ever a file name.
-    const int openCode = sqlite3_open_v2(path, &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int code = sqlite3_open_v2(path, &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // Reading the schema while preparing waits for a writer in another process too.
-    if (openCode == SQLITE_OK) sqlite3_busy_handler(g_db, waitForLock, nullptr);
+    if (code == SQLITE_OK) sqlite3_busy_handler(g_db, waitForLock, nullptr);
     startWaiting();
-    auto noteDamage = [&result](int code) {
-        if (result.damage == SQLITE_OK && isDamage(code)) result.damage = code;
-    };
-    if (openCode == SQLITE_OK) {
+    std::string finding;
+    if (code == SQLITE_OK) code = checkWholeFile();
+    if (code == SQLITE_DONE) code = checkTable(&finding);
+    if (code == SQLITE_DONE) code = checkWritable(path, &finding);
+    if (code == SQLITE_DONE) {
         sqlite3_stmt* create = nullptr;
-        const int prepared = prepare("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY,value TEXT);", &create);
-        const int stepped = prepared == SQLITE_OK ? stepWaitingOutLocks(create) : prepared;
+        code = prepare("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY,value TEXT);", &create);
+        if (code == SQLITE_OK) code = stepWaitingOutLocks(create);
         const int finalized = sqlite3_finalize(create);
-        result.createOk = prepared == SQLITE_OK && stepped == SQLITE_DONE && finalized == SQLITE_OK;
-        noteDamage(stepped);
+        if (code == SQLITE_DONE && finalized != SQLITE_OK) code = finalized;
     }
-    result.prepareOk = openCode == SQLITE_OK;
-    if (result.prepareOk) {
+    result.createFailed = code != SQLITE_DONE;
+    if (code == SQLITE_DONE) {
         const char* const statements[] = {"SELECT value FROM data WHERE key=?;",
                                           "REPLACE INTO data (key, value) VALUES (?,?);", "DELETE FROM data WHERE key=?;",
                                           "DELETE FROM data;"};
         sqlite3_stmt** const targets[] = {&g_stmtSelect, &g_stmtUpdate, &g_stmtRemove, &g_stmtClear};
-        for (size_t i = 0; i < 4 && result.prepareOk; ++i) {
-            const int code = prepare(statements[i], targets[i]);
-            result.prepareOk = code == SQLITE_OK;
-            noteDamage(code);
+        for (size_t i = 0; i < 4 && code == SQLITE_DONE; ++i) {
+            const int prepared = prepare(statements[i], targets[i]);
+            if (prepared != SQLITE_OK) code = prepared;
         }
     }
-    if (result.createOk && result.prepareOk) {
-        // Every row's key and value, so no page of the table goes unread; a lock held past the timeout is no
-        // damage and leaves the store open as before.
-        sqlite3_stmt* probe = nullptr;
-        int code = prepare("SELECT sum(length(key) + length(value)) FROM data;", &probe);
-        if (code == SQLITE_OK) code = stepWaitingOutLocks(probe);
-        sqlite3_finalize(probe);
-        noteDamage(code);
+    result.open = code == SQLITE_DONE;
+    if (result.open) return result;
+    if (isDamage(code)) {
+        result.damage = code;
+        result.reason = finding.empty() ? damageReason(code) : finding;
     }
-    if (!result.createOk || !result.prepareOk || result.damage != SQLITE_OK) closeDatabase();
+    // Closing would otherwise copy a write-ahead log's pages into the file and remove the log.
+    if (g_db) sqlite3_db_config(g_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    closeDatabase();
+    // A record claiming gigabytes (past what SQLite ever allocates for one value) is answered as out of memory.
+    // With memory to spare once the connection is gone, the claim was the file's.
+    if ((code & 0xff) == SQLITE_NOMEM && hasMemoryToSpare()) {
+        result.damage = code;
+        result.reason = "it claims more memory than one value may take";
+    }
     return result;
 }
 
@@ -158,10 +293,14 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// What SQLite keeps beside the store file: a journal left behind would be played into a new store, and a
+// folder of one of those names makes every open fail.
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
 // Moves from to the free name to without ever replacing a file there; false with errno set otherwise.
 bool moveToFreeName(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
-    // Folders without hard links (some removable storage): the name was checked free just before.
+    // Folders, and storage without hard links: the name was checked free just before.
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
     if (exists(to)) {
         errno = EEXIST;
@@ -170,26 +309,46 @@ bool moveToFreeName(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// Renames the damaged file to path.damaged-<n>, n the first number no earlier damaged file took, with its
-// journal files beside it (a journal left behind would be played into the new store). The name taken goes
-// to aside; false with the reason in why when the file could not be moved.
-bool setAside(const std::string& path, std::string* aside, std::string* why) {
+// Renames path + first to path.damaged-<n> + first, n the first number that no earlier damaged file took for
+// itself or its companions, then path + each further suffix there is to the same number. The name taken goes
+// to aside; false with the reason in why when the first could not be moved.
+bool setAside(const std::string& path, const std::vector<std::string>& suffixes, std::string* aside,
+              std::string* why) {
     for (int n = 1; n < 10000; ++n) {
         const std::string candidate = path + ".damaged-" + std::to_string(n);
-        if (exists(candidate)) continue;
-        if (!moveToFreeName(path, candidate)) {
+        bool taken = exists(candidate);
+        for (const char* companion : kCompanions) taken = taken || exists(candidate + companion);
+        if (taken) continue;
+        if (!moveToFreeName(path + suffixes.front(), candidate + suffixes.front())) {
             if (errno == EEXIST) continue;
             *why = std::strerror(errno);
             return false;
         }
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            if (exists(path + suffix)) ::rename((path + suffix).c_str(), (candidate + suffix).c_str());
+        for (size_t i = 1; i < suffixes.size(); ++i) {
+            if (exists(path + suffixes[i])) ::rename((path + suffixes[i]).c_str(), (candidate + suffixes[i]).c_str());
         }
-        *aside = candidate;
+        *aside = candidate + suffixes.front();
         return true;
     }
     *why = "no free name beside it";
     return false;
+}
+
+// A companion name that holds something other than a file (a folder) is set aside on its own: the store file
+// beside it may be whole.
+void setAsideCompanionsThatAreNoFiles(const std::string& path) {
+    for (const char* companion : kCompanions) {
+        const std::string name = path + companion;
+        struct stat info;
+        if (::stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
+        std::string aside;
+        std::string why;
+        if (setAside(path, {companion}, &aside, &why)) {
+            log("local storage: %s is no file; it was set aside as %s", name.c_str(), aside.c_str());
+        } else {
+            log("local storage: %s is no file and cannot be set aside: %s", name.c_str(), why.c_str());
+        }
+    }
 }
 
 } // namespace
@@ -197,26 +356,31 @@ bool setAside(const std::string& path, std::string* aside, std::string* why) {
 bool localStorageInit(const std::string& fullpath) {
     if (g_initialized) return true;
 
+    if (!fullpath.empty()) setAsideCompanionsThatAreNoFiles(fullpath);
     const char* path = fullpath.empty() ? ":memory:" : fullpath.c_str();
     OpenResult opened = openDatabase(path);
     if (opened.damage != SQLITE_OK && !fullpath.empty()) {
-        // A file that is no database (overwritten, truncated) would refuse every save in this run and every
-        // later one. It is kept under another name and the store starts empty.
+        // A file that is no store this can use (overwritten, truncated, a damaged page, a format or a table of
+        // another kind) would refuse every save in this run and every later one. It is kept under another name
+        // and the store starts empty.
         std::string aside;
         std::string why;
-        if (setAside(fullpath, &aside, &why)) {
+        if (setAside(fullpath, {"", "-journal", "-wal", "-shm"}, &aside, &why)) {
             log("local storage: %s could not be read (%s); it was set aside as %s and the store starts empty",
-                fullpath.c_str(), sqlite3_errstr(opened.damage), aside.c_str());
+                fullpath.c_str(), opened.reason.c_str(), aside.c_str());
             opened = openDatabase(path);
         } else {
             log("local storage: %s could not be read (%s) and cannot be set aside: %s", fullpath.c_str(),
-                sqlite3_errstr(opened.damage), why.c_str());
+                opened.reason.c_str(), why.c_str());
+            return false;
         }
     }
-    if (!opened.createOk) log("%s", "Error in CREATE TABLE");
-    if (!opened.prepareOk) log("%s", "Error initializing DB");
     // A store that could not be set up stays closed, so a later init can try again.
-    if (!opened.createOk || !opened.prepareOk || opened.damage != SQLITE_OK) return false;
+    if (!opened.open) {
+        if (opened.createFailed) log("%s", "Error in CREATE TABLE");
+        log("%s", "Error initializing DB");
+        return false;
+    }
     g_initialized = true;
     return true;
 }

@@ -11,9 +11,12 @@ namespace talvik2d {
 
 // Opens the store at the path (empty: a private in-memory database). While open, later calls change nothing.
 // Returns whether the store is open afterwards; a failed open logs its errors and leaves the store closed.
-// A file that cannot be read as a store (not a database, a truncated or overwritten page) is renamed beside
-// itself to <path>.damaged-<n> (never replacing an earlier one), said once in the log, and an empty store
-// starts in its place; a folder or disk that refuses the writes is no damage and keeps failing them.
+// The open reads and checks the whole file and its table before it writes anything. A file that is no store
+// this can use (not a database, a damaged page or index, a format SQLite does not know, a table data of other
+// columns, types or keys) is renamed beside itself to <path>.damaged-<n> (never replacing an earlier one) with
+// its journal, write-ahead log and log index as they were, said once in the log, and an empty store starts in
+// its place; a folder by the name of one of those three is renamed alone. A folder or disk that refuses the
+// writes, or a lock held past the timeout, is no damage and keeps failing them.
 bool localStorageInit(const std::string& fullpath);
 // Closes the store; it can be opened again.
 void localStorageFree();

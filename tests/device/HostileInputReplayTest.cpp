@@ -86,6 +86,68 @@ std::vector<unsigned char> progressiveJpeg(int width, int height) {
     return imagefixtures::encodeJpeg(width, height, 3, pixels, 85, true);
 }
 
+// A flat 1024 x 1024 picture as a progressive 4:4:4 JPEG whose scans each take one component: its DC and AC
+// of every component in scans of their own.
+std::vector<unsigned char> scanPerComponentJpeg() {
+    const int side = 1024;
+    const imagefixtures::Bytes pixels(size_t(side) * side * 3, 0x80);
+    return imagefixtures::encodeJpeg(side, side, 3, pixels, 75, false, [](jpeg_compress_struct& cinfo) {
+        cinfo.optimize_coding = TRUE;
+        for (int i = 0; i < 3; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+        static jpeg_scan_info scans[6];
+        for (int i = 0; i < 6; ++i) {
+            scans[i].comps_in_scan = 1;
+            scans[i].component_index[0] = i % 3;
+            scans[i].Ss = i < 3 ? 0 : 1;
+            scans[i].Se = i < 3 ? 0 : 63;
+            scans[i].Ah = scans[i].Al = 0;
+        }
+        cinfo.scan_info = scans;
+        cinfo.num_scans = 6;
+    });
+}
+
+// The JPEG without the scans of its second and third components (their segments and entropy-coded data).
+std::vector<unsigned char> withFirstComponentScansOnly(const std::vector<unsigned char>& jpeg) {
+    std::vector<unsigned char> kept(jpeg.begin(), jpeg.begin() + 2);
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        const unsigned char marker = jpeg[at + 1];
+        if (marker == 0xD9) break;
+        size_t end = at + 2 + ((size_t(jpeg[at + 2]) << 8) | jpeg[at + 3]);
+        bool keep = true;
+        if (marker == 0xDA) {
+            // The entropy-coded data runs to the next marker that is neither a stuffed byte nor a restart.
+            while (end + 1 < jpeg.size() &&
+                   !(jpeg[end] == 0xFF && jpeg[end + 1] != 0x00 && (jpeg[end + 1] < 0xD0 || jpeg[end + 1] > 0xD7)))
+                ++end;
+            keep = jpeg[at + 5] == 1; // the first component's id
+        }
+        if (keep) kept.insert(kept.end(), jpeg.begin() + at, jpeg.begin() + end);
+        at = end;
+    }
+    kept.insert(kept.end(), {0xFF, 0xD9});
+    return kept;
+}
+
+// A progressive JPEG keeps every block of every component as coefficients from its first scan on, whatever its
+// scans hold. A file of under 3 KB within the pixel limit whose scans leave two of its three components out
+// (the library decodes it, those two grey) would take 6 MB of coefficients: more than one byte of the file can
+// stand for (eight blocks), so it is refused before they are taken. The same file with all its scans loads.
+TEST(HostileInputReplay, AProgressiveJpegWhoseCoefficientsPassWhatItsBytesCanHoldIsRefused) {
+    const std::vector<unsigned char> whole = scanPerComponentJpeg();
+    const std::vector<unsigned char> firstOnly = withFirstComponentScansOnly(whole);
+    const size_t coefficients = size_t(3) * 128 * 128 * 64 * 2;
+    ASSERT_GE(whole.size(), coefficients / 1024);
+    ASSERT_LT(firstOnly.size(), coefficients / 1024);
+    for (const auto& c : {std::make_pair(whole, true), std::make_pair(firstOnly, false)}) {
+        SCOPED_TRACE(c.first.size());
+        Image* image = new Image();
+        EXPECT_EQ(image->initWithImageData(c.first.data(), ssize_t(c.first.size())), c.second);
+        image->release();
+    }
+}
+
 TEST(HostileInputReplay, AnHonestLargeImageStillLoads) {
     struct Case {
         const char* name;

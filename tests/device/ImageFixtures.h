@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,11 @@ inline Bytes gzipCompress(const Bytes& plain) {
 
 // ---- JPEG ----
 
-// Written by the format library: baseline, or progressive as cameras and paint programs write large ones.
+// Written by the format library: baseline, or progressive as cameras and paint programs write large ones;
+// configure changes the settings last (sampling, a scan script of its own).
 inline Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 100,
-                        bool progressive = false) {
+                        bool progressive = false,
+                        const std::function<void(jpeg_compress_struct&)>& configure = nullptr) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -79,6 +82,7 @@ inline Bytes encodeJpeg(int width, int height, int components, const Bytes& pixe
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
+    if (configure) configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<unsigned char*>(pixels.data()) + size_t(cinfo.next_scanline) * width * components;

@@ -11,6 +11,9 @@
 #include "editor-support/scene-editor/components/ComAudio.h"
 #include "editor-support/scene-editor/legacy/ActionManagerEx.h"
 #include "editor-support/scene-editor/legacy/GUIReader.h"
+#include "editor-support/scene-editor/loader/EditorTypes.h"
+#include "kit/LogCapture.h"
+#include "runtime/ReadBudget.h"
 #include "scene/graph/Sprite.h"
 #include "widgets/Button.h"
 #include "widgets/Layout.h"
@@ -63,6 +66,7 @@ protected:
         ComAudio::setAudioEngine(&audio);
     }
     void TearDown() override {
+        LoadBudget::setLimits(0, 0);
         ZXLoader::getInstance()->setRecordJsonPath(true);
         ActionManagerEx::destroyInstance();
         editortest::EditorTest::TearDown();
@@ -214,6 +218,39 @@ TEST_F(JsonSceneTest, ShortTextureListsAndHostileExports) {
             ASSERT_NE(root, nullptr);
             EXPECT_EQ(root->getChildrenCount(), 0); // a page view takes layouts only
         }
+    }
+}
+
+// A JSON scene's node weighs what building it costs, as in the binary export: past the load's units in heavy
+// nodes (scroll views) the scene is refused, while as many plain nodes, and heavy ones within the units, load.
+TEST_F(JsonSceneTest, HeavyNodesPastTheLoadsUnitsAreRefused) {
+    const unsigned heavy = kHeavyNodeWeight;
+    LoadBudget::setLimits(0, 8 * heavy); // the root and eight scroll views take one unit more
+    auto scene = [this](const char* name, const char* childClass, int count) {
+        std::string children;
+        for (int i = 0; i < count; ++i)
+            children += std::string(i ? "," : "") + R"({"classname":")" + childClass + R"(","options":{"classname":")" +
+                        childClass + R"(","visible":true,"tag":)" + std::to_string(i + 2) + "}}";
+        writeText(name, R"({"nodeTree":{"classname":"Node","options":{"visible":true,"tag":1},"children":[)" +
+                            children + "]}}");
+        return std::string(name);
+    };
+    const struct {
+        std::string file;
+        int children; // -1: refused
+    } cases[] = {
+        {scene("views8.json", "ScrollView", 8), -1},
+        {scene("views7.json", "ScrollView", 7), 7},
+        {scene("nodes255.json", "Node", 8 * heavy - 1), int(8 * heavy - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Node* root = nullptr;
+        const std::string log = testkit::capturedLog([&] { root = ZXLoader::createNode(c.file); });
+        EXPECT_EQ(root ? int(root->getChildrenCount()) : -1, c.children);
+        const std::string line = "ZXLoader: refused: the load makes more than " + std::to_string(8 * heavy) + " units";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.children < 0) << log;
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }
 }
 

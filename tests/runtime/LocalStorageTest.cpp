@@ -229,6 +229,30 @@ std::string storeFileWithRows(const std::string& path) {
     return bytes;
 }
 
+// What the store promises after a damaged file was set aside: said once, the bytes kept beside it, an empty
+// store that saves, and a next run that opens it without a word.
+// key: one the damaged file held, which the new store must not.
+void expectSetAsideAndWorking(const std::string& dbPath, const std::string& reason, const std::string& bytes,
+                              const std::function<bool()>& open, const std::string& aside,
+                              const std::string& key = "score") {
+    CaptureStdout();
+    const bool opened = open();
+    EXPECT_EQ(GetCapturedStdout(), "local storage: " + dbPath + " could not be read (" + reason +
+                                       "); it was set aside as " + aside + " and the store starts empty\n");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(fileBytes(aside), bytes);
+    CaptureStdout();
+    EXPECT_EQ(get(key), "<untouched>");
+    std::string why;
+    EXPECT_TRUE(localStorageSetItem(key, "007", &why)) << why;
+    EXPECT_EQ(get(key), "007");
+    localStorageFree();
+    EXPECT_TRUE(open());
+    EXPECT_EQ(get(key), "007");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    localStorageFree();
+}
+
 // A file that is no readable store (overwritten, truncated, a page overwritten) is set aside under a name
 // no earlier one took, said once in the log, and saves work again, in this run and the next.
 TEST_F(LocalStorageTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
@@ -253,25 +277,9 @@ TEST_F(LocalStorageTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(dbPath, c.bytes);
-        const std::string aside = dbPath + ".damaged-" + std::to_string(number++);
-        CaptureStdout();
-        const bool opened = localStorageInit(dbPath);
-        EXPECT_EQ(GetCapturedStdout(), "local storage: " + dbPath + " could not be read (" + c.reason +
-                                           "); it was set aside as " + aside + " and the store starts empty\n");
-        ASSERT_TRUE(opened);
-        EXPECT_EQ(fileBytes(aside), c.bytes);
-        CaptureStdout();
-        EXPECT_EQ(get("key1"), "<untouched>");
-        std::string why;
-        EXPECT_TRUE(localStorageSetItem("save", "level 4", &why)) << why;
-        EXPECT_EQ(get("save"), "level 4");
-        localStorageFree();
-        // The next run opens the new store without a word.
-        EXPECT_TRUE(localStorageInit(dbPath));
-        EXPECT_EQ(get("save"), "level 4");
-        EXPECT_EQ(GetCapturedStdout(), "");
-        localStorageFree();
-        EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"save", "level 4"}}));
+        expectSetAsideAndWorking(dbPath, c.reason, c.bytes, [&] { return localStorageInit(dbPath); },
+                                 dbPath + ".damaged-" + std::to_string(number++), "key1");
+        EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"key1", "007"}}));
     }
     EXPECT_EQ(fileBytes(dbPath + ".damaged-1"), "from an earlier run");
     EXPECT_FALSE(std::filesystem::exists(dbPath + ".damaged-" + std::to_string(number)));
@@ -282,6 +290,169 @@ TEST_F(LocalStorageTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(localStorageInit(dbPath));
     EXPECT_EQ(get("key1"), std::string(300, 'b'));
     EXPECT_EQ(GetCapturedStdout(), "");
+}
+
+// The bytes of a store the statements make, in pages of 512 bytes as a small store keeps them; with
+// writeAheadLog, those of the log the last statements left beside it too (the log is read while the
+// connection holds it, before its close copies the log into the file).
+struct StoreFiles {
+    std::string store;
+    std::string log;
+};
+StoreFiles storeFilesOf(const std::string& path, const std::string& statements, const std::string& logged = "") {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, ("PRAGMA page_size=512;" + statements).c_str(), nullptr, nullptr, nullptr);
+    StoreFiles files;
+    if (!logged.empty()) {
+        sqlite3_exec(db, ("PRAGMA wal_checkpoint; PRAGMA wal_autocheckpoint=0;" + logged).c_str(), nullptr, nullptr,
+                     nullptr);
+        files.log = fileBytes(path + "-wal");
+        files.store = fileBytes(path);
+    }
+    sqlite3_close(db);
+    if (logged.empty()) files.store = fileBytes(path);
+    for (const char* name : {"", "-wal", "-shm"}) std::remove((path + name).c_str());
+    return files;
+}
+
+std::string storeOf(const std::string& path, const std::string& statements) {
+    return storeFilesOf(path, statements).store;
+}
+
+const char* const kTwoRows = "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);"
+                             "INSERT INTO data VALUES ('score', '12345'), ('settings', 'on');";
+
+// The store's bytes with the page of its key index zeroed: the table still reads, every lookup fails.
+std::string withKeyIndexZeroed(std::string store) {
+    const size_t page = 3; // the two rows' table is page 2, its key index page 3
+    std::fill(store.begin() + (page - 1) * 512, store.begin() + page * 512, '\0');
+    return store;
+}
+
+// A file SQLite reads but the store cannot use is damage as well: a damaged index, a format SQLite does not
+// know, a table data the store's reads and writes do not fit. Each made every getItem give nothing and every
+// setItem throw, or kept the store from opening at all, in every later run.
+TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
+    const std::string good = storeOf(dbPath, kTwoRows);
+    std::string format5 = good;
+    format5[47] = 5; // the schema format number, 4 at most
+    std::string writeFormat3 = good;
+    writeFormat3[18] = 3; // the version that may write the file, 2 at most
+    // The first record of the schema page saying its payload takes the most bytes a size can say.
+    std::string claim = good;
+    const size_t cell = (size_t(uint8_t(claim[108])) << 8) | uint8_t(claim[109]);
+    std::fill(claim.begin() + cell, claim.begin() + cell + 9, '\xff');
+    const std::string columns = "its table data holds other columns than key and value as texts";
+    const std::string keys = "the keys of its table data are not kept one of each";
+    auto rows = [](const std::string& table) {
+        return table + "INSERT INTO data SELECT 'score', '12345';";
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"key index page zeroed", withKeyIndexZeroed(good), "database disk image is malformed"},
+        {"schema format 5", format5, "unsupported file format"},
+        {"a newer write format", writeFormat3, "its header asks for a newer SQLite to write it"},
+        {"a record claiming gigabytes", claim, "it claims more memory than one value may take"},
+        {"other columns", storeOf(dbPath, rows("CREATE TABLE data(k TEXT PRIMARY KEY, v TEXT);")), columns},
+        {"a third column", storeOf(dbPath, "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT,at INT NOT NULL);"),
+         columns},
+        // Such a column keeps "007" as 7.
+        {"values as numbers", storeOf(dbPath, rows("CREATE TABLE data(key TEXT PRIMARY KEY,value INTEGER);")),
+         columns},
+        {"keys as numbers", storeOf(dbPath, rows("CREATE TABLE data(key NUMERIC PRIMARY KEY,value TEXT);")), columns},
+        {"keys not unique", storeOf(dbPath, rows("CREATE TABLE data(key TEXT,value TEXT);")), keys},
+        {"keys unique regardless of case",
+         storeOf(dbPath, rows("CREATE TABLE data(key TEXT PRIMARY KEY COLLATE NOCASE,value TEXT);")), keys},
+        {"values unique", storeOf(dbPath, rows("CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT UNIQUE);")), keys},
+        {"a view", storeOf(dbPath, "CREATE TABLE saves(key TEXT PRIMARY KEY,value TEXT);"
+                                   "CREATE VIEW data AS SELECT * FROM saves;"),
+         "data is no table"},
+        {"a trigger", storeOf(dbPath, std::string(kTwoRows) + "CREATE TRIGGER t AFTER INSERT ON data BEGIN "
+                                                              "DELETE FROM data; END;"),
+         "its table data has a trigger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dbPath, c.bytes);
+        expectSetAsideAndWorking(dbPath, c.reason, c.bytes, [&] { return localStorageInit(dbPath); },
+                                 dbPath + ".damaged-1");
+        for (const char* name : {"", ".damaged-1"}) std::filesystem::remove(dbPath + name);
+    }
+
+    // The same table written by hand, with other spellings of its types and a key index of its own, is a store.
+    writeBytes(dbPath, storeOf(dbPath, rows("CREATE TABLE DATA(Key VARCHAR(64) NOT NULL, Value CLOB);"
+                                            "CREATE UNIQUE INDEX by_key ON data(key);")));
+    CaptureStdout();
+    const bool opened = localStorageInit(dbPath);
+    const bool saved = localStorageSetItem("settings", "1.50");
+    EXPECT_EQ(get("score"), "12345");
+    EXPECT_EQ(get("settings"), "1.50");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(std::filesystem::exists(dbPath + ".damaged-1"));
+}
+
+// A damaged store in write-ahead mode goes aside with its log as they were: closing the checking connection
+// would have copied the log's pages into the file and removed the log.
+TEST_F(LocalStorageTest, ADamagedStoreGoesAsideWithItsWriteAheadLogUntouched) {
+    const StoreFiles files = storeFilesOf(dbPath, std::string("PRAGMA journal_mode=WAL;") + kTwoRows,
+                                          "UPDATE data SET value = 'off' WHERE key = 'settings';");
+    ASSERT_FALSE(files.log.empty());
+    const std::string damaged = withKeyIndexZeroed(files.store);
+    writeBytes(dbPath, damaged);
+    writeBytes(dbPath + "-wal", files.log);
+    expectSetAsideAndWorking(dbPath, "database disk image is malformed", damaged,
+                             [&] { return localStorageInit(dbPath); }, dbPath + ".damaged-1");
+    EXPECT_EQ(fileBytes(dbPath + ".damaged-1-wal"), files.log);
+
+    // The log was whole: with the file's key index whole again, the pair reads as the store it was.
+    std::filesystem::rename(dbPath + ".damaged-1-wal", dbPath + "-wal");
+    writeBytes(dbPath, files.store);
+    std::filesystem::remove(dbPath + "-shm");
+    ASSERT_TRUE(localStorageInit(dbPath));
+    EXPECT_EQ(get("settings"), "off");
+}
+
+// A folder by the name of the store's journal, write-ahead log or its index made every open fail. It is set
+// aside with what it holds, said once, and the store file beside it keeps its rows.
+TEST_F(LocalStorageTest, AFolderOfAJournalsNameIsSetAsideAndTheStoreKeepsItsRows) {
+    const std::string rollback = storeOf(dbPath, kTwoRows);
+    const std::string writeAhead = storeOf(dbPath, std::string("PRAGMA journal_mode=WAL;") + kTwoRows);
+    struct Case {
+        const char* suffix;
+        std::string store; // empty: no store file yet
+    };
+    const std::vector<Case> cases = {
+        {"-journal", rollback}, {"-journal", ""}, {"-wal", rollback}, {"-wal", ""}, {"-shm", writeAhead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + (c.store.empty() ? " alone" : " beside a store"));
+        if (!c.store.empty()) writeBytes(dbPath, c.store);
+        const std::string folder = dbPath + c.suffix;
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        writeBytes(folder + "/inside", "kept");
+        CaptureStdout();
+        const bool opened = localStorageInit(dbPath);
+        const std::string aside = dbPath + ".damaged-1" + c.suffix;
+        EXPECT_EQ(GetCapturedStdout(),
+                  "local storage: " + folder + " is no file; it was set aside as " + aside + "\n");
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(fileBytes(aside + "/inside"), "kept");
+        CaptureStdout();
+        EXPECT_EQ(get("score"), c.store.empty() ? "<untouched>" : "12345");
+        EXPECT_TRUE(localStorageSetItem("score", "9"));
+        EXPECT_EQ(get("score"), "9");
+        EXPECT_EQ(GetCapturedStdout(), "");
+        localStorageFree();
+        std::filesystem::remove_all(aside);
+        for (const char* name : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(dbPath + name);
+    }
 }
 
 // What a child process found, for the cases that need their own user or file size bound.
@@ -498,6 +669,83 @@ TEST_F(LocalStorageTest, AWriteLockedOutPastTheTimeoutIsReportedNotDone) {
         EXPECT_FALSE(operation.run(&why)) << operation.name;
         EXPECT_EQ(GetCapturedStdout(), operation.message);
         EXPECT_EQ(why, "local storage is not open");
+    }
+}
+
+// A folder the game may not write to, a disk with no room and another copy's lock held past the timeout refuse
+// the open: they are no damage. The open fails (so every save throws), and nothing is set aside or changed.
+TEST_F(LocalStorageTest, AFolderADiskOrALockThatRefuseTheOpenSetNothingAside) {
+    const std::string rollback = storeOf(dbPath, kTwoRows);
+    const std::string writeAhead = storeOf(dbPath, std::string("PRAGMA journal_mode=WAL;") + kTwoRows);
+    enum Refusal { ReadOnlyFolder, FullDisk, HeldLock };
+    struct Case {
+        const char* name;
+        Refusal refusal;
+        std::string store;         // empty: no store file yet
+        const char* folder = "";   // a folder by this companion's name beside the store
+    };
+    const std::vector<Case> cases = {
+        {"read-only folder, no store yet", ReadOnlyFolder, ""},
+        {"read-only folder, a store in write-ahead mode", ReadOnlyFolder, writeAhead},
+        {"read-only folder, a journal's folder", ReadOnlyFolder, rollback, "-journal"},
+        {"full disk, no store yet", FullDisk, ""},
+        {"another copy's lock", HeldLock, rollback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.store.empty()) writeBytes(dbPath, c.store);
+        chmod(dbPath.c_str(), 0666);
+        if (*c.folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(dbPath + c.folder));
+        }
+        ASSERT_EQ(chmod(dir.c_str(), c.refusal == ReadOnlyFolder ? 0555 : 0777), 0);
+        auto open = [&] {
+            if (c.refusal == FullDisk) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit none = {0, 0};
+                setrlimit(RLIMIT_FSIZE, &none);
+            }
+            const bool opened = localStorageInit(dbPath);
+            std::string why;
+            const bool saved = localStorageSetItem("score", "lost", &why);
+            localStorageFree();
+            return "init=" + std::to_string(opened) + " set=" + std::to_string(saved) + " " + why;
+        };
+        std::string found;
+        if (c.refusal == HeldLock) {
+            OtherWriter other(dbPath);
+            ASSERT_TRUE(other.locked());
+            localStorageSetLockTimeout(50);
+            CaptureStdout();
+            found = open();
+            EXPECT_EQ(GetCapturedStdout(), "Error in CREATE TABLE\nError initializing DB\n"
+                                           "Error in localStorage.setItem()\n");
+        } else {
+            found = runInChild(c.refusal == ReadOnlyFolder, open);
+        }
+        EXPECT_EQ(found, "init=0 set=0 local storage is not open");
+        chmod(dir.c_str(), 0700);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected;
+        if (!c.store.empty() || c.refusal == FullDisk) expected.push_back(dbPath);
+        if (*c.folder) expected.push_back(dbPath + c.folder);
+        EXPECT_EQ(names, expected);
+        // A full disk leaves the file it made empty; the other copy commits its own write as it lets go.
+        if (c.refusal != HeldLock) {
+            EXPECT_EQ(fileBytes(dbPath), c.store);
+        }
+        // Once the folder, the disk or the lock lets it, the same files open: the store was whole.
+        localStorageSetLockTimeout(5000);
+        CaptureStdout();
+        const bool reopened = localStorageInit(dbPath);
+        const std::string reopenLog = GetCapturedStdout();
+        ASSERT_TRUE(reopened) << reopenLog;
+        EXPECT_EQ(get("score"), c.store.empty() ? "<untouched>" : "12345");
+        localStorageFree();
+        std::filesystem::remove_all(dbPath + ".damaged-1" + c.folder);
+        for (const char* name : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(dbPath + name);
     }
 }
 

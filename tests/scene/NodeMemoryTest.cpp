@@ -7,6 +7,10 @@
 #include <functional>
 #include <vector>
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include <malloc.h>
+#endif
+
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
@@ -74,6 +78,14 @@ struct SpriteProbe : Sprite {
     bool hasSpriteExtras() const { return _spriteExtras != nullptr; }
     bool hasInverse() const { return _extras && _extras->inverse; }
 };
+
+// The heap's bytes in use: the sanitizer's allocator where it replaces the C library's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+long long heapInUse() { return static_cast<long long>(__sanitizer_get_current_allocated_bytes()); }
+#else
+long long heapInUse() { return static_cast<long long>(mallinfo2().uordblks); }
+#endif
 
 class NodeMemoryTest : public spritetest::SpriteRenderTest {};
 
@@ -383,6 +395,65 @@ TEST_F(NodeMemoryTest, NodesMadeUnderTheSameServicesShareOneHoldOnThem) {
     ownScheduler->release();
     ownActions->release();
     ownEvents->release();
+}
+
+// Every node holds a services record: nodes made under the director's three share one, a node given one of its
+// own takes a record of its own. A record is given back when its last node lets it go, released or given other
+// services: thousands of nodes that come and go in each of these ways leave the heap as it was. The director runs
+// on a scheduler of the test's while they do, so that the shared record is held by the test's nodes alone (the
+// scene's nodes hold the one of the director's own).
+TEST_F(NodeMemoryTest, AServicesRecordIsGivenBackWithItsLastNode) {
+    auto* ownScheduler = new Scheduler();
+    auto* ownActions = new ActionManager();
+    auto* directors = new Scheduler();
+    Scheduler* previous = director->getScheduler();
+    previous->retain();
+    director->setScheduler(directors);
+    const struct {
+        const char* name;
+        std::function<void()> round; // its nodes are autoreleased
+    } cases[] = {
+        {"a node under the director's", [] { Node::create(); }},
+        {"two nodes sharing, the first made released first",
+         [] {
+             Node* first = Node::create();
+             first->retain();
+             Node::create();
+             first->release();
+         }},
+        {"a node given a scheduler of its own", [&] { Node::create()->setScheduler(ownScheduler); }},
+        {"a node sharing with another, then given its own",
+         [&] {
+             Node::create();
+             Node::create()->setActionManager(ownActions);
+         }},
+        {"a node given its own, then the director's again",
+         [&] {
+             Node* node = Node::create();
+             node->setScheduler(ownScheduler);
+             node->setActionManager(ownActions);
+             node->setScheduler(directors);
+         }},
+    };
+    const int rounds = 4000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.round();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        const long long before = heapInUse();
+        for (int i = 0; i < rounds; ++i) {
+            c.round();
+            AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        }
+        // A record kept a round would be a quarter of this and more.
+        EXPECT_LT(heapInUse() - before, static_cast<long long>(rounds * sizeof(NodeServices) / 4));
+    }
+    director->setScheduler(previous);
+    previous->release();
+    for (Ref* own : std::initializer_list<Ref*>{ownScheduler, ownActions, directors}) {
+        EXPECT_EQ(own->getReferenceCount(), 1u);
+        own->release();
+    }
 }
 
 TEST_F(NodeMemoryTest, SpritesMadeTogetherLieSideBySideAndAFreedOnesPlaceIsTaken) {

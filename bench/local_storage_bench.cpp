@@ -1,0 +1,71 @@
+// Opening a game's local store of about 10 MB (54,000 saves of 140 bytes) and closing it again: the open reads
+// and checks every page of the file before the first get or set. The file is made once and stays in the page
+// cache, as a game's own saves are after its first start.
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "RemoveAtExit.h"
+#include "runtime/LocalStorage.h"
+
+namespace {
+
+using namespace talvik2d;
+
+constexpr int kRows = 54000;
+
+// The store file, made by SQLite as the store itself writes it; removed at exit.
+const std::string& tenMegabyteStore() {
+    static const std::string path = [] {
+        char pattern[] = "/tmp/talvik-bench-storage-XXXXXX";
+        if (!mkdtemp(pattern)) return std::string();
+        const std::string folder = pattern;
+        testkit::removeAtExit(folder);
+        const std::string file = folder + "/data.sqlite";
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT); BEGIN;", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO data VALUES (?, ?);", -1, &insert, nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            const std::string key = "level:" + std::to_string(i) + ":best";
+            const std::string value = "{\"score\":" + std::to_string(i * 37) + ",\"stars\":3,\"path\":\"" +
+                                      std::string(100, 'a' + i % 26) + "\"}";
+            sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return file;
+    }();
+    return path;
+}
+
+void OpenTenMegabyteStore(benchmark::State& state) {
+    const std::string& path = tenMegabyteStore();
+    if (path.empty()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    std::string value;
+    for (auto _ : state) {
+        if (!localStorageInit(path) || !localStorageGetItem("level:12345:best", &value)) {
+            state.SkipWithError("the store did not open");
+            break;
+        }
+        localStorageFree();
+    }
+    state.counters["megabytes"] = double(std::filesystem::file_size(path)) / (1 << 20);
+}
+BENCHMARK(OpenTenMegabyteStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
