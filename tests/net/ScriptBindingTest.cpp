@@ -228,12 +228,14 @@ g.send();
 }
 
 // What a server puts in a header line reaches the script as one field: a CR inside a value makes no second
-// header, a folded line continues its field; a reply of a thousand short headers loads.
+// header, a folded line continues its field, a repeated field is one value joined by ", ", an interim reply's
+// fields are not the reply's; a reply of a thousand short headers loads.
 TEST(ScriptXMLHttpRequestTest, ResponseHeadersReachTheScriptAsTheFieldsTheServerSent) {
     nettest::PeerProcess raw("raw_http_peer.py");
     ASSERT_GT(raw.port(), 0);
-    const std::string reply = "HTTP/1.1 200 OK\r\nX-A: one\rSet-Cookie: injected=1\r\nX-Fold: first\r\n second\r\n"
-                              "Content-Length: 2\r\n\r\nok";
+    const std::string reply = "HTTP/1.1 103 Early Hints\r\nLink: </early.css>\r\nX-Early: 1\r\n\r\n"
+                              "HTTP/1.1 200 OK\r\nX-A: one\rSet-Cookie: injected=1\r\nX-Fold: first\r\n second\r\n"
+                              "Link: </a.css>\r\nX-Dup: a\r\nx-dup: b\r\nContent-Length: 2\r\n\r\nok";
     std::string script = R"JS(
 var base = "http://127.0.0.1:__PORT__";
 var pending = 2;
@@ -244,6 +246,8 @@ a.onload = function () {
     log("a x-a " + JSON.stringify(a.getResponseHeader("x-a")));
     log("a x-fold " + JSON.stringify(a.getResponseHeader("x-fold")));
     log("a set-cookie " + a.getResponseHeader("set-cookie"));
+    log("a x-dup " + JSON.stringify(a.getResponseHeader("x-dup")));
+    log("a link " + JSON.stringify(a.getResponseHeader("link")) + " early " + a.getResponseHeader("x-early"));
     log("a all " + JSON.stringify(a.getAllResponseHeaders()));
 };
 a.onerror = function () { log("a error"); };
@@ -262,7 +266,10 @@ b.send();
         "a x-a \"one Set-Cookie: injected=1\"",
         "a x-fold \"first second\"",
         "a set-cookie undefined",
-        "a all \"content-length: 2\\nx-a: one Set-Cookie: injected=1\\nx-fold: first second\\n\"",
+        "a x-dup \"a, b\"",
+        "a link \"</a.css>\" early undefined",
+        "a all \"content-length: 2\\nlink: </a.css>\\nx-a: one Set-Cookie: injected=1\\nx-dup: a, b\\nx-fold: first "
+        "second\\n\"",
         "b load 200 done",
     };
     for (const std::string& line : expected) EXPECT_TRUE(has(out, line)) << line << "\n" << out;

@@ -138,7 +138,9 @@ void MinXmlHttpRequest::parseHeaderLine(const std::string& line) {
         if (!value.empty() && value.back() == '\n') value.pop_back();
         if (!value.empty() && value[0] == ' ') value.erase(0, 1);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        _responseHeaders[name] = value;
+        // A field the reply repeats is one value, its lines joined as a browser joins them.
+        const auto [field, added] = _responseHeaders.emplace(name, value);
+        if (!added) field->second += ", " + value;
         return;
     }
     std::vector<std::string> words;
