@@ -30,6 +30,14 @@ void LoadReport::failed(const std::string& path) {
     if (!path.empty() && !FileUtils::getInstance()->isFileExist(path)) cannotLoad(path);
 }
 
+std::string LoadReport::find(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    std::string fullPath = files->fullPathForFilename(path);
+    if (!fullPath.empty() && files->isFileExist(fullPath)) return fullPath;
+    cannotLoad(path);
+    return std::string();
+}
+
 void LoadReport::cannotLoad(const char* loader, const std::string& path) {
     LoadReport report(loader);
     report.cannotLoad(path);

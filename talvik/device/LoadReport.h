@@ -23,6 +23,10 @@ public:
     // but does not parse or decode is for its reader to explain).
     void failed(const std::string& path);
 
+    // The file's full path by the search paths, or "" once the file is named when there is no such file (an
+    // absolute path is returned as it is by the search, found or not: it is checked too).
+    std::string find(const std::string& path);
+
     // One call standing alone: a report of its own for the file.
     static void cannotLoad(const char* loader, const std::string& path);
     // The path, named first when the search paths find no such file (for reads that say nothing themselves).

@@ -226,11 +226,8 @@ bool Sprite3D::loadFromFile(const std::string& path, NodeDatas* nodedatas, MeshD
                             MaterialDatas* materialdatas) {
     LoadReport report("Sprite3D");
     FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(path);
-    if (fullPath.empty()) {
-        report.cannotLoad(path);
-        return false;
-    }
+    const std::string fullPath = report.find(path);
+    if (fullPath.empty()) return false;
     return loadModelRecords(fullPath, files->getFileExtension(path), nodedatas, meshdatas, materialdatas);
 }
 

@@ -78,6 +78,15 @@ const MissingFileRow kRows[] = {
     {"3D model", "jsb.Sprite3D.create('res/model.z3b')", "Sprite3D: cannot load res/model.z3b", "null"},
     {"OBJ model", "jsb.Sprite3D.create('res/model.obj')", "Sprite3D: cannot load res/model.obj", "null"},
     {"3D animation", "jsb.Animation3D.create('res/walk.z3b')", "Animation3D: cannot load res/walk.z3b", "null"},
+    // A full path comes back from the search as it is, found or not.
+    {"particles by full path", "zq.ParticleSystem.create('/nowhere/particles.plist')",
+     "ParticleSystem: cannot load /nowhere/particles.plist", "null"},
+    {"animations by full path", "zq.AnimationCache.getInstance().addAnimations('/nowhere/animations.plist')",
+     "AnimationCache: cannot load /nowhere/animations.plist", "undefined"},
+    {"sprite sheet by full path", "zq.SpriteFrameCache.getInstance().addSpriteFrames('/nowhere/sheet.plist')",
+     "SpriteFrameCache: cannot load /nowhere/sheet.plist", "undefined"},
+    {"3D model by full path", "jsb.Sprite3D.create('/nowhere/model.z3b')", "Sprite3D: cannot load /nowhere/model.z3b",
+     "null"},
     {"terrain",
      "jsb.Terrain.create({heightMap: 'res/height.png', alphaMap: '', chunkSize: {width: 32, height: 32}, mapHeight: 2,"
      " mapScale: 0.1, detailMap: []}, 0)",

@@ -428,11 +428,8 @@ void ParticleSystem::setBatchNode(ParticleBatchNode* batchNode) {
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     LoadReport report("ParticleSystem");
-    _plistFile = FileUtils::getInstance()->fullPathForFilename(plistFile);
-    if (_plistFile.empty()) {
-        report.cannotLoad(plistFile);
-        return false;
-    }
+    _plistFile = report.find(plistFile);
+    if (_plistFile.empty()) return false;
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(_plistFile);
     const size_t slash = plistFile.rfind('/');
     const std::string dirname = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);

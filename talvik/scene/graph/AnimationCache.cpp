@@ -103,11 +103,8 @@ Animation* AnimationCache::getAnimation(const std::string& name) const {
 void AnimationCache::addAnimationsWithFile(const std::string& plist) {
     LoadReport report("AnimationCache");
     FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(plist);
-    if (fullPath.empty()) {
-        report.cannotLoad(plist);
-        return;
-    }
+    const std::string fullPath = report.find(plist);
+    if (fullPath.empty()) return;
     const ValueMap dictionary = files->getValueMapFromFile(fullPath);
     addAnimationsWithDictionary(dictionary, plist);
 }

@@ -176,11 +176,8 @@ const std::map<std::string, Texture2D::PixelFormat>& sheetPixelFormats() {
 // The sheet's property list; a sheet the search paths do not find is named.
 ValueMap sheetRead(const std::string& sheet) {
     FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(sheet);
-    if (fullPath.empty()) {
-        LoadReport::cannotLoad("SpriteFrameCache", sheet);
-        return ValueMap();
-    }
+    const std::string fullPath = LoadReport("SpriteFrameCache").find(sheet);
+    if (fullPath.empty()) return ValueMap();
     return files->getValueMapFromFile(fullPath);
 }
 
@@ -251,11 +248,8 @@ std::string SpriteFrameCache::texturePathForSheet(const ValueMap& dictionary, co
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     LoadReport report("SpriteFrameCache"); // the sheet, or the texture it names
     FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(sheet);
-    if (fullPath.empty()) {
-        if (!sheet.empty()) report.cannotLoad(sheet);
-        return;
-    }
+    const std::string fullPath = report.find(sheet);
+    if (fullPath.empty()) return;
     if (isSpriteFramesWithFileLoaded(sheet)) return;
     const ValueMap dictionary = files->getValueMapFromFile(fullPath);
     const std::string texturePath = texturePathForSheet(dictionary, sheet);
