@@ -19,6 +19,7 @@ pkg_check_modules(TALVIK_PC REQUIRED IMPORTED_TARGET
     glfw3
     x11
     xext
+    xrandr
     libxxhash
     libcrypto
     openal

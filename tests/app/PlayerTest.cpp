@@ -525,17 +525,26 @@ TEST_F(Player, KeysPressedInItsWindowReachTheGamesKeyboardListener) {
         << run.output;
 }
 
-// --screenshot writes the last frame in a window, and in a --window run that fell back to offscreen.
+// --screenshot writes the last frame in a window, played paced or back to back, and in a --window run that fell
+// back to offscreen: the same frame in every mode (a window's frames take turns among surfaces, and the one drawn
+// into next holds an older frame).
 TEST_F(Player, WritesTheScreenshotInEveryMode) {
-    writeFile("main.js", "var s = new zq.Scene(); s.addChild(zq.LayerColor.create({ r: 255, g: 0, b: 0, a: 255 }));\n"
-                         "zq.Director.getInstance().runWithScene(s);\n");
+    writeFile("main.js", "var s = new zq.Scene(), layer = zq.LayerColor.create({ r: 0, g: 0, b: 0, a: 255 }), n = 0;\n"
+                         "s.addChild(layer); s.update = function () { layer.setColor({ r: 20 * ++n, g: 0, b: 0 }); };\n"
+                         "s.scheduleUpdate(); zq.Director.getInstance().runWithScene(s);\n"
+                         // A window's frames a good deal more than a refresh apart: every one of them is shown.
+                         "zq.Director.getInstance().setAnimationInterval(1 / 20);\n");
     testkit::XvfbServer server;
     const char* previous = std::getenv("DISPLAY");
     const std::string savedDisplay = previous ? previous : "";
     struct Case {
         const char* name;
         bool display;
-    } cases[] = {{"in a window", true}, {"fallen back to offscreen", false}};
+        const char* arguments;
+    } cases[] = {{"in a window at 20 frames a second", true, ""},
+                 {"in a window played back to back", true, "--unpaced"},
+                 {"fallen back to offscreen", false, ""}};
+    std::vector<int> reds;
     for (const Case& c : cases) {
         if (c.display) {
             ASSERT_TRUE(server.start()) << server.error();
@@ -545,17 +554,20 @@ TEST_F(Player, WritesTheScreenshotInEveryMode) {
         }
         const std::string shot = _game + "/shot.png";
         fs::remove(shot);
-        PlayerRun run = play("--window --frames 10 --size 40x30 --screenshot '" + shot + "'");
+        PlayerRun run =
+            play(std::string("--window --frames 10 --size 40x30 ") + c.arguments + " --screenshot '" + shot + "'");
         EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
         talvik2d::Image* image = new talvik2d::Image();
         ASSERT_TRUE(image->initWithImageFile(shot)) << c.name << "\n" << run.output;
         EXPECT_EQ(image->getWidth(), 40) << c.name;
         EXPECT_EQ(image->getHeight(), 30) << c.name;
         const unsigned char* pixel = image->getData() + (15 * 40 + 20) * 4;
-        EXPECT_EQ(pixel[0], 255) << c.name;
+        reds.push_back(pixel[0]);
+        EXPECT_GE(pixel[0], 20 * 9) << c.name << ": not the last frame";
         EXPECT_EQ(pixel[1] + pixel[2], 0) << c.name;
         image->release();
     }
+    EXPECT_EQ(reds, std::vector<int>(reds.size(), reds.back()));
     server.stop();
     if (previous) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
 }

@@ -624,6 +624,50 @@ TEST_F(WindowTest, FramesEndWhileTheWindowTakesNone) {
     xc.destroyImage(image);
 }
 
+// Frames played faster than the screen refreshes cost no reads: the window takes at most one in three quarters
+// of a refresh, the others are drawn over, and the newest is shown once the frames are finished. Frames a
+// refresh apart (or more) all go to the window.
+TEST_F(WindowTest, FramesFasterThanTheScreenAreDrawnOverAndTheNewestIsShown) {
+    GLFWWindow* shown = eagl->context()->getWindow();
+    const XShmPresentThread* thread = shown->presentThread();
+    if (!thread) GTEST_SKIP() << "frames are not shown by a thread of their own here";
+    const auto interval = thread->handOverInterval();
+    ASSERT_GT(interval.count(), 0);
+    ASSERT_TRUE(shown->makeCurrent());
+    glViewport(0, 0, 200, 150);
+    struct Case {
+        const char* name;
+        int frames;
+        bool refreshApart;
+    } cases[] = {{"back to back", 120, false}, {"two refreshes apart", 6, true}};
+    for (const Case& c : cases) {
+        shown->finishFrames();
+        const unsigned long long before = thread->framesRead();
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 1; frame <= c.frames; ++frame) {
+            // Two refreshes of four thirds of the interval each.
+            if (c.refreshApart) std::this_thread::sleep_for(interval * 8 / 3);
+            shown->beginFrame();
+            glClearColor(static_cast<float>(frame * 2) / 255.0f, 0.5f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ASSERT_TRUE(shown->swapBuffers()) << c.name;
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        XCalls::Image* image = screen(200, 150); // finishes the frames
+        const unsigned long long read = thread->framesRead() - before;
+        if (c.refreshApart) {
+            EXPECT_EQ(read, static_cast<unsigned long long>(c.frames)) << c.name;
+        } else {
+            // One in each interval, and the newest, handed over when the frames are finished.
+            EXPECT_LE(read, static_cast<unsigned long long>(elapsed / interval) + 2) << c.name;
+        }
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ((XCalls::get().getPixel(image, 100, 75) >> 16) & 0xff, static_cast<unsigned long>(c.frames * 2))
+            << c.name;
+        XCalls::get().destroyImage(image);
+    }
+}
+
 using testkit::CloseRequest;
 
 // The threads of this process that show window frames.

@@ -2,7 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +22,9 @@ bool hasExtension(const char* list, const char* name) {
     }
     return false;
 }
+
+// No wait for a fence ends before its frame is drawn.
+constexpr GLuint64 kForever = ~GLuint64{0};
 
 EGLDisplay openDisplay() {
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -145,7 +148,10 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
 
 EGLOffscreenContext::~EGLOffscreenContext() {
     if (!_display) return;
-    if (_pendingFrame) _destroySync(_display, _pendingFrame);
+    if (_pendingFrame) {
+        if (_glFences) makeCurrent(); // a fence of GL's goes with a current context
+        freeFence(_pendingFrame);
+    }
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context) eglDestroyContext(_display, _context);
     if (_surface) eglDestroySurface(_display, _surface);
@@ -187,6 +193,11 @@ bool EGLOffscreenContext::resize(int width, int height) {
 }
 
 bool EGLOffscreenContext::addSurfaces(int count) {
+    // Another thread waits for these frames too, and a wait on EGL's fence holds the display (the game's next
+    // fence with it) until the frame is drawn: GL's fences, which a reader shares, where this GL has them.
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    _glFences = !_pendingFrame && version && std::strncmp(version, "OpenGL ES ", 10) == 0 && version[10] >= '3' &&
+                version[10] <= '9';
     const EGLint pbufferAttribs[] = {EGL_WIDTH, _width, EGL_HEIGHT, _height, EGL_NONE};
     while (static_cast<int>(_spareSurfaces.size()) + 1 < count) {
         EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
@@ -206,6 +217,13 @@ bool EGLOffscreenContext::switchSurfaces(void* next) {
 }
 
 void* EGLOffscreenContext::fenceDrawing() {
+    if (_glFences) {
+        GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush(); // the fence only signals once its frame has reached the driver's threads
+        if (fence) return fence;
+        glFinish();
+        return nullptr;
+    }
     EGLSyncKHR fence = _createSync ? _createSync(_display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
     if (fence == EGL_NO_SYNC_KHR) {
         glFinish();
@@ -221,17 +239,28 @@ void EGLOffscreenContext::finishFence(void* fence) const {
 }
 
 void EGLOffscreenContext::waitFence(void* fence) const {
-    if (fence) _clientWaitSync(_display, fence, 0, EGL_FOREVER_KHR);
+    if (!fence) return;
+    if (!_glFences) {
+        _clientWaitSync(_display, fence, 0, EGL_FOREVER_KHR);
+        return;
+    }
+    while (glClientWaitSync(static_cast<GLsync>(fence), 0, kForever) == GL_TIMEOUT_EXPIRED) {
+    }
 }
 
 void EGLOffscreenContext::freeFence(void* fence) const {
-    if (fence) _destroySync(_display, fence);
+    if (!fence) return;
+    if (_glFences)
+        glDeleteSync(static_cast<GLsync>(fence));
+    else
+        _destroySync(_display, fence);
 }
 
 void* EGLOffscreenContext::createReaderContext() const {
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    EGLContext context = eglCreateContext(_display, _config, EGL_NO_CONTEXT, contextAttribs);
+    // Sharing the game's context for its fences alone.
+    EGLContext context = eglCreateContext(_display, _config, _context, contextAttribs);
     return context == EGL_NO_CONTEXT ? nullptr : context;
 }
 
@@ -254,8 +283,7 @@ bool EGLOffscreenContext::swapBuffers() {
 
 void EGLOffscreenContext::waitPendingFrame() {
     if (!_pendingFrame) return;
-    _clientWaitSync(_display, _pendingFrame, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
-    _destroySync(_display, _pendingFrame);
+    finishFence(_pendingFrame);
     _pendingFrame = nullptr;
 }
 

@@ -36,7 +36,7 @@ public:
     // both, about half a kilobyte a sprite each), one started after reuses the first.
     void waitPendingFrame();
     // Whether frames end on a fence (else every frame is finished before the next starts).
-    bool pacesWithFence() const { return _createSync != nullptr; }
+    bool pacesWithFence() const { return _createSync != nullptr || _glFences; }
 
     // A window's frames take turns among several surfaces: the game draws into one while another thread reads
     // finished frames from the others. Makes surfaces of the same size until there are count; false when they
@@ -50,14 +50,15 @@ public:
     // A fence after everything drawn so far, handed to the driver; null where there are no fences, and then
     // everything drawn is finished on return.
     void* fenceDrawing();
-    // Waits for a fence from fenceDrawing and frees it; any thread may.
+    // Waits for a fence from fenceDrawing and frees it; any thread may, with this context or a reader current
+    // once addSurfaces gave the frames GL's fences, which the two share.
     void finishFence(void* fence) const;
     // The two halves of finishFence, for a fence several threads wait on: any number of waits, from any
     // threads, before the one free.
     void waitFence(void* fence) const;
     void freeFence(void* fence) const;
-    // A context of the same configuration, sharing nothing, for reading the surfaces on another thread; null
-    // when none can be made.
+    // A context of the same configuration, sharing this one's objects, for reading the surfaces on another
+    // thread; null when none can be made.
     void* createReaderContext() const;
     void destroyReaderContext(void* context) const;
     // Makes the reader context current on the calling thread with the surface; with a null surface, makes no
@@ -88,6 +89,8 @@ private:
     int (*_clientWaitSync)(void*, void*, int, uint64_t) = nullptr;
     unsigned (*_destroySync)(void*, void*) = nullptr;
     void* _pendingFrame = nullptr;
+    // The frames fence in GL rather than EGL (addSurfaces).
+    bool _glFences = false;
     bool fits(int width, int height) const;
     int _largestSide = 0;
     int _width = 0;

@@ -73,8 +73,10 @@ GLFWwindow* makeWindow(int width, int height, const std::string& title, GLFWWind
         return m->window != nullptr;
     };
     // A context on the window talks to the server while it is made.
-    if (presentation == GLFWWindow::Presentation::SHARED_MEMORY) make(&making);
-    else DisplayConnection::survive(glfwGetX11Display(), make, &making);
+    if (presentation == GLFWWindow::Presentation::SHARED_MEMORY)
+        make(&making);
+    else
+        DisplayConnection::survive(glfwGetX11Display(), make, &making);
     s_quietErrors = false;
     return making.window;
 }
@@ -148,7 +150,10 @@ bool GLFWWindow::attachSharedMemory() {
     glfwGetFramebufferSize(window, &width, &height);
     auto images = XShmPresenter::create(glfwGetX11Display(), glfwGetX11Window(window), width, height);
     if (images) _frames = EGLOffscreenContext::create(width, height);
-    if (_frames && readsWindowRows()) _presenter = XShmPresentThread::create(_frames.get(), std::move(images));
+    if (_frames && readsWindowRows()) {
+        const double refreshRate = images->refreshRate();
+        _presenter = XShmPresentThread::create(_frames.get(), std::move(images), refreshRate);
+    }
     if (!_presenter) {
         _presenter.reset();
         _frames.reset();
@@ -314,6 +319,8 @@ void GLFWWindow::beginFrame() {
 void GLFWWindow::finishFrames() {
     if (_presenter) _presenter->finish();
 }
+
+bool GLFWWindow::makeNewestFrameCurrent() { return !_presenter || _presenter->makeNewestCurrent(); }
 
 // The sizes ask the server; on a lost display the last answers stand.
 int GLFWWindow::framebufferWidth() const { return framebufferSize().first; }

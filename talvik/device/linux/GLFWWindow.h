@@ -44,6 +44,8 @@ public:
     // The way new windows try first: SHARED_MEMORY unless set.
     static void setFirstPresentation(Presentation first);
     Presentation presentation() const { return _presentation; }
+    // The thread that shows the frames (SHARED_MEMORY), else null.
+    const XShmPresentThread* presentThread() const { return _presenter.get(); }
 
     // Null (with the reason logged) when there is no display or no such context can be made.
     static std::unique_ptr<GLFWWindow> create(int width, int height, const std::string& title, int samples,
@@ -63,6 +65,8 @@ public:
     // Returns once every frame swapped is on the screen (frames through shared memory are shown by a thread of
     // their own, a little after their swap).
     void finishFrames();
+    // The newest frame ended is what the current frame buffer holds (a frame read back, a screenshot).
+    bool makeNewestFrameCurrent();
     // Whether the context is the display's own (GLX) rather than an EGL one.
     bool usesNativeContext() const;
     // Makes no window's context current when that context is the display's own, whose GL cannot be

@@ -14,6 +14,8 @@ namespace talvik2d {
 
 namespace {
 constexpr int kSurfaces = 3;
+// A screen that does not say.
+constexpr double kRefreshRate = 60;
 
 // The threads still running. A process that exits with a window open (std::exit from a script's close(), a
 // host that never lets go of its view) would otherwise unload GL and Xlib beneath a thread in the middle of
@@ -29,10 +31,14 @@ void stopAtExit() {
 }
 } // namespace
 
-std::unique_ptr<XShmPresentThread> XShmPresentThread::create(EGLOffscreenContext* frames,
-                                                             std::unique_ptr<XShmPresenter> presenter) {
+std::unique_ptr<XShmPresentThread>
+XShmPresentThread::create(EGLOffscreenContext* frames, std::unique_ptr<XShmPresenter> presenter, double refreshRate) {
     if (!frames || !presenter || !frames->addSurfaces(kSurfaces)) return nullptr;
     std::unique_ptr<XShmPresentThread> result(new XShmPresentThread());
+    // Three quarters of a refresh: frames that come at the screen's rate, a little early or late, all go.
+    const double rate = refreshRate >= 1 ? std::min(refreshRate, 1000.0) : kRefreshRate;
+    result->_handOverInterval =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(0.75 / rate));
     result->_frames = frames;
     result->_presenter = std::move(presenter);
     result->_reader = frames->createReaderContext();
@@ -97,13 +103,29 @@ std::shared_ptr<void> XShmPresentThread::share(void* fence) const {
 void XShmPresentThread::beginFrame() {
     _frames->waitFence(_pacing.get());
     _pacing.reset();
+    // A frame held back is drawn by now: once its turn has come it goes to the window rather than be drawn over.
+    if (_held.surface && std::chrono::steady_clock::now() - _lastHandOver >= _handOverInterval) handOver();
 }
 
 bool XShmPresentThread::present() {
     // One fence for both waits on the frame: the reader's before it reads and the game's before its next frame.
-    Frame frame{_frames->drawSurface(), share(_frames->fenceDrawing())};
+    _held = Frame{_frames->drawSurface(), share(_frames->fenceDrawing())};
     _frames->waitFence(_pacing.get());
-    _pacing = frame.fence;
+    _pacing = _held.fence;
+    // Frames played faster than the screen can show them: the window takes one in most of a refresh, and the
+    // others are drawn over in the same surface, as offscreen, at the cost of neither a read nor a change of
+    // surface (which costs the game's thread a fifth of a millisecond in the driver).
+    if (std::chrono::steady_clock::now() - _lastHandOver < _handOverInterval) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return !_failed;
+    }
+    return handOver();
+}
+
+bool XShmPresentThread::handOver() {
+    _lastHandOver = std::chrono::steady_clock::now();
+    Frame frame = std::move(_held);
+    _held = Frame();
     void* next = nullptr;
     {
         std::unique_lock<std::mutex> lock(_mutex);
@@ -112,6 +134,7 @@ bool XShmPresentThread::present() {
         _queued.erase(std::remove_if(_queued.begin(), _queued.end(), [&](const Frame& f) { return f.surface == next; }),
                       _queued.end());
     }
+    _newest = frame.surface;
     // The thread can only take the surface once this context has let go of it.
     const bool switched = _frames->switchSurfaces(next);
     std::lock_guard<std::mutex> lock(_mutex);
@@ -135,21 +158,27 @@ void XShmPresentThread::run() {
             _queued.pop_front();
             _reading = frame.surface;
         }
+        // The fence is waited for (and let go of) with the reader current: it may be GL's, which the reader shares.
+        bool shown = _frames->bindReader(_reader, frame.surface);
         _frames->waitFence(frame.fence.get());
         frame.fence.reset();
-        bool shown = _frames->bindReader(_reader, frame.surface);
         if (shown) shown = _presenter->present();
         _frames->bindReader(_reader, nullptr);
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _reading = nullptr;
-            if (!shown) _failed = true;
+            if (!shown)
+                _failed = true;
+            else
+                ++_framesRead;
         }
         _changed.notify_all();
     }
 }
 
 void XShmPresentThread::finish() {
+    // The newest frame is shown, its turn come or not.
+    if (_held.surface) handOver();
     {
         std::unique_lock<std::mutex> lock(_mutex);
         _changed.wait(lock, [&] { return _queued.empty() && _reading == nullptr; });
@@ -161,6 +190,19 @@ void XShmPresentThread::finish() {
 bool XShmPresentThread::resize(int width, int height) {
     finish();
     return _frames->resize(width, height) && _presenter->resize(width, height);
+}
+
+bool XShmPresentThread::makeNewestCurrent() {
+    // A frame held back is the one drawn into now.
+    if (_held.surface || !_newest || _newest == _frames->drawSurface()) return true;
+    // Read and shown: no longer the thread's.
+    finish();
+    return _frames->switchSurfaces(_newest);
+}
+
+unsigned long long XShmPresentThread::framesRead() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _framesRead;
 }
 
 int XShmPresentThread::width() const { return _presenter->width(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -17,14 +18,16 @@ class XShmPresenter;
 // offscreen, the game waits at a frame's end until the frame before it is drawn, so the driver has at most one
 // frame to draw. It never waits for this thread: it moves on to a surface that holds no frame, else to the one
 // whose frame is still waiting to be read, which the new frame covers and which is then never read (the window
-// shows the newest frame, and frames played faster than the window takes them cost no reads). A read of a whole
-// frame takes about as long as drawing one, so with two surfaces the game would wait for most of each read.
+// shows the newest frame). A read of a whole frame takes about as long as drawing one, so with two surfaces the
+// game would wait for most of each read. Frames played faster than the screen refreshes are handed over at
+// most one in three quarters of a refresh: the others would cost reads, copies and changes of surface for
+// frames no screen shows.
 class XShmPresentThread {
 public:
     // Null when the frames cannot have a second surface or no reader context can be made. frames must
-    // outlive the thread.
+    // outlive the thread. refreshRate is the screen's, in frames a second (below 1: not known, 60 taken).
     static std::unique_ptr<XShmPresentThread> create(EGLOffscreenContext* frames,
-                                                     std::unique_ptr<XShmPresenter> presenter);
+                                                     std::unique_ptr<XShmPresenter> presenter, double refreshRate);
     // The name the thread runs under (in /proc/self/task/*/comm).
     static constexpr const char* kThreadName = "talvik-present";
 
@@ -33,19 +36,28 @@ public:
     XShmPresentThread(const XShmPresentThread&) = delete;
     XShmPresentThread& operator=(const XShmPresentThread&) = delete;
 
-    // Hands the frame just drawn to the thread; the game's context draws into the other surface afterwards.
-    // False once a frame could not be read or shown.
+    // Ends the frame just drawn: hands it to the thread, and the game's context draws into another surface
+    // afterwards; or, while the frame handed over before it is less than most of a refresh old, holds it back
+    // and the next frame is drawn over it in the same surface. False once a frame could not be read or shown.
     bool present();
-    // Before the next frame's first GL command: waits until the frame last handed over is drawn (present()
-    // waits for it otherwise), so the driver never bins a frame beside the one before.
+    // Before the next frame's first GL command: waits until the frame last ended is drawn (present() waits for
+    // it otherwise), so the driver never bins a frame beside the one before; then hands over a frame held back
+    // whose turn has come.
     void beginFrame();
-    // Returns once every frame handed over is read and the X server has taken it.
+    // Hands over a frame held back, then returns once every frame handed over is read and the X server has
+    // taken it.
     void finish();
+    // Makes the surface of the newest frame ended the one drawn into, every frame handed over shown first (the
+    // game goes on drawing there, over a frame already shown). False when it cannot be had.
+    bool makeNewestCurrent();
     // The frames' surfaces and the shared images at the new size; false, the old ones kept, when either
     // cannot be had.
     bool resize(int width, int height);
     int width() const;
     int height() const;
+    // Frames read and queued to the window so far, and how long after one is handed over the next may be.
+    unsigned long long framesRead() const;
+    std::chrono::steady_clock::duration handOverInterval() const { return _handOverInterval; }
     // Shows the frames handed over and ends the thread (also done at the process's exit); present() must not
     // be called afterwards.
     void stop();
@@ -58,6 +70,8 @@ private:
     };
     XShmPresentThread() = default;
     void run();
+    // Hands _held to the thread and switches to another surface.
+    bool handOver();
     bool holds(void* surface) const;
     // A spare surface free of frames, else the one of the oldest frame not being read; null when there is none.
     void* surfaceToDrawInto() const;
@@ -68,11 +82,19 @@ private:
     void* _reader = nullptr;
     // The fence of the frame before, which the game waits for as an offscreen view does.
     std::shared_ptr<void> _pacing;
+    // The frame last ended while it is not handed over (game's thread only), when the last was handed over, and
+    // how long after it the next may be.
+    Frame _held;
+    // The surface of the frame last handed over.
+    void* _newest = nullptr;
+    std::chrono::steady_clock::time_point _lastHandOver;
+    std::chrono::steady_clock::duration _handOverInterval{};
     mutable std::mutex _mutex;
     std::condition_variable _changed;
     std::deque<Frame> _queued;
     void* _reading = nullptr;
     bool _failed = false;
+    unsigned long long _framesRead = 0;
     bool _stop = false;
     std::thread _thread;
 };

@@ -7,9 +7,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <array>
 
 namespace talvik2d {
@@ -232,6 +234,31 @@ bool XShmPresenter::resize(int width, int height) {
     if (width <= 0 || height <= 0 || DisplayConnection::lost()) return false;
     if (width == _width && height == _height) return true;
     return makeImages(width, height);
+}
+
+double XShmPresenter::refreshRate() const {
+    auto* dpy = static_cast<Display*>(_display);
+    int events = 0, errors = 0;
+    if (!dpy || DisplayConnection::lost() || !XRRQueryExtension(dpy, &events, &errors)) return 0;
+    // Every reply is checked: on a connection that went, each call returns at once with none.
+    XRRScreenResources* screen = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+    if (!screen) return 0;
+    double fastest = 0;
+    for (int i = 0; i < screen->ncrtc; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(dpy, screen, screen->crtcs[i]);
+        if (!crtc) continue;
+        for (int m = 0; m < screen->nmode; ++m) {
+            const XRRModeInfo& mode = screen->modes[m];
+            if (mode.id != crtc->mode || mode.hTotal == 0 || mode.vTotal == 0) continue;
+            double lines = mode.vTotal;
+            if (mode.modeFlags & RR_DoubleScan) lines *= 2;
+            if (mode.modeFlags & RR_Interlace) lines /= 2;
+            fastest = std::max(fastest, static_cast<double>(mode.dotClock) / (mode.hTotal * lines));
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(screen);
+    return fastest;
 }
 
 bool XShmPresenter::present() {

@@ -39,6 +39,8 @@ public:
     bool present();
     // Returns once the server has taken every frame queued.
     void sync();
+    // The fastest refresh of the screen's outputs, in frames a second; 0 when the server does not say.
+    double refreshRate() const;
     // Events that came on the presenter's connection and were not handled yet (the server's word that it took
     // a frame, which the presenter reads before it writes the image again).
     int unhandledEvents();
