@@ -892,7 +892,7 @@ bool Renderer::reserveBatches(int count) {
 }
 
 int Renderer::nextRingEntry() const {
-    // The idle buffer drawn from last: frames of one batch then keep to two buffers, and the third's storage is
+    // The idle buffer drawn from last: frames of one batch then keep to one buffer, and the others' storage is
     // made only when a frame needs it. With none idle, the one drawn from longest ago (it is copied into).
     // The direct buffer is the direct quads' until the render ends: never another batch's.
     int idle = -1, oldest = _directEntry == 0 ? 1 : 0;

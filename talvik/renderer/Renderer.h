@@ -38,9 +38,10 @@ public:
     static constexpr int VBO_SIZE = 65536;
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
     static constexpr int MATERIAL_ID_DO_NOT_BATCH = 0;
-    // Vertex buffers batches take, each the idle one drawn from last (nextRingEntry). The view lets at most one
-    // frame's draws run behind the CPU, so a buffer last drawn from two or more renders ago is idle: mapping it
-    // waits for nothing.
+    // Vertex buffers batches take, each the idle one drawn from last (nextRingEntry): one last drawn from two or
+    // more renders ago. A frame renders twice (the scene, then the notification node), and the view waits at a
+    // frame's start until the frame before is drawn, so that is a buffer of an earlier frame, whose draws are done:
+    // mapping it waits for nothing. Frames of one batch thus take the same buffer every frame.
     static constexpr int kVertexRingSize = 3;
 
     Renderer();
