@@ -295,16 +295,25 @@ TEST_P(WindowPresentationTest, ShowsFramesTheRightWayUpAtEverySize) {
         int width, height;
     };
     for (Size size : {Size{200, 150}, Size{320, 240}}) {
+        const size_t bytes = static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4;
         if (size.width != eagl->getWidth()) {
             glfwSetWindowSize(window, size.width, size.height);
             ASSERT_TRUE(pumpUntil([&] { return eagl->surfaceSize().width == size.width; }));
+            // Read back (as --screenshot does) before any frame at the new size: the surfaces of the old size,
+            // the newest frame's among them, are gone.
+            EXPECT_EQ(eagl->readPixels().size(), bytes) << size.width << "x" << size.height;
         }
         const int drawn = node->draws;
         for (int frame = 0; frame < 2; ++frame) director->mainLoop();
         ASSERT_EQ(node->draws, drawn + 2);
+        const int w = size.width, h = size.height, band = BandsNode::kBottomRows;
+        // The newest frame read back, top row first.
+        const std::vector<uint8_t> read = eagl->readPixels();
+        ASSERT_EQ(read.size(), bytes) << w << "x" << h;
+        EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.begin() + 3), (std::vector<uint8_t>{0x1e, 0x80, 0xff}));
+        EXPECT_EQ(std::vector<uint8_t>(read.end() - 4, read.end() - 1), (std::vector<uint8_t>{0xc8, 0x14, 0x0a}));
         XCalls::Image* image = screen(size.width, size.height);
         ASSERT_NE(image, nullptr);
-        const int w = size.width, h = size.height, band = BandsNode::kBottomRows;
         struct Probe {
             int x, y;
             unsigned long rgb;

@@ -295,8 +295,12 @@ std::vector<uint8_t> EGLOffscreenContext::readPixels(int x, int y, int w, int h)
 
 std::vector<uint8_t> EGLOffscreenContext::readCurrentFramebuffer(int x, int y, int w, int h) {
     std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4);
+    // The game's own pack state is put back: its next read is its own.
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     std::vector<uint8_t> out(bottomUp.size());
     const size_t row = static_cast<size_t>(w) * 4;
     for (int r = 0; r < h; ++r) std::memcpy(&out[r * row], &bottomUp[(h - 1 - r) * row], row);

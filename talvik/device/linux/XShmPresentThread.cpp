@@ -189,7 +189,11 @@ void XShmPresentThread::finish() {
 
 bool XShmPresentThread::resize(int width, int height) {
     finish();
-    return _frames->resize(width, height) && _presenter->resize(width, height);
+    const bool sameSize = width == _frames->width() && height == _frames->height();
+    if (!_frames->resize(width, height)) return false;
+    // The newest frame's surface went with the old size.
+    if (!sameSize) _newest = nullptr;
+    return _presenter->resize(width, height);
 }
 
 bool XShmPresentThread::makeNewestCurrent() {
