@@ -128,7 +128,7 @@ void BillBoard::draw(Renderer* renderer, const Mat4& /*transform*/, uint32_t fla
     if (!_texture || !renderer) return;
     flags |= RenderCommand::FLAGS_RENDER_AS_3D;
     TrianglesCommand& command = ownCommand();
-    command.init(0.0f, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles, _modelViewTransform,
+    command.init(0.0f, _texture->getName(), getGLProgramState(), _blendFunc, drawnTriangles(), _modelViewTransform,
                  flags);
     command.setTransparent(true);
     command.set3D(true);

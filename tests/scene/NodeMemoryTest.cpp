@@ -57,23 +57,23 @@ struct SpriteProbe : Sprite {
             {"quad dirty recursively", at(&_recursiveDirty), 1},
         };
     }
-    // What a sprite's draw and colour reads and writes, with the pointer to the command it makes once it draws
-    // through one.
+    // What a sprite's visit, draw and colour read and write, with the pointer to the polygon record it draws
+    // instead of its quad when it has one, and to its side record (the batch node and its own command).
     std::vector<Member> drawMembers() const {
         return {
-            {"triangles", at(&_polyInfo.triangles), sizeof(TriangleList)},
             {"inside bounds", at(&_insideBounds), 1},
             {"opacity modifies colour", at(&_opacityModifyRGB), 1},
             {"blend", at(&_blendFunc), sizeof(BlendFunc)},
             {"texture", at(&_texture), sizeof(_texture)},
-            {"batch node", at(&_batchNode), sizeof(_batchNode)},
+            {"polygon", at(&_polygon), sizeof(_polygon)},
             {"quad", at(&_quad), sizeof(VertexQuad)},
-            {"command", at(&_trianglesCommand), sizeof(_trianglesCommand)},
+            {"side record", at(&_spriteExtras), sizeof(_spriteExtras)},
         };
     }
     size_t modelViewAt() const { return at(&_modelViewTransform); }
     size_t visitTail() const { return _visitTailOffset; }
-    size_t trianglesAt() const { return at(&_polyInfo.triangles); }
+    size_t firstDrawInputAt() const { return at(&_insideBounds); }
+    size_t quadAt() const { return at(&_quad); }
     bool hasExtras() const { return _extras != nullptr; }
     bool hasSpriteExtras() const { return _spriteExtras != nullptr; }
     bool hasInverse() const { return _extras && _extras->inverse; }
@@ -89,28 +89,29 @@ long long heapInUse() { return static_cast<long long>(mallinfo2().uordblks); }
 
 class NodeMemoryTest : public spritetest::SpriteRenderTest {};
 
-TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheFourLinesFetchedAhead) {
+TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheThreeLinesFetchedAhead) {
     auto* probe = new SpriteProbe();
     for (const Member& m : probe->setterMembers()) EXPECT_LE(m.at + m.size, 64u) << m.name;
     // The matrix a visit rebuilds follows the visit's inputs at once, on the fourth line.
     EXPECT_EQ(probe->modelViewAt(), 192u);
-    // The draw inputs, on the four lines a parent fetches ahead, from the line the triangles start: the quad
-    // then spans no more lines than it must.
-    EXPECT_EQ(probe->trianglesAt() % 64, 0u);
-    EXPECT_EQ(probe->visitTail(), probe->trianglesAt());
+    // The draw inputs, on the three lines the walk over plain siblings fetches ahead, from the line the first of
+    // them is on: the quad starts a line, so it spans no more lines than it must.
+    EXPECT_EQ(probe->visitTail(), probe->firstDrawInputAt() / 64 * 64);
+    EXPECT_EQ(probe->quadAt() % 64, 0u);
     for (const Member& m : probe->drawMembers()) {
         EXPECT_GE(m.at, probe->visitTail()) << m.name;
-        EXPECT_LE(m.at + m.size, probe->visitTail() + 4 * 64) << m.name;
+        EXPECT_LE(m.at + m.size, probe->visitTail() + 3 * 64) << m.name;
     }
     delete probe;
 }
 
-// A plain sprite carries no command (it is made on its first draw through one), no cached node-to-parent
+// A plain sprite carries no command (it is made on its first draw through one), no batch node, frame, offsets
+// or atlas slot (in its side record), no polygon record (its triangles are its quad), no cached node-to-parent
 // matrix (made when first asked for), no inverse transform, name hash nor physics body (in the node's side
-// record), no frame, offsets or atlas slot (in its own), no copy of its file's name, no polygon name, and one
-// pointer to the services it shares with the other nodes: eight lines, node included.
-TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostEightCacheLines) {
-    EXPECT_LE(sizeof(Sprite), 8 * 64u);
+// record), no copy of its file's name, and one pointer to the services it shares with the other nodes: seven
+// lines, node included.
+TEST_F(NodeMemoryTest, ASpriteWithItsNodeTakesAtMostSevenCacheLines) {
+    EXPECT_LE(sizeof(Sprite), 7 * 64u);
     EXPECT_LE(sizeof(Node), 5 * 64u);
 }
 

@@ -398,7 +398,10 @@ TEST_F(SpriteQuadRunTest, EverySetterThatChangesPlainnessKeepsTheSpriteDrawnAsTh
 // More quads than one vertex buffer holds: the run is drawn across the buffer's end as the commands were.
 // A sprite's command is made only when it first draws through one: what a plain sprite saves.
 struct CommandAccess : Sprite {
-    static bool hasCommand(const Sprite* sprite) { return (sprite->*(&CommandAccess::_trianglesCommand)) != nullptr; }
+    static bool hasCommand(const Sprite* sprite) {
+        const std::unique_ptr<SpriteExtras>& extras = sprite->*(&CommandAccess::_spriteExtras);
+        return extras && extras->command;
+    }
 };
 
 TEST_F(SpriteQuadRunTest, OnlyASpriteThatQueuesItsOwnCommandMakesOne) {
@@ -424,6 +427,78 @@ TEST_F(SpriteQuadRunTest, OnlyASpriteThatQueuesItsOwnCommandMakesOne) {
         EXPECT_EQ(CommandAccess::hasCommand(sprite), c.makesCommand);
         scene->removeChild(root, true);
     }
+}
+
+// The record getPolygonInfo gives. A plain sprite's is made on first read: its quad with the shared quad indices,
+// owning nothing, with no rectangle or file name, the same record on every read, and the sprite stays plain (its
+// quad joins the runs, no command). A polygon's keeps its rectangle and file name when a texture rectangle gives
+// the sprite its quad back, as a frame's polygon does when the next frame has none.
+TEST_F(SpriteQuadRunTest, APolygonRecordReadsAsTheSpriteDrawsIt) {
+    renderer()->setQuadRunsEnabled(true);
+    const auto expectQuad = [](const Sprite* sprite, const PolygonInfo& record) {
+        const TriangleList& t = record.triangles;
+        EXPECT_EQ(t.verts, &sprite->getQuad().tl);
+        ASSERT_EQ(t.vertCount, 4);
+        ASSERT_EQ(t.indexCount, 6);
+        const unsigned short quadIndices[6] = {0, 1, 2, 3, 2, 1};
+        EXPECT_TRUE(std::equal(t.indices, t.indices + 6, quadIndices));
+        EXPECT_FALSE(record.isVertsOwner);
+    };
+    Node* root = Node::create();
+    scene->addChild(root);
+    Sprite* plain = Sprite::createWithTexture(first);
+    plain->setPosition(20, 20);
+    root->addChild(plain);
+    const PolygonInfo& record = plain->getPolygonInfo();
+    expectQuad(plain, record);
+    EXPECT_TRUE(record.rect.equals(Rect::ZERO));
+    EXPECT_TRUE(record.filename.empty());
+    EXPECT_EQ(&plain->getPolygonInfo(), &record);
+    EXPECT_TRUE(PlainAccess::plain(plain));
+    renderFrame();
+    renderFrame();
+    EXPECT_FALSE(CommandAccess::hasCommand(plain));
+    // Flipped, the quad it draws is mirrored.
+    const float left = plain->getQuad().bl.vertices.x, right = plain->getQuad().br.vertices.x;
+    plain->setFlippedX(true);
+    EXPECT_EQ(plain->getQuad().bl.vertices.x, right);
+    EXPECT_EQ(plain->getQuad().br.vertices.x, left);
+
+    PolygonInfo given = lowerTriangleOf(plain);
+    given.rect = Rect(1, 2, 30, 28);
+    given.filename = "quad-run-a.png";
+    const struct {
+        const char* label;
+        std::function<Sprite*()> make;
+    } polygons[] = {
+        {"given a polygon", [&] {
+             Sprite* s = Sprite::createWithTexture(first);
+             s->setPolygonInfo(given);
+             return s;
+         }},
+        {"made from a polygon", [&] {
+             PolygonInfo named = given;
+             named.filename = cache()->getTextureFilePath(first);
+             return Sprite::create(named);
+         }},
+    };
+    for (const auto& c : polygons) {
+        SCOPED_TRACE(c.label);
+        Sprite* sprite = c.make();
+        ASSERT_NE(sprite, nullptr);
+        const std::string name = sprite->getPolygonInfo().filename;
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(sprite->getPolygonInfo().getVertCount(), 3u);
+        EXPECT_TRUE(sprite->getPolygonInfo().isVertsOwner);
+        EXPECT_TRUE(sprite->getPolygonInfo().rect.equals(given.rect));
+        EXPECT_FALSE(PlainAccess::plain(sprite));
+        sprite->setTextureRect(Rect(0, 0, 16, 16));
+        expectQuad(sprite, sprite->getPolygonInfo());
+        EXPECT_TRUE(sprite->getPolygonInfo().rect.equals(given.rect));
+        EXPECT_EQ(sprite->getPolygonInfo().filename, name);
+        EXPECT_TRUE(PlainAccess::plain(sprite));
+    }
+    scene->removeChild(root, true);
 }
 
 // A second camera of the default flag visits the same sprites after the first one's frame is drawn: each walk's runs

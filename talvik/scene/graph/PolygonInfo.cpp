@@ -34,14 +34,20 @@ PolygonInfo& PolygonInfo::operator=(const PolygonInfo& other) {
 
 PolygonInfo::~PolygonInfo() { freeArrays(); }
 
+TriangleList PolygonInfo::quadTriangles(const VertexQuad* quad) {
+    TriangleList list;
+    list.verts = reinterpret_cast<TexturedVertex*>(const_cast<VertexQuad*>(quad));
+    list.vertCount = 4;
+    // The renderer never writes through the index pointer.
+    list.indices = const_cast<unsigned short*>(kPolygonQuadIndices);
+    list.indexCount = 6;
+    return list;
+}
+
 void PolygonInfo::setQuad(VertexQuad* quad) {
     freeArrays();
     isVertsOwner = false;
-    triangles.verts = reinterpret_cast<TexturedVertex*>(quad);
-    triangles.vertCount = 4;
-    // The renderer never writes through the index pointer.
-    triangles.indices = const_cast<unsigned short*>(kPolygonQuadIndices);
-    triangles.indexCount = 6;
+    triangles = quadTriangles(quad);
 }
 
 void PolygonInfo::setTriangles(const TriangleList& list) {

@@ -50,6 +50,8 @@ public:
 
     // Points at the quad's four vertices and the shared quad index table; owns nothing.
     void setQuad(VertexQuad* quad);
+    // Those triangles, for a caller that draws them (nothing writes through them).
+    static TriangleList quadTriangles(const VertexQuad* quad);
     // Takes the pointers and counts as they are; owns nothing.
     void setTriangles(const TriangleList& triangles);
     // Takes the arrays (allocated with new[]) and owns them.

@@ -86,9 +86,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 #undef TALVIK_SPRITE_MAKE
 
 Sprite::Sprite() {
-    // From the line the triangles start on, through the quad and the command's pointer.
+    // From the line the draw inputs start on (the node's last), through the quad.
     const char* self = reinterpret_cast<const char*>(static_cast<Node*>(this));
-    const uintptr_t first = reinterpret_cast<uintptr_t>(&_polyInfo.triangles) & ~uintptr_t{63};
+    const uintptr_t first = reinterpret_cast<uintptr_t>(&_insideBounds) & ~uintptr_t{63};
     _visitTailOffset = static_cast<uint32_t>(reinterpret_cast<const char*>(first) - self);
 }
 
@@ -115,7 +115,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return init
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     bool result = false;
     if (Node::init()) {
-        _batchNode = nullptr;
+        if (_spriteExtras) _spriteExtras->batchNode = nullptr;
         _recursiveDirty = false;
         setDirty(false);
         _opacityModifyRGB = true;
@@ -208,7 +208,7 @@ bool Sprite::initWithPolygon(const PolygonInfo& info) {
         log("Sprite: cannot load %s for a polygon", info.filename.c_str());
         return false;
     }
-    _polyInfo = info;
+    polygonRecord() = info;
     refreshPlainSprite();
     const float f = spriteScaleFactor();
     setContentSize(Size(info.rect.size.width / f, info.rect.size.height / f));
@@ -233,7 +233,7 @@ Texture2D* Sprite::whiteTexture() {
 
 void Sprite::setTexture(Texture2D* texture) {
     if (!texture) texture = whiteTexture();
-    if (_batchNode) return;
+    if (batchNode()) return;
     if (texture == _texture) return;
     safeRetain(texture);
     safeRelease(_texture);
@@ -260,11 +260,12 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     setVertexRect(rect);
     setTextureCoords(rect);
     updateOffsetPosition();
-    if (_batchNode)
+    if (batchNode())
         setDirty(true);
     else
         setQuadPositionsFromRect();
-    _polyInfo.setQuad(&_quad);
+    // A polygon's record keeps its rectangle and file name.
+    if (_polygon) _polygon->setQuad(&_quad);
     refreshPlainSprite();
 }
 
@@ -300,7 +301,7 @@ void Sprite::setQuadPositionsFromRect() {
 }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints) {
-    Texture2D* texture = _batchNode && getTextureAtlas() ? getTextureAtlas()->getTexture() : _texture;
+    Texture2D* texture = batchNode() && getTextureAtlas() ? getTextureAtlas()->getTexture() : _texture;
     if (!texture) return;
     const float f = spriteScaleFactor();
     const float x = rectInPoints.origin.x * f, y = rectInPoints.origin.y * f;
@@ -329,9 +330,19 @@ void Sprite::setTextureCoords(const Rect& rectInPoints) {
 }
 
 void Sprite::setPolygonInfo(const PolygonInfo& info) {
-    _polyInfo = info;
+    polygonRecord() = info;
     refreshPlainSprite();
 }
+
+PolygonInfo& Sprite::polygonRecord() const {
+    if (!_polygon) {
+        _polygon.reset(new PolygonInfo);
+        _polygon->setQuad(const_cast<VertexQuad*>(&_quad));
+    }
+    return *_polygon;
+}
+
+const PolygonInfo& Sprite::getPolygonInfo() const { return polygonRecord(); }
 
 void Sprite::updateBlendFunc() {
     updateBlendForTexture(this, _texture && _texture->hasPremultipliedAlpha(), _blendFunc);
@@ -366,7 +377,7 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
     _rectRotated = newFrame->isRotated();
     setTextureRect(newFrame->getRect(), _rectRotated, newFrame->getOriginalSize());
     if (newFrame->hasPolygonInfo()) {
-        _polyInfo = newFrame->getPolygonInfo();
+        polygonRecord() = newFrame->getPolygonInfo();
         refreshPlainSprite();
     }
     if (newFrame->hasAnchorPoint()) setAnchorPoint(newFrame->getAnchorPoint());
@@ -418,8 +429,9 @@ void Sprite::setFlippedY(bool flippedY) {
 }
 
 void Sprite::mirrorVertices(float Vec3::*axis, float extent) {
-    for (int i = 0; i < _polyInfo.triangles.vertCount; ++i) {
-        float& v = _polyInfo.triangles.verts[i].vertices.*axis;
+    const TriangleList triangles = drawnTriangles();
+    for (int i = 0; i < triangles.vertCount; ++i) {
+        float& v = triangles.verts[i].vertices.*axis;
         v = extent - v;
     }
     // Keeps a trimmed frame's offset mirrored too, so a batch rebuild lands where self render draws.
@@ -458,10 +470,12 @@ void Sprite::updateColor() {
     if (_plainSprite) return;
     // A polygon frame owns its vertices; the batch quad still takes the colour. A rectangle's triangles are
     // the quad itself, coloured by the stores above.
-    const TriangleList& triangles = _polyInfo.triangles;
-    if (triangles.verts != &_quad.tl || triangles.vertCount > 4)
-        for (int i = 0; i < triangles.vertCount; ++i) triangles.verts[i].colors = colour;
-    if (_batchNode) {
+    if (_polygon) {
+        const TriangleList& triangles = _polygon->triangles;
+        if (triangles.verts != &_quad.tl || triangles.vertCount > 4)
+            for (int i = 0; i < triangles.vertCount; ++i) triangles.verts[i].colors = colour;
+    }
+    if (batchNode()) {
         if (getAtlasIndex() != -1)
             writeQuadToAtlas();
         else
@@ -490,7 +504,7 @@ void Sprite::writeQuadToAtlas() {
 }
 
 std::string Sprite::getDescription() const {
-    Texture2D* texture = _batchNode && getTextureAtlas() ? getTextureAtlas()->getTexture() : _texture;
+    Texture2D* texture = batchNode() && getTextureAtlas() ? getTextureAtlas()->getTexture() : _texture;
     return StringUtils::format("<Sprite | Tag = %d, TextureID = %d>", _tag,
                                texture ? static_cast<int>(texture->getName()) : 0);
 }
@@ -507,9 +521,10 @@ inline bool Sprite::takeInsideBounds(Renderer* renderer, const Mat4& transform, 
 }
 
 inline bool Sprite::hasPlainQuadShape() const {
-    const TriangleList& triangles = _polyInfo.triangles;
-    return triangles.verts == &_quad.tl && triangles.vertCount == 4 && triangles.indexCount == 6 && !_batchNode &&
-           _globalZOrder == 0.0f && _cameraMask == static_cast<unsigned short>(CameraFlag::DEFAULT);
+    // With no record, the triangles are the quad.
+    const TriangleList* triangles = _polygon ? &_polygon->triangles : nullptr;
+    return (!triangles || (triangles->verts == &_quad.tl && triangles->vertCount == 4 && triangles->indexCount == 6)) &&
+           !batchNode() && _globalZOrder == 0.0f && _cameraMask == static_cast<unsigned short>(CameraFlag::DEFAULT);
 }
 
 void Sprite::refreshPlainSprite() {
@@ -533,7 +548,7 @@ void Sprite::queueOwnCommand(Renderer* renderer, const Mat4& transform, uint32_t
     // visit as it stood.
     TrianglesCommand* command = renderer->commandFor(&ownCommand());
     command->init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
-                  renderer->keepTriangles(_polyInfo.triangles), transform, flags);
+                  renderer->keepTriangles(drawnTriangles()), transform, flags);
     renderer->addCommand(command);
 }
 
@@ -598,8 +613,8 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
         auto* sprite = static_cast<Sprite*>(node);
         if (!sprite->_visible) continue;
         // A sprite of this walk leaves its own transform alone (the planar one goes straight into the model-view),
-        // and its draw inputs are its last three lines.
-        static_assert(sizeof(Sprite) <= 8 * 64, "the walk asks for three lines from the triangles' line");
+        // and its draw inputs are its last three lines: the node's last and the quad's two.
+        static_assert(sizeof(Sprite) <= 7 * 64, "the walk asks for three lines from the draw inputs' line");
         prefetchSiblingsAhead<false, 3>(children, size, i);
         const uint32_t flags = sprite->processParentFlagsOwnTransform<false>(parentTransform, parentFlags);
         const Mat4& modelView = sprite->_modelViewTransform;
@@ -638,7 +653,7 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
 // ---- batch mode ----
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
-    _batchNode = batchNode;
+    if (batchNode || _spriteExtras) spriteExtras().batchNode = batchNode;
     refreshPlainSprite();
     if (!batchNode) {
         setAtlasIndex(-1);
@@ -663,7 +678,7 @@ void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) {
 void Sprite::updateTransform() {
     if (isDirty()) {
         auto* parentSprite = dynamic_cast<Sprite*>(_parent);
-        const bool underBatch = !_parent || _parent == _batchNode;
+        const bool underBatch = !_parent || _parent == batchNode();
         if (!_visible || (!underBatch && parentSprite && parentSprite->_shouldBeHidden)) {
             _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
             _shouldBeHidden = true;
@@ -706,7 +721,8 @@ void Sprite::setDirtyRecursively(bool value) {
 void Sprite::setReorderChildDirtyRecursively() {
     if (_reorderChildDirty) return;
     _reorderChildDirty = true;
-    for (Node* node = _parent; node && node != _batchNode; node = node->getParent()) {
+    SpriteBatchNode* batch = batchNode();
+    for (Node* node = _parent; node && node != batch; node = node->getParent()) {
         auto* sprite = dynamic_cast<Sprite*>(node);
         if (!sprite) break;
         sprite->setReorderChildDirtyRecursively();
@@ -765,19 +781,21 @@ void Sprite::setRotationSkewY(float rotationY) { TALVIK_SPRITE_DIRTY_SETTER(Node
 
 bool Sprite::admitChild(Node* child) {
     if (!child) return false;
-    if (!_batchNode) return true;
+    SpriteBatchNode* batch = batchNode();
+    if (!batch) return true;
     auto* sprite = dynamic_cast<Sprite*>(child);
     if (!sprite) {
         log("Sprite: a sprite in a batch node takes only sprites as children; %s ignored",
             child->getDescription().c_str());
         return false;
     }
-    return _batchNode->reserveQuadsFor(sprite);
+    return batch->reserveQuadsFor(sprite);
 }
 
 void Sprite::batchAdoptedChild(Node* child) {
-    if (!_batchNode || child->getParent() != this) return;
-    _batchNode->appendChild(static_cast<Sprite*>(child)); // admitChild let only sprites through
+    SpriteBatchNode* batch = batchNode();
+    if (!batch || child->getParent() != this) return;
+    batch->appendChild(static_cast<Sprite*>(child)); // admitChild let only sprites through
     if (!_reorderChildDirty) setReorderChildDirtyRecursively();
 }
 
@@ -795,30 +813,32 @@ void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
 
 void Sprite::reorderChild(Node* child, int localZOrder) {
     if (!child) return;
-    if (_batchNode && !_reorderChildDirty) {
+    SpriteBatchNode* batch = batchNode();
+    if (batch && !_reorderChildDirty) {
         setReorderChildDirtyRecursively();
-        _batchNode->reorderBatch(true);
+        batch->reorderBatch(true);
     }
     Node::reorderChild(child, localZOrder);
 }
 
 void Sprite::removeChild(Node* child, bool cleanup) {
-    if (_batchNode && child && child->getParent() == this)
-        if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+    SpriteBatchNode* batch = batchNode();
+    if (batch && child && child->getParent() == this)
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) batch->removeSpriteFromAtlas(sprite);
     Node::removeChild(child, cleanup);
 }
 
 void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
-    if (_batchNode)
+    if (SpriteBatchNode* batch = batchNode())
         for (Node* child : _children)
-            if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) batch->removeSpriteFromAtlas(sprite);
     Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void Sprite::sortAllChildren() {
     if (!_reorderChildDirty) return;
     sortNodes(_children);
-    if (_batchNode)
+    if (batchNode())
         for (Node* child : _children) child->sortAllChildren();
     _reorderChildDirty = false;
 }

@@ -35,7 +35,7 @@ public:
     ~Sprite() override;
 
     // Batch mode.
-    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    virtual SpriteBatchNode* getBatchNode() const { return batchNode(); }
     virtual void setBatchNode(SpriteBatchNode* batchNode);
     TextureAtlas* getTextureAtlas() const { return _spriteExtras ? _spriteExtras->atlas : nullptr; }
     // Retains the atlas it is given (a script can hand one that nothing else keeps).
@@ -62,7 +62,8 @@ public:
     const Vec2& getOffsetPosition() const {
         return _spriteExtras ? _spriteExtras->offsetPosition : noPosition();
     }
-    const PolygonInfo& getPolygonInfo() const { return _polyInfo; }
+    // A sprite given no polygon is its quad with the shared quad indices: its record is made when first read.
+    const PolygonInfo& getPolygonInfo() const;
     void setPolygonInfo(const PolygonInfo& info);
 
     // Frames. Unknown names, null frames and indices outside an animation are logged and ignored.
@@ -165,21 +166,32 @@ protected:
     // transform and the triangles.
     void queueOwnCommand(Renderer* renderer, const Mat4& transform, uint32_t flags);
     TrianglesCommand& ownCommand() {
-        if (!_trianglesCommand) _trianglesCommand.reset(new TrianglesCommand);
-        return *_trianglesCommand;
+        std::unique_ptr<TrianglesCommand>& command = spriteExtras().command;
+        if (!command) command.reset(new TrianglesCommand);
+        return *command;
     }
+    // What the sprite draws: its polygon record's triangles, or its quad's.
+    TriangleList drawnTriangles() const {
+        return _polygon ? _polygon->triangles : PolygonInfo::quadTriangles(&_quad);
+    }
+    // The record a polygon is kept in, made (as the quad's) on first need.
+    PolygonInfo& polygonRecord() const;
+    SpriteBatchNode* batchNode() const { return _spriteExtras ? _spriteExtras->batchNode : nullptr; }
     // In batch mode only sprites that fit into the atlas may become children.
     bool admitChild(Node* child);
     void batchAdoptedChild(Node* child);
     static Texture2D* whiteTexture();
 
     // What a plain sprite made from a file or a texture leaves unset: the frame it shows and the quad's offsets
-    // (zero while none is given), and what only a sprite drawn into an atlas holds (a batch node's child, a
-    // label's letter): the atlas, its quad's index there and the transform into the batch node's space.
+    // (zero while none is given), the command it draws through when its quad cannot join the renderer's runs,
+    // and what only a sprite drawn into an atlas holds (a batch node's child, a label's letter): the batch node,
+    // the atlas, its quad's index there and the transform into the batch node's space.
     struct SpriteExtras {
         SpriteFrame* frame = nullptr;
         Vec2 offsetPosition;
         Vec2 unflippedOffsetPositionFromCenter;
+        std::unique_ptr<TrianglesCommand> command;
+        SpriteBatchNode* batchNode = nullptr;
         TextureAtlas* atlas = nullptr;
         ssize_t index = -1;
         Mat4 toBatch;
@@ -199,10 +211,9 @@ protected:
     const Mat4& transformToBatch() const { return _spriteExtras ? _spriteExtras->toBatch : Mat4::IDENTITY; }
     Mat4& transformToBatch() { return spriteExtras().toBatch; }
 
-    // What a moving sprite reads and writes every frame, on four cache lines with no cold member between:
-    // the polygon's triangles (its last member, starting a line), the draw inputs and the quad; the dirty marks
-    // its setters write are on the node's first line. Then what is set up once, and the side record.
-    PolygonInfo _polyInfo;
+    // What a moving sprite's visit reads and writes every frame, from the line the node's own data ends on: the
+    // bools, blend, texture and polygon record on that line, then the quad on the two lines after it. Then what
+    // is set up once, and the side record.
     bool _insideBounds = true;
     bool _opacityModifyRGB = false;
     // Set up once; here, they fill the bools' word.
@@ -213,13 +224,12 @@ protected:
     uint8_t _fileType = 0;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
-    SpriteBatchNode* _batchNode = nullptr;
+    // Made when the sprite is given a polygon (or its record is read): null, it draws its quad.
+    mutable std::unique_ptr<PolygonInfo> _polygon;
     VertexQuad _quad{};
-    // Made when the sprite first draws through a command of its own: a plain quad draws through the renderer's
-    // runs and never needs one.
-    std::unique_ptr<TrianglesCommand> _trianglesCommand;
     Rect _rect;
-    // Made when the sprite first shows a frame, is given an offset, or enters batch mode or an atlas.
+    // Made when the sprite first shows a frame, is given an offset, draws through a command of its own, or
+    // enters batch mode or an atlas.
     std::unique_ptr<SpriteExtras> _spriteExtras;
     // The file or frame name it was made from, shared by every sprite made from it; null when none.
     const std::string* _fileName = nullptr;
@@ -228,5 +238,9 @@ private:
     Sprite(const Sprite&) = delete;
     Sprite& operator=(const Sprite&) = delete;
 };
+
+// A sprite takes the node pool's block of 448 bytes: a member that pushes it past costs every sprite 64 bytes
+// more (move what a plain sprite does not use into a side record instead).
+static_assert(sizeof(Sprite) <= 448, "a sprite no longer fits the node pool's 448-byte blocks");
 
 } // namespace talvik2d
