@@ -453,7 +453,10 @@ TEST_F(SpriteQuadRunTest, APolygonRecordReadsAsTheSpriteDrawsIt) {
     expectQuad(plain, record);
     EXPECT_TRUE(record.rect.equals(Rect::ZERO));
     EXPECT_TRUE(record.filename.empty());
+    // A setter that asks again whether the sprite is plain finds it still is.
+    plain->setTexture(second);
     EXPECT_EQ(&plain->getPolygonInfo(), &record);
+    expectQuad(plain, record);
     EXPECT_TRUE(PlainAccess::plain(plain));
     renderFrame();
     renderFrame();
