@@ -547,8 +547,8 @@ protected:
     Vec2 _position;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
-    // Where the four cache lines past the node's own that its visit reads (a subclass's draw inputs) start,
-    // from the node's start, for the parent's visit to fetch them ahead; 0 for none.
+    // Where the cache lines after the model-view that its visit reads (a subclass's draw inputs, from the line the
+    // first of them is on) start, from the node's start, for the parent's visit to fetch them ahead; 0 for none.
     uint32_t _visitTailOffset = 0;
     Node* _parent = nullptr;
     bool _normalizedPositionDirty = false;
