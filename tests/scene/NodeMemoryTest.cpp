@@ -57,15 +57,15 @@ struct SpriteProbe : Sprite {
             {"quad dirty recursively", at(&_recursiveDirty), 1},
         };
     }
-    // What a sprite's visit, draw and colour read and write, with the pointer to the polygon record it draws
-    // instead of its quad when it has one, and to its side record (the batch node and its own command).
+    // What a sprite's visit, draw and colour read and write, with the pointers to the command it makes once it
+    // draws through one and to its side record (the batch node, and the polygon it draws instead of its quad).
     std::vector<Member> drawMembers() const {
         return {
             {"inside bounds", at(&_insideBounds), 1},
             {"opacity modifies colour", at(&_opacityModifyRGB), 1},
             {"blend", at(&_blendFunc), sizeof(BlendFunc)},
             {"texture", at(&_texture), sizeof(_texture)},
-            {"polygon", at(&_polygon), sizeof(_polygon)},
+            {"command", at(&_trianglesCommand), sizeof(_trianglesCommand)},
             {"quad", at(&_quad), sizeof(VertexQuad)},
             {"side record", at(&_spriteExtras), sizeof(_spriteExtras)},
         };
@@ -105,8 +105,8 @@ TEST_F(NodeMemoryTest, WhatASetterWritesSharesTheFirstLineAndWhatADrawReadsTheTh
     delete probe;
 }
 
-// A plain sprite carries no command (it is made on its first draw through one), no batch node, frame, offsets
-// or atlas slot (in its side record), no polygon record (its triangles are its quad), no cached node-to-parent
+// A plain sprite carries no command (it is made on its first draw through one), no batch node, polygon record
+// (its triangles are its quad), frame, offsets or atlas slot (in its side record), no cached node-to-parent
 // matrix (made when first asked for), no inverse transform, name hash nor physics body (in the node's side
 // record), no copy of its file's name, and one pointer to the services it shares with the other nodes: seven
 // lines, node included.

@@ -398,10 +398,7 @@ TEST_F(SpriteQuadRunTest, EverySetterThatChangesPlainnessKeepsTheSpriteDrawnAsTh
 // More quads than one vertex buffer holds: the run is drawn across the buffer's end as the commands were.
 // A sprite's command is made only when it first draws through one: what a plain sprite saves.
 struct CommandAccess : Sprite {
-    static bool hasCommand(const Sprite* sprite) {
-        const std::unique_ptr<SpriteExtras>& extras = sprite->*(&CommandAccess::_spriteExtras);
-        return extras && extras->command;
-    }
+    static bool hasCommand(const Sprite* sprite) { return (sprite->*(&CommandAccess::_trianglesCommand)) != nullptr; }
 };
 
 TEST_F(SpriteQuadRunTest, OnlyASpriteThatQueuesItsOwnCommandMakesOne) {

@@ -265,7 +265,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     else
         setQuadPositionsFromRect();
     // A polygon's record keeps its rectangle and file name.
-    if (_polygon) _polygon->setQuad(&_quad);
+    if (PolygonInfo* record = polygon()) record->setQuad(&_quad);
     refreshPlainSprite();
 }
 
@@ -334,15 +334,17 @@ void Sprite::setPolygonInfo(const PolygonInfo& info) {
     refreshPlainSprite();
 }
 
-PolygonInfo& Sprite::polygonRecord() const {
-    if (!_polygon) {
-        _polygon.reset(new PolygonInfo);
-        _polygon->setQuad(const_cast<VertexQuad*>(&_quad));
+PolygonInfo& Sprite::polygonRecord() {
+    std::unique_ptr<PolygonInfo>& record = spriteExtras().polygon;
+    if (!record) {
+        record.reset(new PolygonInfo);
+        record->setQuad(&_quad);
     }
-    return *_polygon;
+    return *record;
 }
 
-const PolygonInfo& Sprite::getPolygonInfo() const { return polygonRecord(); }
+// Made on the first read, the record points at the quad the sprite draws already: nothing drawn changes.
+const PolygonInfo& Sprite::getPolygonInfo() const { return const_cast<Sprite*>(this)->polygonRecord(); }
 
 void Sprite::updateBlendFunc() {
     updateBlendForTexture(this, _texture && _texture->hasPremultipliedAlpha(), _blendFunc);
@@ -470,8 +472,8 @@ void Sprite::updateColor() {
     if (_plainSprite) return;
     // A polygon frame owns its vertices; the batch quad still takes the colour. A rectangle's triangles are
     // the quad itself, coloured by the stores above.
-    if (_polygon) {
-        const TriangleList& triangles = _polygon->triangles;
+    if (const PolygonInfo* record = polygon()) {
+        const TriangleList& triangles = record->triangles;
         if (triangles.verts != &_quad.tl || triangles.vertCount > 4)
             for (int i = 0; i < triangles.vertCount; ++i) triangles.verts[i].colors = colour;
     }
@@ -522,7 +524,8 @@ inline bool Sprite::takeInsideBounds(Renderer* renderer, const Mat4& transform, 
 
 inline bool Sprite::hasPlainQuadShape() const {
     // With no record, the triangles are the quad.
-    const TriangleList* triangles = _polygon ? &_polygon->triangles : nullptr;
+    const PolygonInfo* record = polygon();
+    const TriangleList* triangles = record ? &record->triangles : nullptr;
     return (!triangles || (triangles->verts == &_quad.tl && triangles->vertCount == 4 && triangles->indexCount == 6)) &&
            !batchNode() && _globalZOrder == 0.0f && _cameraMask == static_cast<unsigned short>(CameraFlag::DEFAULT);
 }

@@ -166,16 +166,18 @@ protected:
     // transform and the triangles.
     void queueOwnCommand(Renderer* renderer, const Mat4& transform, uint32_t flags);
     TrianglesCommand& ownCommand() {
-        std::unique_ptr<TrianglesCommand>& command = spriteExtras().command;
-        if (!command) command.reset(new TrianglesCommand);
-        return *command;
+        if (!_trianglesCommand) _trianglesCommand.reset(new TrianglesCommand);
+        return *_trianglesCommand;
     }
+    // The polygon record, null while the sprite draws its quad without one.
+    PolygonInfo* polygon() const { return _spriteExtras ? _spriteExtras->polygon.get() : nullptr; }
     // What the sprite draws: its polygon record's triangles, or its quad's.
     TriangleList drawnTriangles() const {
-        return _polygon ? _polygon->triangles : PolygonInfo::quadTriangles(&_quad);
+        const PolygonInfo* record = polygon();
+        return record ? record->triangles : PolygonInfo::quadTriangles(&_quad);
     }
     // The record a polygon is kept in, made (as the quad's) on first need.
-    PolygonInfo& polygonRecord() const;
+    PolygonInfo& polygonRecord();
     SpriteBatchNode* batchNode() const { return _spriteExtras ? _spriteExtras->batchNode : nullptr; }
     // In batch mode only sprites that fit into the atlas may become children.
     bool admitChild(Node* child);
@@ -183,14 +185,14 @@ protected:
     static Texture2D* whiteTexture();
 
     // What a plain sprite made from a file or a texture leaves unset: the frame it shows and the quad's offsets
-    // (zero while none is given), the command it draws through when its quad cannot join the renderer's runs,
-    // and what only a sprite drawn into an atlas holds (a batch node's child, a label's letter): the batch node,
-    // the atlas, its quad's index there and the transform into the batch node's space.
+    // (zero while none is given), the record of a polygon it draws instead of its quad, and what only a sprite
+    // drawn into an atlas holds (a batch node's child, a label's letter): the batch node, the atlas, its quad's
+    // index there and the transform into the batch node's space.
     struct SpriteExtras {
         SpriteFrame* frame = nullptr;
         Vec2 offsetPosition;
         Vec2 unflippedOffsetPositionFromCenter;
-        std::unique_ptr<TrianglesCommand> command;
+        std::unique_ptr<PolygonInfo> polygon;
         SpriteBatchNode* batchNode = nullptr;
         TextureAtlas* atlas = nullptr;
         ssize_t index = -1;
@@ -212,8 +214,8 @@ protected:
     Mat4& transformToBatch() { return spriteExtras().toBatch; }
 
     // What a moving sprite's visit reads and writes every frame, from the line the node's own data ends on: the
-    // bools, blend, texture and polygon record on that line, then the quad on the two lines after it. Then what
-    // is set up once, and the side record.
+    // bools, blend, texture and command on that line, then the quad on the two lines after it. Then what is set
+    // up once, and the side record.
     bool _insideBounds = true;
     bool _opacityModifyRGB = false;
     // Set up once; here, they fill the bools' word.
@@ -224,12 +226,12 @@ protected:
     uint8_t _fileType = 0;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
-    // Made when the sprite is given a polygon (or its record is read): null, it draws its quad.
-    mutable std::unique_ptr<PolygonInfo> _polygon;
+    // Made when the sprite first draws through a command of its own: a plain quad draws through the renderer's
+    // runs and never needs one.
+    std::unique_ptr<TrianglesCommand> _trianglesCommand;
     VertexQuad _quad{};
     Rect _rect;
-    // Made when the sprite first shows a frame, is given an offset, draws through a command of its own, or
-    // enters batch mode or an atlas.
+    // Made when the sprite first shows a frame, is given an offset or a polygon, or enters batch mode or an atlas.
     std::unique_ptr<SpriteExtras> _spriteExtras;
     // The file or frame name it was made from, shared by every sprite made from it; null when none.
     const std::string* _fileName = nullptr;
