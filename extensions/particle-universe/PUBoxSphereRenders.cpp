@@ -44,7 +44,7 @@ void PUParticle3DBoxRender::drawParticles(Renderer* renderer, const Mat4& transf
     _commandsUsed = 0;
     const PUParticlePool& pool = system->getParticlePool();
     if (!_isVisible || pool.activeCount() == 0) return;
-    if (!ensureBuffers(system->getParticleQuota(), 8, 36)) return;
+    if (!ensureBuffers(system->getDrawnQuota(), 8, 36)) return;
     const size_t active = pool.activeCount();
     _vertices.resize(8 * active);
     _indices.resize(36 * active);
@@ -125,7 +125,7 @@ void PUSphereRender::drawParticles(Renderer* renderer, const Mat4& transform, Pa
     // A sphere that alone needs more than one command's vertices cannot be drawn.
     if (numberOfRings == 0 || numberOfSlices == 0 || verticesPerSphere() > kVerticesPerCommand) return;
     const unsigned int V = verticesPerSphere(), I = indicesPerSphere();
-    if (!ensureBuffers(system->getParticleQuota(), V, I)) return;
+    if (!ensureBuffers(system->getDrawnQuota(), V, I)) return;
     if (_sphereTemplate.size() != V) buildTemplate();
     const size_t active = pool.activeCount();
     _vertices.resize(V * active);

@@ -41,9 +41,10 @@ void PUParticle3DModelRender::rebuildResources() { releaseSprites(); }
 
 void PUParticle3DModelRender::drawParticles(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) {
     _drawn = 0;
-    if (!_isVisible) return;
+    // Nothing to draw yet (the pool may not be made): the models wait, so that an empty pool hides nothing.
+    if (!_isVisible || system->getParticlePool().activeCount() == 0) return;
     if (_sprites.empty()) {
-        for (unsigned int i = 0; i < system->getParticleQuota(); ++i) {
+        for (unsigned int i = 0; i < system->getDrawnQuota(); ++i) {
             Sprite3D* sprite = Sprite3D::create(_modelFile);
             if (!sprite) continue;
             if (!_textureFile.empty()) sprite->setTexture(_textureFile);

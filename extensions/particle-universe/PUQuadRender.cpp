@@ -387,7 +387,7 @@ void PUParticle3DQuadRender::drawParticles(Renderer* renderer, const Mat4& trans
     const PUParticlePool& pool = system->getParticlePool();
     if (!_isVisible || pool.activeCount() == 0) return;
     // With mapped buffers a ring of them, so that a mapping does not wait for the draw of the one before.
-    if (!ensureBuffers(system->getParticleQuota(), 4, 6, true)) return;
+    if (!ensureBuffers(system->getDrawnQuota(), 4, 6, true)) return;
     const size_t active = pool.activeCount();
     Mat4 camera;
     if (Camera* visiting = Camera::getVisitingCamera()) camera = visiting->getNodeToWorldTransform();

@@ -329,6 +329,7 @@ public:
     }
     size_t activeCount() const { return _active.size(); }
     size_t freeCount() const { return _free.size(); }
+    size_t recordCount() const { return _records; }
     const Active& active() const { return _active; }
     const List& freeList() const { return _free; }
 

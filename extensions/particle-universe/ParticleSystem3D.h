@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
 
     void setParticleQuota(unsigned int quota) { _particleQuota = quota; }
     unsigned int getParticleQuota() const { return _particleQuota; }
+    // The particles a render makes room for: the quota, but never more than the pool holds (the quota is the
+    // file's number; the pool was made at most as large as the caps allow).
+    unsigned int getDrawnQuota() const {
+        return static_cast<unsigned int>(std::min<size_t>(_particleQuota, _particlePool.recordCount()));
+    }
     void setKeepLocal(bool keepLocal) { _keepLocal = keepLocal; }
     bool isKeepLocal() const { return _keepLocal; }
     void setEnabled(bool enabled) { _isEnabled = enabled; }

@@ -8,8 +8,10 @@
 #include "kit/GLTestContext.h"
 #include "kit/ImageCompare.h"
 #include "kit/SceneRenderKit.h"
+#include "extensions/particle-universe/PUBoxSphereRenders.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
 #include "extensions/particle-universe/PUQuadRender.h"
+#include "extensions/particle-universe/PUSettings.h"
 #include "extensions/particle-universe/PUShapeEmitters.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -330,6 +332,53 @@ TEST_F(QuadArrays, CloneKeepsSettingsAndSharesTheRenderState) {
     EXPECT_EQ(copy->getRenderState(), render->getRenderState());
     copy->setDepthTest(true);
     EXPECT_TRUE(render->getRenderState()->isDepthTest());
+}
+
+// A file's quota far past the caps: the pool holds what the caps let it have, and the buffers a render makes
+// hold no more particles than that.
+class EntityBuffers : public testkit::GLTest {};
+
+TEST_F(EntityBuffers, NoRoomForMoreParticlesThanThePoolHolds) {
+    struct Restore {
+        PUSettings saved = PUSettings::get();
+        ~Restore() { PUSettings::get() = saved; }
+    } restore;
+    PUSettings::get().maxParticleQuota = 8;
+    PUSphereRender* sphere = PUSphereRender::create("");
+    struct Case {
+        const char* name;
+        PUParticle3DEntityRender* render;
+        size_t verticesPerParticle;
+    };
+    const Case cases[] = {{"quad", PUParticle3DQuadRender::create(""), 4},
+                          {"box", PUParticle3DBoxRender::create(""), 8},
+                          {"sphere", sphere, sphere->verticesPerSphere()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PUParticleSystem3D* system = PUParticleSystem3D::create();
+        system->retain();
+        system->setParticleQuota(4000);
+        system->addEmitter(PUPointEmitter::create());
+        system->setRender(c.render);
+        system->startParticleSystem();
+        system->ensurePrepared();
+        ASSERT_EQ(system->getParticlePool().recordCount(), 8u);
+        for (int i = 0; i < 3; ++i) system->getParticlePool().takeFree();
+        Renderer renderer;
+        size_t vertexBytes = 0;
+        {
+            testkit::GLRecorder rec;
+            c.render->drawParticles(&renderer, Mat4(), system);
+            for (const testkit::GLCall& call : rec.callsTo("glBufferData"))
+                if (call.args[0] == GL_ARRAY_BUFFER) vertexBytes += static_cast<size_t>(call.args[1]);
+        }
+        EXPECT_EQ(c.render->getCommandCount(), 1u);
+        // A ring of three where buffers map, one buffer where they do not.
+        EXPECT_GT(vertexBytes, 0u);
+        EXPECT_LE(vertexBytes, 3 * 8 * c.verticesPerParticle * sizeof(ParticleVertex));
+        renderer.clean();
+        system->release();
+    }
 }
 
 // The render writing straight into its vertex buffers. Every mapping gets a zeroed staging copy of the

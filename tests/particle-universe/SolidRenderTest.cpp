@@ -3,6 +3,7 @@
 #include "extensions/particle-universe/PUBoxSphereRenders.h"
 #include "extensions/particle-universe/PUModelRender.h"
 #include "extensions/particle-universe/PUParticleSystem3D.h"
+#include "extensions/particle-universe/PUSettings.h"
 #include "extensions/particle-universe/PUShapeEmitters.h"
 #include "kit/GLTestContext.h"
 #include "kit/ImageCompare.h"
@@ -254,6 +255,21 @@ TEST_F(ModelFrames, NoMoreParticlesDrawnThanModelsMade) {
     const testkit::RgbaImage both = readFrame();
     const uint8_t* second = &both.pixels[(static_cast<size_t>(32) * both.width + 52) * 4];
     EXPECT_GT(second[0] + second[1] + second[2], 30);
+}
+
+// A quota past the caps makes models for the records the pool holds, not for the quota.
+TEST_F(ModelFrames, NoMoreModelsThanThePoolHolds) {
+    const PUSettings saved = PUSettings::get();
+    PUSettings::get().maxParticleQuota = 2;
+    auto* render = PUParticle3DModelRender::create(cube());
+    Scene* scene = Scene::create();
+    scene->addChild(models(render, 500, 2, 16, Vec4(1, 1, 1, 1)));
+    drawFrame(scene);
+    drawFrame();
+    PUSettings::get() = saved;
+    ASSERT_EQ(technique->getAliveParticleCount(), 2);
+    EXPECT_EQ(render->getSpriteCount(), 2u);
+    EXPECT_EQ(render->getDrawnCount(), 2u);
 }
 
 TEST_F(ModelFrames, AModelThatCannotBeReadHidesTheRender) {
