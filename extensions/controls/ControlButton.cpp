@@ -3,7 +3,6 @@
 #include <new>
 
 #include "extensions/controls/ControlUtils.h"
-#include "extensions/controls/Retained.h"
 #include "scene/actions/ActionInterval.h"
 #include "scene/graph/NodeLinks.h"
 #include "scene/text/Label.h"
@@ -83,8 +82,8 @@ ControlButton* ControlButton::create(ui::Scale9Sprite* sprite) {
 ControlButton::ControlButton() = default;
 
 ControlButton::~ControlButton() {
-    setRetained<Node>(_titleLabel, nullptr);
-    setRetained<ui::Scale9Sprite>(_backgroundSprite, nullptr);
+    holdNode<Node>(this, _titleLabel, nullptr, "ControlButton::~ControlButton");
+    holdNode<ui::Scale9Sprite>(this, _backgroundSprite, nullptr, "ControlButton::~ControlButton");
     for (auto& entry : _titleLabelDispatchTable)
         if (entry.second) entry.second->release();
     for (auto& entry : _backgroundSpriteDispatchTable)
@@ -287,9 +286,11 @@ void ControlButton::setBackgroundSpriteFrameForState(SpriteFrame* spriteFrame, S
         setBackgroundSpriteForState(sprite, state);
 }
 
-void ControlButton::setTitleLabel(Node* label) { setRetained(_titleLabel, label); }
+void ControlButton::setTitleLabel(Node* label) { holdNode(this, _titleLabel, label, "ControlButton::setTitleLabel"); }
 
-void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) { setRetained(_backgroundSprite, sprite); }
+void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) {
+    holdNode(this, _backgroundSprite, sprite, "ControlButton::setBackgroundSprite");
+}
 
 void ControlButton::setPreferredSize(const Size& size) {
     if (size.equals(Size(0, 0))) {

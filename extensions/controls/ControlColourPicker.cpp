@@ -4,7 +4,7 @@
 
 #include "extensions/controls/ControlHuePicker.h"
 #include "extensions/controls/ControlSaturationBrightnessPicker.h"
-#include "extensions/controls/Retained.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/graph/Sprite.h"
 #include "scene/graph/SpriteBatchNode.h"
 #include "scene/graph/SpriteFrameCache.h"
@@ -26,9 +26,10 @@ ControlColourPicker::~ControlColourPicker() {
     // An inner picker may outlive this one (a script holds it): it must not call back into a freed target.
     for (Control* picker : _targetsOn)
         picker->removeTargetWithActionForControlEvents(this, nullptr, EventType::VALUE_CHANGED);
-    setRetained<Sprite>(_background, nullptr);
-    setRetained<ControlHuePicker>(_huePicker, nullptr);
-    setRetained<ControlSaturationBrightnessPicker>(_colourPicker, nullptr);
+    holdNode<Sprite>(this, _background, nullptr, "ControlColourPicker::~ControlColourPicker");
+    holdNode<ControlHuePicker>(this, _huePicker, nullptr, "ControlColourPicker::~ControlColourPicker");
+    holdNode<ControlSaturationBrightnessPicker>(this, _colourPicker, nullptr,
+                                                "ControlColourPicker::~ControlColourPicker");
 }
 
 bool ControlColourPicker::init() {
@@ -53,10 +54,12 @@ bool ControlColourPicker::init() {
     }
     hue->initWithTargetAndPos(sheet, corner + Vec2(8, 8));
     colour->initWithTargetAndPos(sheet, corner + Vec2(28, 28));
-    setRetained<ControlHuePicker>(_huePicker, nullptr);
-    setRetained<ControlSaturationBrightnessPicker>(_colourPicker, nullptr);
-    _huePicker = hue; // the reference from new is the field's
-    _colourPicker = colour;
+    holdNode<ControlHuePicker>(this, _huePicker, nullptr, "ControlColourPicker::init");
+    holdNode<ControlSaturationBrightnessPicker>(this, _colourPicker, nullptr, "ControlColourPicker::init");
+    holdNode(this, _huePicker, hue, "ControlColourPicker::init");
+    holdNode(this, _colourPicker, colour, "ControlColourPicker::init");
+    hue->release(); // the fields hold them now
+    colour->release();
     hue->addTargetWithActionForControlEvents(this, static_cast<Handler>(&ControlColourPicker::hueSliderValueChanged),
                                              EventType::VALUE_CHANGED);
     colour->addTargetWithActionForControlEvents(
@@ -85,10 +88,14 @@ void ControlColourPicker::setEnabled(bool enabled) {
 bool ControlColourPicker::onTouchBegan(Touch*, Event*) { return false; }
 
 void ControlColourPicker::setcolourPicker(ControlSaturationBrightnessPicker* picker) {
-    setRetained(_colourPicker, picker);
+    holdNode(this, _colourPicker, picker, "ControlColourPicker::setcolourPicker");
 }
-void ControlColourPicker::setHuePicker(ControlHuePicker* picker) { setRetained(_huePicker, picker); }
-void ControlColourPicker::setBackground(Sprite* sprite) { setRetained(_background, sprite); }
+void ControlColourPicker::setHuePicker(ControlHuePicker* picker) {
+    holdNode(this, _huePicker, picker, "ControlColourPicker::setHuePicker");
+}
+void ControlColourPicker::setBackground(Sprite* sprite) {
+    holdNode(this, _background, sprite, "ControlColourPicker::setBackground");
+}
 
 void ControlColourPicker::showColour() {
     const RgbaDoubleColor rgb = ControlUtils::rgbFromHsv(_hsv);

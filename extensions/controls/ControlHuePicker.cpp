@@ -4,7 +4,7 @@
 #include <new>
 
 #include "extensions/controls/ControlUtils.h"
-#include "extensions/controls/Retained.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/graph/Sprite.h"
 
 namespace talvik2d {
@@ -22,8 +22,8 @@ ControlHuePicker::ControlHuePicker() = default;
 
 ControlHuePicker::~ControlHuePicker() {
     removeAllChildrenWithCleanup(true);
-    setRetained<Sprite>(_background, nullptr);
-    setRetained<Sprite>(_slider, nullptr);
+    holdNode<Sprite>(this, _background, nullptr, "ControlHuePicker::~ControlHuePicker");
+    holdNode<Sprite>(this, _slider, nullptr, "ControlHuePicker::~ControlHuePicker");
 }
 
 bool ControlHuePicker::initWithTargetAndPos(Node* target, Vec2 pos) {
@@ -55,8 +55,10 @@ void ControlHuePicker::setHuePercentage(float value) {
     _slider->setPosition(Vec2(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)));
 }
 
-void ControlHuePicker::setBackground(Sprite* sprite) { setRetained(_background, sprite); }
-void ControlHuePicker::setSlider(Sprite* sprite) { setRetained(_slider, sprite); }
+void ControlHuePicker::setBackground(Sprite* sprite) {
+    holdNode(this, _background, sprite, "ControlHuePicker::setBackground");
+}
+void ControlHuePicker::setSlider(Sprite* sprite) { holdNode(this, _slider, sprite, "ControlHuePicker::setSlider"); }
 
 void ControlHuePicker::setEnabled(bool enabled) {
     Control::setEnabled(enabled);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "extensions/controls/Retained.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/extras/ProgressTimer.h"
 #include "scene/graph/Sprite.h"
 
@@ -30,8 +30,8 @@ ControlPotentiometer* ControlPotentiometer::create(const char* backgroundFile, c
 ControlPotentiometer::ControlPotentiometer() = default;
 
 ControlPotentiometer::~ControlPotentiometer() {
-    setRetained<Sprite>(_thumbSprite, nullptr);
-    setRetained<ProgressTimer>(_progressTimer, nullptr);
+    holdNode<Sprite>(this, _thumbSprite, nullptr, "ControlPotentiometer::~ControlPotentiometer");
+    holdNode<ProgressTimer>(this, _progressTimer, nullptr, "ControlPotentiometer::~ControlPotentiometer");
 }
 
 bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite* trackSprite,
@@ -52,8 +52,12 @@ bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite*
     return true;
 }
 
-void ControlPotentiometer::setThumbSprite(Sprite* sprite) { setRetained(_thumbSprite, sprite); }
-void ControlPotentiometer::setProgressTimer(ProgressTimer* timer) { setRetained(_progressTimer, timer); }
+void ControlPotentiometer::setThumbSprite(Sprite* sprite) {
+    holdNode(this, _thumbSprite, sprite, "ControlPotentiometer::setThumbSprite");
+}
+void ControlPotentiometer::setProgressTimer(ProgressTimer* timer) {
+    holdNode(this, _progressTimer, timer, "ControlPotentiometer::setProgressTimer");
+}
 
 void ControlPotentiometer::setEnabled(bool enabled) {
     Control::setEnabled(enabled);

@@ -1,10 +1,10 @@
-#include "extensions/controls/Retained.h"
 #include "extensions/controls/ControlSlider.h"
 
 #include <new>
 
 #include "extensions/controls/ControlUtils.h"
 #include "runtime/Touch.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/graph/Sprite.h"
 
 namespace talvik2d {
@@ -45,10 +45,10 @@ ControlSlider* ControlSlider::create(Sprite* background, Sprite* progress, Sprit
 ControlSlider::ControlSlider() = default;
 
 ControlSlider::~ControlSlider() {
-    setRetained<Sprite>(_thumbSprite, nullptr);
-    setRetained<Sprite>(_selectedThumbSprite, nullptr);
-    setRetained<Sprite>(_progressSprite, nullptr);
-    setRetained<Sprite>(_backgroundSprite, nullptr);
+    holdNode<Sprite>(this, _thumbSprite, nullptr, "ControlSlider::~ControlSlider");
+    holdNode<Sprite>(this, _selectedThumbSprite, nullptr, "ControlSlider::~ControlSlider");
+    holdNode<Sprite>(this, _progressSprite, nullptr, "ControlSlider::~ControlSlider");
+    holdNode<Sprite>(this, _backgroundSprite, nullptr, "ControlSlider::~ControlSlider");
 }
 
 bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite* thumb) {
@@ -89,10 +89,18 @@ bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite
     return true;
 }
 
-void ControlSlider::setThumbSprite(Sprite* sprite) { setRetained(_thumbSprite, sprite); }
-void ControlSlider::setSelectedThumbSprite(Sprite* sprite) { setRetained(_selectedThumbSprite, sprite); }
-void ControlSlider::setProgressSprite(Sprite* sprite) { setRetained(_progressSprite, sprite); }
-void ControlSlider::setBackgroundSprite(Sprite* sprite) { setRetained(_backgroundSprite, sprite); }
+void ControlSlider::setThumbSprite(Sprite* sprite) {
+    holdNode(this, _thumbSprite, sprite, "ControlSlider::setThumbSprite");
+}
+void ControlSlider::setSelectedThumbSprite(Sprite* sprite) {
+    holdNode(this, _selectedThumbSprite, sprite, "ControlSlider::setSelectedThumbSprite");
+}
+void ControlSlider::setProgressSprite(Sprite* sprite) {
+    holdNode(this, _progressSprite, sprite, "ControlSlider::setProgressSprite");
+}
+void ControlSlider::setBackgroundSprite(Sprite* sprite) {
+    holdNode(this, _backgroundSprite, sprite, "ControlSlider::setBackgroundSprite");
+}
 
 void ControlSlider::setEnabled(bool enabled) {
     Control::setEnabled(enabled);

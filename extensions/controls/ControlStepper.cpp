@@ -1,4 +1,3 @@
-#include "extensions/controls/Retained.h"
 #include "extensions/controls/ControlStepper.h"
 
 #include <new>
@@ -6,6 +5,7 @@
 #include "extensions/controls/ControlUtils.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Touch.h"
+#include "scene/graph/NodeLinks.h"
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
 
@@ -39,10 +39,10 @@ ControlStepper::ControlStepper() = default;
 
 ControlStepper::~ControlStepper() {
     unscheduleAllCallbacks();
-    setRetained<Sprite>(_minusSprite, nullptr);
-    setRetained<Sprite>(_plusSprite, nullptr);
-    setRetained<Label>(_minusLabel, nullptr);
-    setRetained<Label>(_plusLabel, nullptr);
+    holdNode<Sprite>(this, _minusSprite, nullptr, "ControlStepper::~ControlStepper");
+    holdNode<Sprite>(this, _plusSprite, nullptr, "ControlStepper::~ControlStepper");
+    holdNode<Label>(this, _minusLabel, nullptr, "ControlStepper::~ControlStepper");
+    holdNode<Label>(this, _plusLabel, nullptr, "ControlStepper::~ControlStepper");
 }
 
 bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprite* plusSprite) {
@@ -86,10 +86,16 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprit
     return true;
 }
 
-void ControlStepper::setMinusSprite(Sprite* sprite) { setRetained(_minusSprite, sprite); }
-void ControlStepper::setPlusSprite(Sprite* sprite) { setRetained(_plusSprite, sprite); }
-void ControlStepper::setMinusLabel(Label* label) { setRetained(_minusLabel, label); }
-void ControlStepper::setPlusLabel(Label* label) { setRetained(_plusLabel, label); }
+void ControlStepper::setMinusSprite(Sprite* sprite) {
+    holdNode(this, _minusSprite, sprite, "ControlStepper::setMinusSprite");
+}
+void ControlStepper::setPlusSprite(Sprite* sprite) {
+    holdNode(this, _plusSprite, sprite, "ControlStepper::setPlusSprite");
+}
+void ControlStepper::setMinusLabel(Label* label) {
+    holdNode(this, _minusLabel, label, "ControlStepper::setMinusLabel");
+}
+void ControlStepper::setPlusLabel(Label* label) { holdNode(this, _plusLabel, label, "ControlStepper::setPlusLabel"); }
 
 void ControlStepper::setWraps(bool wraps) {
     _wraps = wraps;

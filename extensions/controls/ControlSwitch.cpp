@@ -1,4 +1,5 @@
 #include "extensions/controls/Retained.h"
+#include "scene/graph/NodeLinks.h"
 #include "extensions/controls/ControlSwitch.h"
 
 #include <new>
@@ -23,13 +24,13 @@ ControlSwitchSprite* ControlSwitchSprite::create(Sprite* mask, Sprite* on, Sprit
 ControlSwitchSprite::ControlSwitchSprite() = default;
 
 ControlSwitchSprite::~ControlSwitchSprite() {
-    setRetained<Sprite>(_onSprite, nullptr);
-    setRetained<Sprite>(_offSprite, nullptr);
-    setRetained<Sprite>(_thumbSprite, nullptr);
-    setRetained<Label>(_onLabel, nullptr);
-    setRetained<Label>(_offLabel, nullptr);
+    holdNode<Sprite>(this, _onSprite, nullptr, "ControlSwitchSprite::~ControlSwitchSprite");
+    holdNode<Sprite>(this, _offSprite, nullptr, "ControlSwitchSprite::~ControlSwitchSprite");
+    holdNode<Sprite>(this, _thumbSprite, nullptr, "ControlSwitchSprite::~ControlSwitchSprite");
+    holdNode<Label>(this, _onLabel, nullptr, "ControlSwitchSprite::~ControlSwitchSprite");
+    holdNode<Label>(this, _offLabel, nullptr, "ControlSwitchSprite::~ControlSwitchSprite");
     setRetained<Texture2D>(_maskTexture, nullptr);
-    setRetained<Sprite>(_clipperStencil, nullptr);
+    holdNode<Sprite>(this, _clipperStencil, nullptr, "ControlSwitchSprite::~ControlSwitchSprite");
 }
 
 bool ControlSwitchSprite::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb, Label* onLabel,
@@ -46,7 +47,8 @@ bool ControlSwitchSprite::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* o
     setOnLabel(onLabel);
     setOffLabel(offLabel);
     ClippingNode* clipper = ClippingNode::create();
-    setRetained(_clipperStencil, Sprite::createWithTexture(mask->getTexture()));
+    holdNode(this, _clipperStencil, Sprite::createWithTexture(mask->getTexture()),
+             "ControlSwitchSprite::initWithMaskSprite");
     clipper->setAlphaThreshold(0.1f);
     clipper->setStencil(_clipperStencil);
     clipper->addChild(on);
@@ -92,11 +94,21 @@ void ControlSwitchSprite::needsLayout() {
 }
 
 void ControlSwitchSprite::setMaskTexture(Texture2D* texture) { setRetained(_maskTexture, texture); }
-void ControlSwitchSprite::setOnSprite(Sprite* sprite) { setRetained(_onSprite, sprite); }
-void ControlSwitchSprite::setOffSprite(Sprite* sprite) { setRetained(_offSprite, sprite); }
-void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { setRetained(_thumbSprite, sprite); }
-void ControlSwitchSprite::setOnLabel(Label* label) { setRetained(_onLabel, label); }
-void ControlSwitchSprite::setOffLabel(Label* label) { setRetained(_offLabel, label); }
+void ControlSwitchSprite::setOnSprite(Sprite* sprite) {
+    holdNode(this, _onSprite, sprite, "ControlSwitchSprite::setOnSprite");
+}
+void ControlSwitchSprite::setOffSprite(Sprite* sprite) {
+    holdNode(this, _offSprite, sprite, "ControlSwitchSprite::setOffSprite");
+}
+void ControlSwitchSprite::setThumbSprite(Sprite* sprite) {
+    holdNode(this, _thumbSprite, sprite, "ControlSwitchSprite::setThumbSprite");
+}
+void ControlSwitchSprite::setOnLabel(Label* label) {
+    holdNode(this, _onLabel, label, "ControlSwitchSprite::setOnLabel");
+}
+void ControlSwitchSprite::setOffLabel(Label* label) {
+    holdNode(this, _offLabel, label, "ControlSwitchSprite::setOffLabel");
+}
 
 ControlSwitch* ControlSwitch::create(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb) {
     return create(mask, on, off, thumb, nullptr, nullptr);
@@ -115,7 +127,9 @@ ControlSwitch* ControlSwitch::create(Sprite* mask, Sprite* on, Sprite* off, Spri
 
 ControlSwitch::ControlSwitch() = default;
 
-ControlSwitch::~ControlSwitch() { setRetained<ControlSwitchSprite>(_switchSprite, nullptr); }
+ControlSwitch::~ControlSwitch() {
+    holdNode<ControlSwitchSprite>(this, _switchSprite, nullptr, "ControlSwitch::~ControlSwitch");
+}
 
 bool ControlSwitch::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* off, Sprite* thumb) {
     return initWithMaskSprite(mask, on, off, thumb, nullptr, nullptr);
@@ -126,7 +140,8 @@ bool ControlSwitch::initWithMaskSprite(Sprite* mask, Sprite* on, Sprite* off, Sp
     if (!mask || !on || !off || !thumb) return false;
     if (!Control::init()) return false;
     _on = true;
-    setRetained(_switchSprite, ControlSwitchSprite::create(mask, on, off, thumb, onLabel, offLabel));
+    holdNode(this, _switchSprite, ControlSwitchSprite::create(mask, on, off, thumb, onLabel, offLabel),
+             "ControlSwitch::initWithMaskSprite");
     _switchSprite->setPosition(
         Vec2(_switchSprite->getContentSize().width / 2, _switchSprite->getContentSize().height / 2));
     addChild(_switchSprite);

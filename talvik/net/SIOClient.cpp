@@ -19,17 +19,18 @@ void SIOClient::releaseOwnerReference() {
     release();
 }
 
+// A client whose owner let its delegate go (its handshake failed, or it closed) tells no one.
 void SIOClient::send(const std::string& s) {
     if (_connected && _socket)
         _socket->sendMessage(_path, s);
-    else
+    else if (_delegate)
         _delegate->errorReceived(this, "Client not yet connected");
 }
 
 void SIOClient::emit(const std::string& eventname, const std::string& args) {
     if (_connected && _socket)
         _socket->sendEvent(_path, eventname, args);
-    else
+    else if (_delegate)
         _delegate->errorReceived(this, "Client not yet connected");
 }
 

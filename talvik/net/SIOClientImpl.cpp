@@ -52,6 +52,12 @@ void SIOClientImpl::startHandshake() {
     // A transfer of its own: on the client's one queue a silent server would hold every later handshake.
     HttpClient::getInstance()->sendImmediate(request);
     request->release();
+    // Until the reply is handled only its request holds the connection: a reply the game never handles (it ended
+    // first) lets the connection and its clients go with it. An answered handshake takes the reference back.
+    if (!_creationReleased) {
+        _creationReleased = true;
+        release();
+    }
 }
 
 void SIOClientImpl::failHandshake(const std::string& text) {
@@ -90,6 +96,9 @@ void SIOClientImpl::handleHandshakeReply(HttpClient*, HttpResponse* response) {
         failHandshake("Invalid handshake reply");
         return;
     }
+    // Kept until the transport closes (onClose), as the request lets go after this call.
+    retain();
+    _creationReleased = false;
     _version = reply.v10x ? SocketIOPacket::ProtocolVersion::V10x : SocketIOPacket::ProtocolVersion::V09x;
     _sid = reply.sid;
     _heartbeat = reply.heartbeat;

@@ -87,8 +87,8 @@ SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate) {
     auto* client = new SIOClient(host, port, path, socket, delegate);
     socket->addClient(path, client);
     socket->startHandshake();
-    // The connection keeps its creation reference until its transport closes; the handshake's request holds
-    // one more while the reply is on its way.
+    // The handshake's request holds the connection until its reply is handled; an open transport holds it until
+    // it closes.
     return client;
 }
 

@@ -98,12 +98,15 @@ ResourceData ImageView::getRenderFile() const {
     return ResourceData(static_cast<int>(_imageTexType), _textureFile, "");
 }
 
+// The node's own setters reach these on a widget made by `new` before its init: the renderer is made first.
 void ImageView::setGLProgram(GLProgram* glProgram) {
+    ensureRenderers();
     Widget::setGLProgram(glProgram);
     _imageRenderer->setGLProgram(glProgram);
 }
 
 void ImageView::setGLProgramState(GLProgramState* glProgramState) {
+    ensureRenderers();
     Widget::setGLProgramState(glProgramState);
     _imageRenderer->setGLProgramState(glProgramState);
 }

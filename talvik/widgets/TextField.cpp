@@ -218,6 +218,8 @@ void TextField::setCursorFromPoint(const Vec2& point, const Camera* camera) {
 void TextField::update(float /*dt*/) {
     // A callback may remove and release this widget; the rest of the flags are still read.
     RetainGuard keep(this);
+    // A script may call the node's update on a widget made by `new` before its init.
+    ensureRenderers();
     if (getDetachWithIME()) {
         sendTextFieldEvent(EventType::DETACH_WITH_IME);
         setDetachWithIME(false);

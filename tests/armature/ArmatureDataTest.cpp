@@ -1,12 +1,15 @@
 // The armature records, their copy and difference rules, the pose math and the collider bodies.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "editor-support/scene-editor/armature/ArmatureData.h"
 #include "editor-support/scene-editor/armature/ArmatureTransformMath.h"
+#include "editor-support/scene-editor/armature/Bone.h"
 #include "editor-support/scene-editor/armature/ColliderDetector.h"
 #include "runtime/AutoreleasePool.h"
 #include "scene/graph/Node.h"
@@ -83,6 +86,45 @@ TEST_F(ArmatureDataTest, DifferenceOfTwoKeyFrames) {
     EXPECT_TRUE(diff.isUseColorInfo);
     EXPECT_EQ(diff.r, -155);
     EXPECT_EQ(diff.g, 0);
+}
+
+// Colour fields are ints a script may set to anything: their difference is that of the bytes they stand for (the
+// raw difference of two extremes overflowed), and a bone tints its display by those bytes (the product of an
+// extreme field and the shown colour overflowed).
+TEST_F(ArmatureDataTest, ColourFieldsActAsTheirBytes) {
+    struct Case {
+        int from, to;
+        int difference;
+        uint8_t tint; // of a white display, the bone's frame colour being `to`
+    };
+    const Case cases[] = {
+        {INT_MIN, INT_MAX, 255, 255}, {INT_MAX, INT_MIN, -255, 0}, {0, 2147483647, 255, 255},
+        {300, -5, -255, 0},           {10, 200, 190, 200},         {255, 255, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        BaseData from, to, diff;
+        from.isUseColorInfo = true;
+        from.a = from.r = from.g = from.b = c.from;
+        to.a = to.r = to.g = to.b = c.to;
+        diff.subtract(&from, &to, false);
+        EXPECT_EQ(diff.r, c.difference);
+        EXPECT_EQ(diff.a, c.difference);
+
+        Bone* bone = Bone::create("tinted");
+        ASSERT_NE(bone, nullptr);
+        Node* display = Node::create();
+        bone->addDisplay(display, 0);
+        bone->changeDisplayWithIndex(0, true);
+        ASSERT_EQ(bone->getDisplayRenderNode(), display);
+        FrameData* frame = bone->getTweenFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->a = frame->r = frame->g = frame->b = c.to;
+        bone->updateColor();
+        EXPECT_EQ(display->getColor().r, c.tint);
+        EXPECT_EQ(display->getColor().b, c.tint);
+        EXPECT_EQ(display->getOpacity(), c.tint);
+    }
 }
 
 TEST_F(ArmatureDataTest, CopiesAndLookups) {

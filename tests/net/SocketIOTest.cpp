@@ -340,6 +340,51 @@ TEST(SocketIOFailureTest, AFailedHandshakeGivesEachClientOneError) {
     EXPECT_GT(recorder.events[0].size(), std::string("/ error ").size());
 }
 
+// A handshake whose reply the game never handles (the reply waits in the scheduler and the game ends first) lets
+// its connection go with the reply: the connection held itself until its transport closed, and one never opened
+// kept it and its clients alive for ever.
+TEST(SocketIOFailureTest, AHandshakeWhoseReplyTheGameNeverHandlesLetsItsConnectionGo) {
+    SocketIORecorder recorder;
+    talvik2d::Scheduler* scheduler = talvik2d::Director::getInstance()->getScheduler();
+    const size_t posted = scheduler->postedFunctionCount();
+    SIOClient* client = SocketIO::connect("127.0.0.1:1/", recorder);
+    client->retain();
+    ASSERT_TRUE(nettest::waitFor([&] { return scheduler->postedFunctionCount() > posted; }));
+    EXPECT_TRUE(client->hasConnection());
+    nettest::endCurrentDirector();
+    EXPECT_FALSE(client->hasConnection());
+    EXPECT_EQ(recorder.events, std::vector<std::string>{});
+    client->disconnect(); // the caller's owner reference
+    client->release();
+}
+
+// An owner may let its delegate go when the handshake fails (the script bindings do, and free it a little later):
+// a send or an emit on the client before the owner's last reference goes tells no one instead of a missing
+// delegate, and one with its delegate still there hears that the client is not connected.
+TEST(SocketIOFailureTest, SendsAfterAFailedHandshakeTellOnlyADelegateStillThere) {
+    struct Case {
+        const char* what;
+        bool dropDelegate;
+        std::vector<std::string> after; // what the delegate hears of a send and an emit
+    };
+    const Case cases[] = {
+        {"delegate let go", true, {}},
+        {"delegate kept", false, {"/ error Client not yet connected", "/ error Client not yet connected"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SocketIORecorder recorder;
+        SIOClient* client = SocketIO::connect("127.0.0.1:1/", recorder);
+        ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+        recorder.events.clear();
+        if (c.dropDelegate) client->setDelegate(nullptr);
+        client->send("after");
+        client->emit("event", "after");
+        EXPECT_EQ(recorder.events, c.after);
+        client->disconnect();
+    }
+}
+
 // Each connection's handshake is a transfer of its own: a server that accepts and never answers holds only its own.
 TEST(SocketIOFailureTest, AHandshakeWaitsOnNoOtherConnection) {
     auto silent = std::make_unique<nettest::PeerProcess>("ws_peer.py", std::vector<std::string>{"silent"});

@@ -298,21 +298,26 @@ TEST_F(CallbackSafety, QueuedCommandsKeepTheirNodesUntilDrawn) {
     }
 }
 
-// A transition a script put inside one of its own scenes enters, leaves and cleans up once: its scenes'
-// calls reach it again and pass over it.
-TEST_F(CallbackSafety, ATransitionInsideItsOwnScenesIsWalkedOnce) {
+// A transition holds its in and out scenes: put inside either (or a node of either), it held itself and the
+// scene it lay in, and neither was ever freed. It is refused there, and is neither entered nor left; a node of
+// the scene is still taken.
+TEST_F(CallbackSafety, ATransitionIsRefusedInsideItsOwnScenes) {
     const ResultCase cases[] = {
-        // Inside its out scene (the running one), then removed with cleanup.
+        // Inside its out scene (the running one).
         {"var sc = director.getRunningScene(), t = zq.TransitionFade.create(1, new zq.Scene()), exits = 0;"
-         "t.setOnExitCallback(function () { exits++; }); sc.addChild(t); t.removeFromParent(true);"
-         "[t.getParent() === null, t.isRunning(), exits].join()",
-         "true,false,1"},
+         "t.setOnExitCallback(function () { exits++; }); sc.addChild(t); var parent = t.getParent();"
+         "t.removeFromParent(true); [parent === null, t.isRunning(), exits].join()",
+         "true,false,0"},
         // Inside its in scene, which then enters and leaves the running scene.
         {"var inner = new zq.Scene(), t = zq.TransitionProgressRadialCW.create(1, inner); inner.addChild(t);"
          "director.getRunningScene().addChild(inner); var running = t.isRunning(); inner.removeFromParent(true);"
-         // The transition holds its in scene, which holds it: the script breaks the cycle it made.
-         "var result = [running, t.isRunning(), inner.isRunning()].join(); inner.removeAllChildren(); result",
-         "true,false,false"},
+         "[t.getParent() === null, running, t.isRunning(), inner.isRunning()].join()",
+         "true,false,false,false"},
+        // Inside a node of its in scene.
+        {"var inner = new zq.Scene(), node = new zq.Node(), t = zq.TransitionFade.create(1, inner);"
+         "inner.addChild(node); node.addChild(t); var other = new zq.Node(); inner.addChild(other);"
+         "[t.getParent() === null, other.getParent() === inner].join()",
+         "true,true"},
     };
     for (const ResultCase& row : cases) {
         // Each on a running scene of its own: leaving its out scene stops that scene.
@@ -351,10 +356,11 @@ TEST_F(CallbackSafety, TransitionsWithoutScenesBehaveAsPlainScenes) {
     EXPECT_EQ(evalToInt("entered.length"), evalToInt("transitions.length"));
     frames(3);
     EXPECT_EQ(evalToString("(director.getRunningScene() !== shown) + ' ' + t.isRunning()"), "true true");
-    // Given scenes while it runs, it does not make scenes that never entered exit when it leaves.
+    // Given scenes while it runs inside the running scene, it would hold that scene as its out scene: refused,
+    // and it makes no scene exit when it leaves.
     EXPECT_EQ(evalToString("var s2 = new zq.Scene(); var out = director.getRunningScene(); out.setUserObject(s2);"
-                           "t.initWithDuration(0.1, s2) + ' ' + (t.getInScene() === s2)"),
-              "true true");
+                           "t.initWithDuration(0.1, s2) + ' ' + (t.getInScene() === null)"),
+              "false true");
     frames(2);
     EXPECT_EQ(evalToString("t.removeFromParent(true); s2.isRunning() + ' ' + out.isRunning()"), "false true");
     frames(1);

@@ -114,25 +114,30 @@ var sweep = (function () {
         });
         return rows;
     }
+    // Classes of another module whose methods are called on this module's objects too (a node's own setters
+    // reach a widget's overrides of them), where a suite names them: {namespace, classes: [manifest classes]}.
+    var inherited = this.sweepInherited ? this.sweepInherited.classes.map(function (b) {
+        return {script: b.script, methods: b.methods, proto: this[this.sweepInherited.namespace][b.script].prototype};
+    }, this) : [];
     // Queues a call of every method with every row on the object that holder.obj names when it runs.
-    function queueCalls(c, holder, phase) {
-        var proto = protoOf(c);
-        c.methods.forEach(function (f) {
+    function queueMethods(name, proto, methods, holder, phase) {
+        methods.forEach(function (f) {
             if (f.name === 'ctor') return;
             var rows = argumentRows(f.length);
             rows.forEach(function (args, row) {
-                self.queue.push({label: phase + ' ' + c.script + '#' + f.name + ' row ' + row, run: function () {
+                self.queue.push({label: phase + ' ' + name + '#' + f.name + ' row ' + row, run: function () {
                     if (!holder.obj) return;
                     calls++;
                     try { proto[f.name].apply(holder.obj, args); }
                     catch (e) {
                         if (!(e instanceof Error) || typeof e.message !== 'string' || !e.message)
-                            problems.push(c.script + '#' + f.name + ' row ' + row + ' threw ' + String(e));
+                            problems.push(name + '#' + f.name + ' row ' + row + ' threw ' + String(e));
                     }
                 }});
             });
         });
     }
+    function queueCalls(c, holder, phase) { queueMethods(c.script, protoOf(c), c.methods, holder, phase); }
     function queue(label, run) { self.queue.push({label: label, run: run}); }
     function running() { return zq.Director.getInstance().getRunningScene(); }
     // Runs the queue from where it stopped: a call that ends the evaluation without an error is left
@@ -184,6 +189,19 @@ var sweep = (function () {
         });
         live = [];
     };
+    // Each inherited method on a fresh instance of its own: no other call has made the instance's parts first.
+    self.inheritedAlone = function () {
+        classes.forEach(function (c) {
+            inherited.forEach(function (b) {
+                if (!b.proto.isPrototypeOf(protoOf(c))) return;
+                b.methods.forEach(function (f) {
+                    var own = {};
+                    queue('alone new ' + c.script, function () { own.obj = make(c); });
+                    queueMethods(c.script + ' ' + b.script, b.proto, [f], own, 'alone');
+                });
+            });
+        });
+    };
     self.problems = function () { return problems.length ? problems.join('\n') : 'clean'; };
     return self;
 }).call(this);
@@ -217,7 +235,7 @@ void ManifestSweep::sweepManifest(const char* manifestPath, int minClasses, cons
         }
         ADD_FAILURE() << "the sweep does not come to an end";
     };
-    int alone = 0, during = 0;
+    int alone = 0, during = 0, inherited = 0;
     captureLog([&] {
         ASSERT_TRUE(core()->evalString("sweep.alone()"));
         runQueue();
@@ -233,12 +251,22 @@ void ManifestSweep::sweepManifest(const char* manifestPath, int minClasses, cons
         ASSERT_TRUE(core()->evalString("sweep.leave()"));
         runQueue();
         frames(2);
+        const int before = evalToInt("sweep.run()");
+        ASSERT_TRUE(core()->evalString("sweep.inheritedAlone()"));
+        runQueue();
+        inherited = evalToInt("sweep.run()") - before;
+        // A node's visit and draw queue commands, and the renderer holds frees until it draws them.
+        frames(2);
+        drainPool();
     });
     std::string endedText;
     for (const std::string& call : ended) endedText += call + "\n";
     EXPECT_EQ(endedText, "") << "calls that ended the script without an error";
     EXPECT_GT(alone, 10 * classes);
     EXPECT_GT(during, alone - alone / 10);
+    if (evalToInt("this.sweepInherited ? 1 : 0")) {
+        EXPECT_GT(inherited, 10 * classes);
+    }
     EXPECT_EQ(evalToString("sweep.problems()"), "clean");
 }
 
@@ -252,14 +280,24 @@ TEST_F(ManifestSweep, EveryMethodOfAFreshInstanceAloneAndInARunningScene) {
 }
 
 // The widgets: every method of a fresh `new` widget, which has not run its init (or, for the classes without a
-// constructor, of a fresh `create()` one), with every argument row and the hostile values below (NaN, digits, huge
-// numbers, released objects).
+// constructor, of a fresh `create()` one), and every method of a node and a protected node on it (a text field's
+// update and an image view's program setters, reached so, met no renderer), with every argument row and the
+// hostile values below (NaN, digits, huge numbers, released objects).
 TEST_F(UiManifestSweep, EveryMethodOfAFreshWidgetAloneAndInARunningScene) {
     ASSERT_TRUE(core()->evalString("var releasedButton = zqui.Button.create(), releasedSprite = zq.Sprite.create();"));
     drainPool();
     ASSERT_TRUE(core()->evalString("var sweepMadeByCreate = true;"
                                    "var sweepExtraValues = [NaN, '12', 1e12, -1, releasedButton, releasedSprite,"
                                    " {x: NaN, y: NaN, width: NaN, height: NaN}, zqui.Widget.create()];"));
+    std::string coreManifest = scripttest::readText(TALVIK_CORE_MANIFEST);
+    ASSERT_FALSE(coreManifest.empty());
+    JS::RootedValue coreText(cx(), talvik2d::std_string_to_jsval(cx(), coreManifest));
+    ASSERT_TRUE(JS_SetProperty(cx(), global(), "coreManifestText", coreText));
+    ASSERT_TRUE(core()->evalString("var sweepInherited = (function (m) {"
+                                   "  return {namespace: m.namespace, classes: m.classes.filter(function (c) {"
+                                   "    return c.script === 'Node' || c.script === 'ProtectedNode'; })};"
+                                   "})(JSON.parse(coreManifestText));"));
+    ASSERT_EQ(evalToInt("sweepInherited.classes.length"), 2);
     // Every class scripts can get an instance of: all but the two refusing ones.
     sweepManifest(TALVIK_UI_MANIFEST, 33, {});
 }

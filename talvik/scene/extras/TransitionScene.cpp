@@ -6,6 +6,7 @@
 #include "runtime/ScriptEngineProtocol.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "scene/actions/Action.h"
+#include "scene/graph/NodeLinks.h"
 
 namespace talvik2d {
 
@@ -39,8 +40,8 @@ TransitionScene::~TransitionScene() {
     stopTransitionActions(_sceneActions);
     // Entered and never left (a script called onEnter on it and let it go): input comes back with it.
     if (_enteredWithScenes && _services->eventDispatcher) _services->eventDispatcher->setEnabled(true);
-    safeRelease(_inScene);
-    safeRelease(_outScene);
+    holdNode<Scene>(this, _inScene, nullptr, "TransitionScene::~TransitionScene");
+    holdNode<Scene>(this, _outScene, nullptr, "TransitionScene::~TransitionScene");
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
@@ -58,12 +59,16 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
         log("TransitionScene::initWithDuration: the incoming scene must differ from the running one");
         return false;
     }
-    if (!Scene::init()) return false;
-    _duration = duration;
-    replaceRetained(_inScene, scene);
     Scene* out = director ? director->getRunningScene() : nullptr;
     if (!out) out = Scene::create();
-    replaceRetained(_outScene, out);
+    // Held as a clipping node holds its stencil: a transition under either scene, or its own out scene, would
+    // hold itself and never be freed.
+    const char* caller = "TransitionScene::initWithDuration";
+    if (!canHoldNode(this, scene, caller) || !canHoldNode(this, out, caller)) return false;
+    if (!Scene::init()) return false;
+    _duration = duration;
+    holdNode(this, _inScene, scene, caller);
+    holdNode(this, _outScene, out, caller);
     chooseDrawOrder();
     return true;
 }

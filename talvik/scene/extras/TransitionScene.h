@@ -73,8 +73,8 @@ protected:
     // Draws the scene pair in the order chosen: the second one over the first.
     void visitInOrder(Node* inNode, Node* outNode, Renderer* renderer, const Mat4& transform, uint32_t flags);
 
-    Scene* _inScene = nullptr;  // retained
-    Scene* _outScene = nullptr; // retained
+    Scene* _inScene = nullptr;  // held (holdNode)
+    Scene* _outScene = nullptr; // held (holdNode)
     float _duration = 0.0f;
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;

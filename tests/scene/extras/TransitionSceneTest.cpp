@@ -608,4 +608,49 @@ TEST_F(TransitionSceneTest, AScriptOverrideOfEnterTakesTheTransitionsStepOver) {
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
 }
 
+// A transition holds both its scenes: added under either (or a node of either), it held itself through its own
+// scene and neither was ever freed. Refused there, taken elsewhere; and the scenes still take children of their own.
+TEST_F(TransitionSceneTest, ATransitionIsRefusedUnderItsOwnScenesAndTakenElsewhere) {
+    struct Case {
+        const char* what;
+        // The node the transition is added to, from its scenes.
+        std::function<Node*(Scene* in, Scene* out)> parent;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"its out scene", [](Scene*, Scene* out) -> Node* { return out; }, false},
+        {"its in scene", [](Scene* in, Scene*) -> Node* { return in; }, false},
+        {"a node of its in scene",
+         [](Scene* in, Scene*) -> Node* {
+             Node* inside = Node::create();
+             in->addChild(inside);
+             return inside;
+         },
+         false},
+        {"a node of no scene", [](Scene*, Scene*) -> Node* { return Node::create(); }, true},
+    };
+    const TransitionKind kinds[] = {
+        kFade, kMoveIn, {"plain", [](float d, Scene* s) { return TransitionScene::create(d, s); }}};
+    Scene* running = runOutScene();
+    const ssize_t children = running->getChildrenCount(); // its camera
+    for (const TransitionKind& kind : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.first) + " under " + c.what);
+            Scene* in = Scene::create();
+            TransitionScene* transition = kind.second(1.0f, in);
+            ASSERT_NE(transition, nullptr);
+            ASSERT_EQ(transition->getOutScene(), running);
+            Node* parent = c.parent(in, running);
+            parent->addChild(transition);
+            EXPECT_EQ(transition->getParent() == parent, c.taken);
+            Node* child = Node::create();
+            in->addChild(child);
+            EXPECT_EQ(child->getParent(), in);
+            transition->removeFromParent();
+            child->removeFromParent();
+        }
+    }
+    EXPECT_EQ(running->getChildrenCount(), children);
+}
+
 } // namespace

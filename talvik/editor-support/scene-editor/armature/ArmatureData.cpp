@@ -47,10 +47,10 @@ void BaseData::subtract(BaseData* from, BaseData* to, bool limit) {
     skewX = to->skewX - from->skewX;
     skewY = to->skewY - from->skewY;
     if (isUseColorInfo || from->isUseColorInfo || to->isUseColorInfo) {
-        a = to->a - from->a;
-        r = to->r - from->r;
-        g = to->g - from->g;
-        b = to->b - from->b;
+        a = colourByte(to->a) - colourByte(from->a);
+        r = colourByte(to->r) - colourByte(from->r);
+        g = colourByte(to->g) - colourByte(from->g);
+        b = colourByte(to->b) - colourByte(from->b);
         isUseColorInfo = true;
     } else {
         a = r = g = b = 0;

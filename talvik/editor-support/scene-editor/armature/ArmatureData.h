@@ -40,6 +40,9 @@ public:
     float tweenRotate = 0;
     bool isUseColorInfo = false;
     int a = 255, r = 255, g = 255, b = 255;
+    // A colour field as the byte it stands for: scripts may set any int, and products or differences of the raw
+    // fields overflow.
+    static int colourByte(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 };
 
 class DisplayData : public Ref {

@@ -181,9 +181,10 @@ void Bone::updateColor() {
     Node* display = _displayManager ? _displayManager->getDisplayRenderNode() : nullptr;
     if (!display || !_tweenData) return;
     const Rgb8Color& shown = getDisplayedColor();
-    display->setColor(Rgb8Color(uint8_t(_tweenData->r * shown.r / 255), uint8_t(_tweenData->g * shown.g / 255),
-                                uint8_t(_tweenData->b * shown.b / 255)));
-    display->setOpacity(uint8_t(_tweenData->a * getDisplayedOpacity() / 255));
+    auto tint = [](int field, int shownByte) { return uint8_t(BaseData::colourByte(field) * shownByte / 255); };
+    display->setColor(
+        Rgb8Color(tint(_tweenData->r, shown.r), tint(_tweenData->g, shown.g), tint(_tweenData->b, shown.b)));
+    display->setOpacity(tint(_tweenData->a, getDisplayedOpacity()));
 }
 
 void Bone::updateZOrder() {
