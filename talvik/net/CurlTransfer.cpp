@@ -1,6 +1,7 @@
 #include "net/CurlTransfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 
@@ -9,10 +10,19 @@
 namespace talvik2d {
 namespace network {
 
+namespace {
+std::atomic<std::thread::id> s_globalInitThread{std::thread::id()};
+}
+
 void CurlTransfer::globalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curlLibrary().global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curlLibrary().global_init(CURL_GLOBAL_DEFAULT);
+        s_globalInitThread = std::this_thread::get_id();
+    });
 }
+
+std::thread::id CurlTransfer::globalInitThread() { return s_globalInitThread; }
 
 bool CurlTransfer::applyCommonOptions(void* curlHandle, const CurlTransferOptions& options) {
     CURL* curl = static_cast<CURL*>(curlHandle);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace talvik2d {
 namespace network {
@@ -76,8 +77,12 @@ private:
 
 class CurlTransfer {
 public:
-    // curl_global_init, once per process, thread-safe.
+    // Opens the library and runs its set-up (curl_global_init), once a process. Called on the thread that
+    // starts a transfer's worker, before it starts: the set-up (the TLS library's with it) is not safe beside
+    // other threads, and a worker still inside it when the game ends crashes the process's exit.
     static void globalInit();
+    // The thread the set-up ran on; no thread's id while it has not run.
+    static std::thread::id globalInitThread();
     // URL, protocols (http and https only, redirects included), TLS verification, timeouts, redirects.
     // Returns false when a setting is refused by libcurl.
     static bool applyCommonOptions(void* curlHandle, const CurlTransferOptions& options);

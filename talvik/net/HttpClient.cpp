@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "net/CookieStore.h"
+#include "net/CurlTransfer.h"
 #include "net/HttpAsynConnection.h"
 #include "runtime/Director.h"
 #include "runtime/EngineTask.h"
@@ -44,6 +45,7 @@ void HttpClient::decreaseThreadCount() {
 
 bool HttpClient::startNetworkThread() {
     if (_isInited) return true;
+    CurlTransfer::globalInit();
     std::thread([this] { networkThread(); }).detach();
     _isInited = true;
     return true;
@@ -67,6 +69,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     if (!request) return;
     auto* response = new (std::nothrow) HttpResponse(request);
     if (!response) return;
+    CurlTransfer::globalInit();
     std::thread([this, response] { networkThreadAlone(response); }).detach();
 }
 
