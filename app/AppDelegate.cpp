@@ -57,6 +57,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                             static_cast<uint32_t>(sign.size()));
 
     s_resourceNameMap = FileUtils::getInstance()->getValueMapFromFile("vqtn.plist");
+    // The key and the map decide where the fallbacks look: names not found before are looked for again.
+    FileUtils::noteFilesChanged();
 
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {

@@ -646,6 +646,7 @@ void AssetsManagerEx::updateSucceed() {
 }
 
 void AssetsManagerEx::onUnpacked(const UnpackJob& done) {
+    FileUtils::noteFilesChanged();
     if (!done.failedPath.empty()) {
         log("AssetsManagerEx: %s: %s", done.failedPath.c_str(), done.why.c_str());
         // The archive is fetched again by downloadFailedAssets; the old version stays in place.
@@ -806,7 +807,9 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
 
 bool AssetsManagerEx::commitOrResume(const Manifest* older, const Manifest* newer) {
     std::string why;
-    if (commitStaged(older, newer, &why)) return true;
+    const bool committed = commitStaged(older, newer, &why);
+    FileUtils::noteFilesChanged();
+    if (committed) return true;
     log("AssetsManagerEx: cannot install %s; the version before stays", why.c_str());
     // The staged files are all verified: the next update resumes with them and tries the install again.
     if (std::rename(_installManifestPath.c_str(), _tempManifestPath.c_str()) != 0) removeQuietly(_installManifestPath);

@@ -229,7 +229,9 @@ bool Manifest::saveDocument(const std::string& path) const {
     ok = std::fputc('\n', file) != EOF && ok;
     ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) {
+    const bool renamed = ok && std::rename(partial.c_str(), path.c_str()) == 0;
+    FileUtils::noteFilesChanged();
+    if (!renamed) {
         log("Manifest: saving %s failed", path.c_str());
         std::remove(partial.c_str());
         return false;

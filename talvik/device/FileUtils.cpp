@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <unzip.h>
 
 #include "device/PropertyList.h"
 #include "device/ResourceNameMapping.h"
 #include "runtime/CompressionUtils.h"
+#include "runtime/Limits.h"
 #include "runtime/Log.h"
 #include "runtime/XXTEAUtil.h"
 
@@ -22,8 +25,12 @@ namespace talvik2d {
 FileUtils* FileUtils::s_sharedFileUtils = nullptr;
 bool FileUtils::s_popupNotify = true;
 std::vector<std::string> FileUtils::s_startupSearchPaths;
+std::atomic<uint64_t> FileUtils::s_filesGeneration{0};
 
 namespace {
+
+// Names remembered as missing at most: past it the set starts afresh (a script can ask for any number).
+constexpr size_t kMostMissingNames = 1 << 16;
 
 std::string withTrailingSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path += '/';
@@ -182,17 +189,64 @@ void FileUtils::setStartupSearchPaths(const std::vector<std::string>& searchPath
 
 const std::vector<std::string>& FileUtils::getStartupSearchPaths() { return s_startupSearchPaths; }
 
-void FileUtils::setDefaultResourceRootPath(const std::string& path) { _defaultResRootPath = path; }
+void FileUtils::noteFilesChanged() { s_filesGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+void FileUtils::forgetMisses() { _missing.clear(); }
+
+void FileUtils::logRefusalOnce(Refusal kind, double count) {
+    if (_refusalsLogged & kind) return;
+    _refusalsLogged |= kind;
+    // Each is past its bound here, so withinLimit logs the refusal.
+    switch (kind) {
+    case PATHS: withinLimit("FileUtils", "search paths", count, limits::SEARCH_LIST_ENTRIES); break;
+    case ORDERS: withinLimit("FileUtils", "resolution directories", count, limits::SEARCH_LIST_ENTRIES); break;
+    case ENTRY_BYTES:
+        withinLimit("FileUtils", "bytes of a search entry", count, limits::SEARCH_ENTRY_BYTES);
+        break;
+    case CANDIDATES:
+        withinLimit("FileUtils", "candidates of one lookup", count, limits::SEARCH_CANDIDATES);
+        break;
+    }
+}
+
+bool FileUtils::acceptableEntry(const std::string& given) {
+    if (static_cast<int64_t>(given.size()) <= limits::SEARCH_ENTRY_BYTES) return true;
+    logRefusalOnce(ENTRY_BYTES, static_cast<double>(given.size()));
+    return false;
+}
+
+bool FileUtils::addEntry(std::vector<std::string>& list, const std::string& entry, bool front, Refusal kind) {
+    // Added again, an entry keeps the place the game first gave it.
+    if (std::find(list.begin(), list.end(), entry) != list.end()) return true;
+    if (static_cast<int64_t>(list.size()) >= limits::SEARCH_LIST_ENTRIES) {
+        logRefusalOnce(kind, static_cast<double>(list.size() + 1));
+        return false;
+    }
+    list.insert(front ? list.begin() : list.end(), entry);
+    forgetMisses();
+    return true;
+}
+
+bool FileUtils::takeCandidate() {
+    if (_candidatesLeft > 0) {
+        --_candidatesLeft;
+        return true;
+    }
+    logRefusalOnce(CANDIDATES, static_cast<double>(limits::SEARCH_CANDIDATES + 1));
+    return false;
+}
+
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    _defaultResRootPath = path;
+    forgetMisses();
+}
 
 void FileUtils::addSearchPath(const std::string& searchpath, bool front) {
+    if (!acceptableEntry(searchpath)) return;
     // Unlike setSearchPaths, an alias keeps the root prefix here.
     std::string prefix = isAbsolutePath(searchpath) ? std::string() : _defaultResRootPath;
     std::string alias = ResourceNameMapping::mapLookup(ResourceNameMapping::hashedName(searchpath));
-    std::string path = withTrailingSlash(prefix + (alias.empty() ? searchpath : alias));
-    if (front)
-        _searchPathArray.insert(_searchPathArray.begin(), path);
-    else
-        _searchPathArray.push_back(path);
+    addEntry(_searchPathArray, withTrailingSlash(prefix + (alias.empty() ? searchpath : alias)), front, PATHS);
 }
 
 bool FileUtils::init() {
@@ -211,7 +265,10 @@ std::string FileUtils::getDirectoryOfPath(const std::string& path) const {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void FileUtils::purgeCachedEntries() { _fullPathCache.clear(); }
+void FileUtils::purgeCachedEntries() {
+    _fullPathCache.clear();
+    forgetMisses();
+}
 
 Data FileUtils::readWholeFile(const std::string& filename, ReadMode mode) {
     if (filename.empty()) return Data();
@@ -284,6 +341,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
 std::string FileUtils::searchCandidate(const std::string& candidate, const std::string& cacheKey) {
     for (const std::string& searchPath : _searchPathArray) {
         for (const std::string& resolution : _searchResolutionsOrderArray) {
+            if (!takeCandidate()) return std::string();
             std::string fullPath = getPathForFilename(candidate, resolution, searchPath);
             if (!fullPath.empty()) {
                 _fullPathCache[cacheKey] = fullPath;
@@ -308,10 +366,22 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) {
     if (isAbsolutePath(filename)) return filename;
     auto cached = _fullPathCache.find(filename);
     if (cached != _fullPathCache.end()) return cached->second;
+    // Read before the search: a file that appears while it runs changes the generation after it.
+    const uint64_t generation = s_filesGeneration.load(std::memory_order_acquire);
+    if (generation != _missingGeneration) {
+        _missing.clear();
+        _missingGeneration = generation;
+    }
+    if (_missing.count(filename)) return std::string();
 
+    _candidatesLeft = limits::SEARCH_CANDIDATES;
     std::string found = searchCandidate(getNewFilename(filename), filename);
     if (found.empty()) found = searchFallbacks(filename);
-    // A miss is not cached (the file may appear later) and is not reported, whatever isPopupNotify says.
+    // A miss is not reported, whatever isPopupNotify says; it is remembered until something changes.
+    if (found.empty()) {
+        if (_missing.size() >= kMostMissingNames) _missing.clear();
+        _missing.insert(filename);
+    }
     return found;
 }
 
@@ -332,6 +402,7 @@ void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename
 
 void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) {
     _fullPathCache.clear();
+    forgetMisses();
     _filenameLookupDict = filenameLookupDict;
 }
 
@@ -339,23 +410,34 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
     return getDirectoryOfPath(relativeFile) + getNewFilename(filename);
 }
 
+namespace {
+
+// The entry every list of its kind ends with when the given ones lack it, in the last place even when the
+// given ones filled the list.
+void appendKept(std::vector<std::string>& list, const std::string& entry) {
+    if (std::find(list.begin(), list.end(), entry) != list.end()) return;
+    if (static_cast<int64_t>(list.size()) >= limits::SEARCH_LIST_ENTRIES) list.pop_back();
+    list.push_back(entry);
+}
+
+} // namespace
+
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
     _fullPathCache.clear();
+    forgetMisses();
     _searchResolutionsOrderArray.clear();
     bool hasEmpty = false;
     for (const std::string& order : searchResolutionsOrder) {
+        if (!acceptableEntry(order)) continue;
+        if (!addEntry(_searchResolutionsOrderArray, withTrailingSlash(order), false, ORDERS)) break;
         if (order.empty()) hasEmpty = true;
-        _searchResolutionsOrderArray.push_back(withTrailingSlash(order));
     }
-    if (!hasEmpty) _searchResolutionsOrderArray.push_back("");
+    if (!hasEmpty) appendKept(_searchResolutionsOrderArray, "");
 }
 
 void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) {
-    std::string entry = withTrailingSlash(order);
-    if (front)
-        _searchResolutionsOrderArray.insert(_searchResolutionsOrderArray.begin(), entry);
-    else
-        _searchResolutionsOrderArray.push_back(entry);
+    if (!acceptableEntry(order)) return;
+    addEntry(_searchResolutionsOrderArray, withTrailingSlash(order), front, ORDERS);
 }
 
 const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const { return _searchResolutionsOrderArray; }
@@ -375,23 +457,28 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     const std::vector<std::string>& used = forced ? kForcedPaths : searchPaths;
 
     _fullPathCache.clear();
+    forgetMisses();
     _searchPathArray.clear();
     bool rootPresent = false;
     for (const std::string& entry : used) {
+        if (!acceptableEntry(entry)) continue;
         std::string path = withTrailingSlash(isAbsolutePath(entry) ? entry : _defaultResRootPath + entry);
-        if (path == _defaultResRootPath) rootPresent = true;
         std::string entryAlias = ResourceNameMapping::mapLookup(ResourceNameMapping::hashedName(entry));
-        _searchPathArray.push_back(entryAlias.empty() ? path : entryAlias + "/");
+        if (!addEntry(_searchPathArray, entryAlias.empty() ? path : entryAlias + "/", false, PATHS)) break;
+        if (path == _defaultResRootPath) rootPresent = true;
     }
     if (!rootPresent) {
         std::string rootAlias = ResourceNameMapping::mapLookup(ResourceNameMapping::hashedName(_defaultResRootPath));
-        _searchPathArray.push_back(rootAlias.empty() ? _defaultResRootPath : rootAlias);
+        appendKept(_searchPathArray, rootAlias.empty() ? _defaultResRootPath : rootAlias);
     }
 }
 
 const std::vector<std::string>& FileUtils::getSearchPaths() const { return _searchPathArray; }
 
-void FileUtils::setWritablePath(const std::string& writablePath) { _writablePath = writablePath; }
+void FileUtils::setWritablePath(const std::string& writablePath) {
+    _writablePath = writablePath;
+    forgetMisses();
+}
 
 void FileUtils::setPopupNotify(bool notify) { s_popupNotify = notify; }
 
@@ -415,15 +502,21 @@ bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
     // A short write (a full disk) or a failed flush on close is a failed write, not a success.
     size_t size = data.getSize() > 0 ? static_cast<size_t>(data.getSize()) : 0;
     bool written = size == 0 || std::fwrite(data.getBytes(), 1, size, fp) == size;
-    return std::fclose(fp) == 0 && written;
+    const bool closed = std::fclose(fp) == 0;
+    noteFilesChanged();
+    return closed && written;
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) {
-    return writePropertyList(Value(dict), fullPath);
+    const bool written = writePropertyList(Value(dict), fullPath);
+    noteFilesChanged();
+    return written;
 }
 
 bool FileUtils::writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath) {
-    return writePropertyList(Value(vecData), fullPath);
+    const bool written = writePropertyList(Value(vecData), fullPath);
+    noteFilesChanged();
+    return written;
 }
 
 std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const { return filenameUtf8; }
@@ -449,8 +542,10 @@ bool FileUtils::isDirectoryExist(const std::string& dirPath) {
     if (isAbsolutePath(dirPath)) return isDirectoryExistInternal(dirPath);
     auto cached = _fullPathCache.find(dirPath);
     if (cached != _fullPathCache.end()) return isDirectoryExistInternal(cached->second);
+    _candidatesLeft = limits::SEARCH_CANDIDATES;
     for (const std::string& searchPath : _searchPathArray) {
         for (const std::string& resolution : _searchResolutionsOrderArray) {
+            if (!takeCandidate()) return false;
             std::string candidate = searchPath + dirPath + resolution;
             if (isDirectoryExistInternal(candidate)) {
                 _fullPathCache[dirPath] = candidate;
@@ -485,7 +580,9 @@ bool FileUtils::createDirectory(const std::string& path) {
             closedir(dir);
             continue;
         }
-        if (mkdir(grown.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        const bool made = mkdir(grown.c_str(), 0777) == 0;
+        if (made) noteFilesChanged();
+        if (!made && errno != EEXIST) return false;
     }
     // A level that already exists as a plain file makes mkdir answer EEXIST; only a real directory counts.
     return !grown.empty() && isDirectoryExistInternal(grown);
@@ -500,7 +597,9 @@ bool FileUtils::renameFile(const std::string& path, const std::string& oldname, 
 }
 
 bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath) {
-    return std::rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
+    const bool renamed = std::rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
+    noteFilesChanged();
+    return renamed;
 }
 
 long FileUtils::getFileSize(const std::string& filepath) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/Data.h"
@@ -13,7 +16,11 @@ namespace talvik2d {
 // The one road by which the engine and the scripts find and read files: relative names are resolved over
 // search paths and resolution directories (then the hashed-name fallbacks), answers are cached, whole files
 // are read with signed content decrypted. Abstract; the platform back-end answers the existence questions.
-// Main thread only, except whole-file reads of absolute paths.
+// Main thread only, except whole-file reads of absolute paths and noteFilesChanged.
+// Both lists hold each entry once and at most limits::SEARCH_LIST_ENTRIES of them; one lookup makes at most
+// limits::SEARCH_CANDIDATES existence tests. A name not found is remembered as missing until the lists, the
+// lookup dictionary or the files change (any write, rename or new folder the engine makes), or the cache
+// is purged.
 class FileUtils {
 public:
     // The process-wide instance, created by the platform back-end on first use; null when its init fails.
@@ -28,9 +35,14 @@ public:
     static void setStartupSearchPaths(const std::vector<std::string>& searchPaths);
     static const std::vector<std::string>& getStartupSearchPaths();
 
+    // Every write, rename or folder the engine makes, here or elsewhere, ends with this (any thread): the
+    // names remembered as missing are looked up again.
+    static void noteFilesChanged();
+
     // Stored unchanged: no "/" added, nothing re-resolved, the cache kept.
     void setDefaultResourceRootPath(const std::string& path);
-    // Adds a search path with the resource-name aliasing rules; the cache is kept.
+    // Adds a search path with the resource-name aliasing rules; the cache of names found is kept. A path
+    // already in the list stays where it is.
     void addSearchPath(const std::string& path, bool front = false);
 
     virtual ~FileUtils();
@@ -121,12 +133,29 @@ protected:
 
 private:
     enum class ReadMode { Text, Binary };
+    enum Refusal : unsigned { PATHS = 1, ORDERS = 2, ENTRY_BYTES = 4, CANDIDATES = 8 };
 
     Data readWholeFile(const std::string& filename, ReadMode mode);
-    // Every search path with every resolution directory; the hit is cached under cacheKey.
+    // Every search path with every resolution directory, while the lookup's candidates last; the hit is
+    // cached under cacheKey.
     std::string searchCandidate(const std::string& candidate, const std::string& cacheKey);
+    // Whether one more existence test is within the lookup's bound (the refusal logged once).
+    bool takeCandidate();
+    // Adds the entry unless it is there already; false when the list is full (logged once).
+    bool addEntry(std::vector<std::string>& list, const std::string& entry, bool front, Refusal kind);
+    // Whether an entry given by a script is short enough to name anything (logged once otherwise).
+    bool acceptableEntry(const std::string& given);
+    void logRefusalOnce(Refusal kind, double count);
+    void forgetMisses();
     // The hashed-name and name-map fallbacks, in their order.
     std::string searchFallbacks(const std::string& filename);
+
+    // Names found missing since the files last changed; see noteFilesChanged.
+    std::unordered_set<std::string> _missing;
+    uint64_t _missingGeneration = 0;
+    int64_t _candidatesLeft = 0;
+    unsigned _refusalsLogged = 0;
+    static std::atomic<uint64_t> s_filesGeneration;
 };
 
 } // namespace talvik2d

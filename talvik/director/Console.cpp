@@ -117,6 +117,7 @@ bool writeUploadedBytes(int out, const std::string& name, size_t already, const 
         }
         done += static_cast<size_t>(n);
     }
+    FileUtils::noteFilesChanged();
     return true;
 }
 

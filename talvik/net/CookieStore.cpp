@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "device/FileUtils.h"
 #include "net/CurlLibrary.h"
 #include "net/NetUrl.h"
 #include "net/PublicSuffixList.h"
@@ -269,7 +270,9 @@ bool CookieStore::writeFile() const {
                      record.path.c_str(), record.secure ? "TRUE" : "FALSE", record.expires.c_str(), record.name.c_str(),
                      record.value.c_str());
     }
-    return std::fclose(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    FileUtils::noteFilesChanged();
+    return closed;
 }
 
 } // namespace network

@@ -91,6 +91,7 @@ void DownloaderAppleImpl::doDestroy() {
                     std::rename(staging.c_str(), resumePath.c_str());
                 else
                     std::remove(staging.c_str());
+                FileUtils::noteFilesChanged();
             }
         });
     }
@@ -162,6 +163,7 @@ void DownloaderAppleImpl::didFinishDownloadingToFile(UrlSessionTask* sessionTask
     while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, got, out) == got;
     if (in) std::fclose(in);
     if (out && std::fclose(out) != 0) ok = false;
+    FileUtils::noteFilesChanged();
     if (ok) {
         if (!_hints.tempFileNameSuffix.empty()) std::remove((destination + _hints.tempFileNameSuffix).c_str());
         if (taskFinishHandler) taskFinishHandler(task, 0, 0, "", none);

@@ -34,6 +34,14 @@ constexpr int64_t DRAW_VERTICES = 1 << 24;
 // Glyph area of all the labels one rich text makes, as font size squared for each letter: each label is
 // rendered to a bitmap of about that size, and a few elements at a huge size sum to gigabytes.
 constexpr int64_t RICH_TEXT_AREA = 1 << 24;
+// Entries of the search paths, and of the resolution directories: a file lookup tries every pair of them.
+constexpr int64_t SEARCH_LIST_ENTRIES = 256;
+// Bytes of one search path or resolution directory, the longest path the system opens: a longer entry
+// finds nothing and makes every candidate of every lookup a copy of it.
+constexpr int64_t SEARCH_ENTRY_BYTES = 4096;
+// Existence tests of one file or folder lookup, fallbacks included (a microsecond or more each): what a
+// script can make of the two lists stays one pass of a few milliseconds.
+constexpr int64_t SEARCH_CANDIDATES = 4096;
 } // namespace limits
 
 // Whether 0 <= count <= most; otherwise logs "<who>: <count> <what> refused (from 0 to <most>)". NaN and

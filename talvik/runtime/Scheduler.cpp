@@ -1,5 +1,7 @@
 #include "runtime/Scheduler.h"
 
+#include <cmath>
+
 #include "runtime/Log.h"
 #include "runtime/zqArray.h"
 
@@ -365,6 +367,15 @@ std::vector<EngineTask> Scheduler::takePostedFunctions() {
     taken.swap(_functionsToPerform);
     _functionsToPerform.reserve(kReservedFunctions);
     return taken;
+}
+
+void Scheduler::setTimeScale(float timeScale) {
+    if (!std::isfinite(timeScale)) {
+        log("Scheduler::setTimeScale: %g refused, the scale stays %g", static_cast<double>(timeScale),
+            static_cast<double>(_timeScale));
+        return;
+    }
+    _timeScale = timeScale;
 }
 
 // ---- one frame ----

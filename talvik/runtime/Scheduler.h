@@ -30,7 +30,9 @@ public:
     ~Scheduler() override;
 
     float getTimeScale() const { return _timeScale; }
-    void setTimeScale(float timeScale) { _timeScale = timeScale; }
+    // A scale that is not finite is refused with a log line and the one before kept: every delta is
+    // multiplied by it.
+    void setTimeScale(float timeScale);
 
     // One frame: per-frame updates by priority, then the timers of every target in the order the targets
     // got their first timer, then deferred removals, script entries and the functions posted from other threads.

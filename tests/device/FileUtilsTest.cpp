@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "runtime/Limits.h"
 
 using namespace filetest;
 using talvik2d::Data;
@@ -79,12 +81,254 @@ TEST_F(FileUtilsTest, CacheAnswersUntilPurged) {
     files->purgeCachedEntries();
     EXPECT_EQ(files->fullPathForFilename("a.png"), "extra/a.png");
 
-    // Misses are not cached.
+    // A miss is searched once, and again after a purge.
     files->probes.clear();
     files->fullPathForFilename("none.png");
     size_t firstMiss = files->probes.size();
+    EXPECT_GT(firstMiss, 0u);
+    files->fullPathForFilename("none.png");
+    EXPECT_EQ(files->probes.size(), firstMiss);
+    files->purgeCachedEntries();
     files->fullPathForFilename("none.png");
     EXPECT_EQ(files->probes.size(), 2 * firstMiss);
+}
+
+// Entries given again keep their first place, in both lists and through every way of giving them.
+TEST_F(FileUtilsTest, AnEntryGivenAgainKeepsItsPlace) {
+    struct Case {
+        const char* what;
+        void (*give)(FileUtils*);
+        Paths paths;
+        Paths orders;
+    } cases[] = {
+        {"added twice",
+         [](FileUtils* f) {
+             f->addSearchPath("a");
+             f->addSearchPath("b");
+             f->addSearchPath("a");
+             f->addSearchResolutionsOrder("hd");
+             f->addSearchResolutionsOrder("hd/");
+         },
+         {"", "a/", "b/"},
+         {"", "hd/"}},
+        {"added again at the front",
+         [](FileUtils* f) {
+             f->addSearchPath("a");
+             f->addSearchPath("b");
+             f->addSearchPath("b", true);
+             f->addSearchPath("a/", true);
+             f->addSearchResolutionsOrder("hd");
+             f->addSearchResolutionsOrder("hd", true);
+             f->addSearchResolutionsOrder("", true);
+         },
+         {"", "a/", "b/"},
+         {"", "hd/"}},
+        {"added at the front once",
+         [](FileUtils* f) {
+             f->addSearchPath("a");
+             f->addSearchPath("b", true);
+             f->addSearchResolutionsOrder("hd", true);
+         },
+         {"b/", "", "a/"},
+         {"hd/", ""}},
+        {"lists with repeats",
+         [](FileUtils* f) {
+             f->setSearchPaths({"a", "b", "a/", "", "b"});
+             f->setSearchResolutionsOrder({"hd", "sd", "hd/", "sd"});
+         },
+         {"a/", "b/", ""},
+         {"hd/", "sd/", ""}},
+        {"a list and then its entries again",
+         [](FileUtils* f) {
+             f->setSearchPaths({"a", "b"});
+             f->addSearchPath("b", true);
+             f->addSearchPath("");
+             f->setSearchResolutionsOrder({"", "hd"});
+             f->addSearchResolutionsOrder("");
+         },
+         {"a/", "b/", ""},
+         {"", "hd/"}},
+        {"a game adding its folder on every scene",
+         [](FileUtils* f) {
+             for (int scene = 0; scene < 1000; ++scene) {
+                 f->addSearchPath("game");
+                 f->addSearchResolutionsOrder("hd", true);
+             }
+         },
+         {"", "game/"},
+         {"hd/", ""}},
+    };
+    for (const Case& c : cases) {
+        ProbeFileUtils* files = ProbeFileUtils::install();
+        c.give(files);
+        EXPECT_EQ(files->getSearchPaths(), c.paths) << c.what;
+        EXPECT_EQ(files->getSearchResolutionsOrder(), c.orders) << c.what;
+    }
+}
+
+// Both lists, their entries and one lookup's existence tests are bounded; each refusal is told once.
+TEST_F(FileUtilsTest, ListsEntriesAndLookupsAreBounded) {
+    const int64_t most = talvik2d::limits::SEARCH_LIST_ENTRIES;
+    const std::string tooLong(talvik2d::limits::SEARCH_ENTRY_BYTES + 1, 'x');
+    const std::string longest(talvik2d::limits::SEARCH_ENTRY_BYTES, 'y');
+    struct Case {
+        const char* what;
+        std::function<void(FileUtils*)> give;
+        size_t paths, orders;
+        std::string lastPath, lastOrder;
+        const char* logged; // every line, in order
+    } cases[] = {
+        {"paths and orders added past the bound",
+         [](FileUtils* f) {
+             for (int i = 0; i < 600; ++i) {
+                 f->addSearchPath("p" + std::to_string(i));
+                 f->addSearchResolutionsOrder("r" + std::to_string(i));
+             }
+         },
+         size_t(most), size_t(most), "p254/", "r254/",
+         "FileUtils: 257 search paths refused (from 0 to 256)\n"
+         "FileUtils: 257 resolution directories refused (from 0 to 256)\n"},
+        {"lists set past the bound keep the root and the empty directory last",
+         [](FileUtils* f) {
+             std::vector<std::string> many;
+             for (int i = 0; i < 600; ++i) many.push_back("q" + std::to_string(i));
+             f->setSearchPaths(many);
+             f->setSearchResolutionsOrder(many);
+             f->setSearchPaths(many);
+         },
+         size_t(most), size_t(most), "", "",
+         "FileUtils: 257 search paths refused (from 0 to 256)\n"
+         "FileUtils: 257 resolution directories refused (from 0 to 256)\n"},
+        {"an entry too long to name a file",
+         [&](FileUtils* f) {
+             f->addSearchPath(tooLong);
+             f->addSearchResolutionsOrder(tooLong, true);
+             f->setSearchPaths({"a", tooLong});
+             f->addSearchPath(longest);
+         },
+         3, 1, longest + "/", "",
+         "FileUtils: 4097 bytes of a search entry refused (from 0 to 4096)\n"},
+        {"a full list still takes what it holds already",
+         [](FileUtils* f) {
+             for (int i = 0; i < 300; ++i) f->addSearchPath("p" + std::to_string(i));
+             f->addSearchPath("p3", true);
+             f->addSearchPath("", true);
+         },
+         size_t(most), 1, "p254/", "", "FileUtils: 257 search paths refused (from 0 to 256)\n"},
+    };
+    for (const Case& c : cases) {
+        ProbeFileUtils* files = ProbeFileUtils::install();
+        testing::internal::CaptureStdout();
+        c.give(files);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.logged) << c.what;
+        EXPECT_EQ(files->getSearchPaths().size(), c.paths) << c.what;
+        EXPECT_EQ(files->getSearchResolutionsOrder().size(), c.orders) << c.what;
+        if (!files->getSearchPaths().empty()) EXPECT_EQ(files->getSearchPaths().back(), c.lastPath) << c.what;
+        if (!files->getSearchResolutionsOrder().empty())
+            EXPECT_EQ(files->getSearchResolutionsOrder().back(), c.lastOrder) << c.what;
+    }
+
+    // Full lists: a lookup of a name that is nowhere stops at its bound of existence tests, fallbacks
+    // included, and the refusal is told once; the same name again costs none.
+    ProbeFileUtils* files = ProbeFileUtils::install();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 300; ++i) {
+        files->addSearchPath("p" + std::to_string(i));
+        files->addSearchResolutionsOrder("r" + std::to_string(i));
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(files->fullPathForFilename("res/absent.png"), "");
+    EXPECT_EQ(files->probes.size(), size_t(talvik2d::limits::SEARCH_CANDIDATES));
+    EXPECT_EQ(files->fullPathForFilename("res/absent.png"), "");
+    EXPECT_FALSE(files->isDirectoryExist("absent"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "FileUtils: 4097 candidates of one lookup refused (from 0 to 4096)\n");
+    EXPECT_EQ(files->probes.size(), size_t(talvik2d::limits::SEARCH_CANDIDATES)) << "directories are stat'ed, not probed";
+    // A file within the bound is still found.
+    files->existing = {"p1/res/r2/present.png"};
+    EXPECT_EQ(files->fullPathForFilename("res/present.png"), "p1/res/r2/present.png");
+}
+
+// A name found missing is searched again once anything a lookup depends on changes: the files (any write,
+// rename or folder the engine makes), the lists, the lookup dictionary, the purge. Until then a file put there
+// behind the engine's back stays unseen.
+TEST_F(FileUtilsTest, AMissIsRememberedUntilTheFilesOrTheListsChange) {
+    using Change = std::function<void(FileUtilsApple*, const TempDir&, const std::string& name)>;
+    struct Case {
+        const char* what;
+        const char* hidden; // the folder the file is put in behind the engine's back after the first miss
+        Change change;
+        const char* found; // the folder it is found in after the change
+    } cases[] = {
+        {"a text written", nullptr,
+         [](FileUtilsApple* f, const TempDir& d, const std::string& n) { EXPECT_TRUE(f->writeStringToFile("t", d / n)); },
+         ""},
+        {"bytes written", nullptr,
+         [](FileUtilsApple* f, const TempDir& d, const std::string& n) {
+             Data data;
+             data.copy(reinterpret_cast<const unsigned char*>("ab"), 2);
+             EXPECT_TRUE(f->writeDataToFile(data, d / n));
+         },
+         ""},
+        {"a map written", nullptr,
+         [](FileUtilsApple* f, const TempDir& d, const std::string& n) {
+             EXPECT_TRUE(f->writeToFile(ValueMap{{"k", Value(1)}}, d / n));
+         },
+         ""},
+        {"a list written", nullptr,
+         [](FileUtilsApple* f, const TempDir& d, const std::string& n) {
+             EXPECT_TRUE(f->writeValueVectorToFile(ValueVector{Value(1)}, d / n));
+         },
+         ""},
+        {"a download renamed into place", nullptr,
+         [](FileUtilsApple* f, const TempDir& d, const std::string& n) {
+             writeAll(d / "staged.tmp", "downloaded");
+             EXPECT_TRUE(f->renameFile(d / "staged.tmp", d / n));
+         },
+         ""},
+        {"a file renamed in its folder", nullptr,
+         [](FileUtilsApple* f, const TempDir& d, const std::string& n) {
+             writeAll(d / "old.tmp", "renamed");
+             EXPECT_TRUE(f->renameFile(d.path() + "/", "old.tmp", n));
+         },
+         ""},
+        {"a folder made", "",
+         [](FileUtilsApple* f, const TempDir& d, const std::string&) { EXPECT_TRUE(f->createDirectory(d / "new/")); },
+         ""},
+        {"a write elsewhere in the engine", "",
+         [](FileUtilsApple*, const TempDir&, const std::string&) { FileUtils::noteFilesChanged(); }, ""},
+        {"a search path added", "sub/",
+         [](FileUtilsApple* f, const TempDir&, const std::string&) { f->addSearchPath("sub"); }, "sub/"},
+        {"the search paths set", "sub/",
+         [](FileUtilsApple* f, const TempDir&, const std::string&) { f->setSearchPaths({"sub", ""}); }, "sub/"},
+        {"a resolution directory added", "hd/",
+         [](FileUtilsApple* f, const TempDir&, const std::string&) { f->addSearchResolutionsOrder("hd", true); },
+         "hd/"},
+        {"the resolution directories set", "hd/",
+         [](FileUtilsApple* f, const TempDir&, const std::string&) { f->setSearchResolutionsOrder({"hd"}); }, "hd/"},
+        {"a lookup dictionary", "mapped/",
+         [](FileUtilsApple* f, const TempDir&, const std::string& n) {
+             f->setFilenameLookupDictionary(ValueMap{{n, Value("mapped/" + n)}});
+         },
+         "mapped/"},
+        {"the cache purged", "",
+         [](FileUtilsApple* f, const TempDir&, const std::string&) { f->purgeCachedEntries(); }, ""},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        TempDir dir;
+        FileUtilsApple* files = installBackEnd(dir.path());
+        const std::string name = "late" + std::to_string(index++) + ".txt";
+        EXPECT_EQ(files->fullPathForFilename(name), "") << c.what;
+        if (c.hidden) {
+            writeAll(dir / (std::string(c.hidden) + name), "there");
+            EXPECT_EQ(files->fullPathForFilename(name), "") << c.what << ": the miss is remembered";
+            EXPECT_FALSE(files->isFileExist(name)) << c.what;
+        }
+        c.change(files, dir, name);
+        EXPECT_EQ(files->fullPathForFilename(name), files->getBundlePath() + c.found + name) << c.what;
+    }
 }
 
 TEST_F(FileUtilsTest, AbsoluteAndEmptyNamesAreNeverSearched) {
@@ -115,7 +359,7 @@ TEST_F(FileUtilsTest, ResolutionDirectoryLists) {
     files->addSearchResolutionsOrder("front", true);
     files->addSearchResolutionsOrder("back/");
     files->addSearchResolutionsOrder("");
-    EXPECT_EQ(files->getSearchResolutionsOrder(), (Paths{"front/", "mid/", "", "back/", ""}));
+    EXPECT_EQ(files->getSearchResolutionsOrder(), (Paths{"front/", "mid/", "", "back/"}));
 
     // Setting the list empties the cache; adding to it does not.
     files->existing = {"a.png", "hd/a.png"};

@@ -301,6 +301,40 @@ TEST_F(ArmatureBindings, ArmaturesBonesAndTheirAnimation) {
     expectResults(cases);
 }
 
+// Numbers a script gives the clocks that drive an armature (the game's time scale, the animation's speed, a
+// tween's own scale): whatever they are, each tween converts its colours (the head's frames have some) to
+// integers they fit, which the sanitizer build checks, and the game's time scale stays finite: one that is not
+// is refused and the one before kept.
+TEST_F(ArmatureBindings, ExtremeScalesReachNoConversionThatOverflows) {
+    struct Value {
+        const char* script;
+        const char* timeScale; // after the game's time scale was set to it
+    } values[] = {
+        {"NaN", "2"},       {"Infinity", "2"}, {"-Infinity", "2"}, {"1e308", "2"},
+        {"-1e308", "2"},    {"-1e9", "-1000000000"}, {"4096", "4096"},
+    };
+    const char* const setters[] = {
+        "director.getScheduler().setTimeScale(v)",
+        "anim.setSpeedScale(v)",
+        "hero.getBone('head').getTween().setProcessScale(v)",
+    };
+    for (const char* setter : setters) {
+        const bool gameScale = std::string(setter).rfind("director", 0) == 0;
+        for (const Value& value : values) {
+            const std::string script = std::string("var v = ") + value.script +
+                                       "; director.getScheduler().setTimeScale(2);"
+                                       "scene.removeAllChildren(); director.runWithScene(scene);" +
+                                       kHero + "scene.addChild(hero); anim.play('walk');"
+                                       "try { " + setter + "; } catch (e) { note(e.message); }";
+            ASSERT_TRUE(core()->evalString(script.c_str())) << script << "\n" << takeError();
+            frames(12);
+            EXPECT_EQ(evalToString("director.getScheduler().getTimeScale()"), gameScale ? value.timeScale : "2")
+                << setter << " with " << value.script;
+        }
+    }
+    ASSERT_TRUE(core()->evalString("director.getScheduler().setTimeScale(1);"));
+}
+
 TEST_F(ArmatureBindings, ArmatureFailures) {
     ASSERT_TRUE(core()->evalString(kHero));
     const FailureCase cases[] = {

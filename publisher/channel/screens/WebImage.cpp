@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "device/FileUtils.h"
 #include "publisher/channel/PublisherSettings.h"
 #include "publisher/channel/PublisherTransport.h"
 #include "publisher/channel/URLEncode.h"
@@ -120,6 +121,7 @@ void WebImage::fetch(const std::string& url, const std::function<void(const Imag
                                      out.write(reply.body.data(), static_cast<std::streamsize>(reply.body.size()));
                                  }
                                  std::filesystem::rename(partial, file, error);
+                                 FileUtils::noteFilesChanged();
                                  ImagePtr image = error ? nullptr : UIImage::imageWithContentsOfFile(file);
                                  if (!image) std::filesystem::remove(file, error);
                                  finish(url, image);

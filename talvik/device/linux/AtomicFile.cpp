@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "device/FileUtils.h"
+
 namespace talvik2d {
 
 bool AtomicFile::write(const std::string& path, const std::string& bytes, mode_t mode) {
@@ -27,6 +29,7 @@ bool AtomicFile::write(const std::string& path, const std::string& bytes, mode_t
     ok = ::close(fd) == 0 && ok;
     ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());
+    FileUtils::noteFilesChanged();
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "editor-support/scene-editor/armature/ArmatureAnimation.h"
 #include "editor-support/scene-editor/armature/ArmatureTransformMath.h"
 #include "editor-support/scene-editor/armature/Bone.h"
+#include "editor-support/scene-editor/armature/DataReaderFormats.h"
 #include "editor-support/scene-editor/armature/ScriptLinks.h"
 #include "scene/actions/Easing.h"
 
@@ -18,6 +19,13 @@ using namespace talvik2d;
 namespace {
 
 int truncated(float value) { return std::isfinite(value) && std::fabs(value) < 2e9f ? int(value) : 0; }
+
+// A channel on its way from its start by percent of its step; an infinite percent over no step (NaN) keeps
+// the start, and the channels of frames set from scripts may be any int.
+int tweenedChannel(int from, float percent, int step) {
+    const float value = float(from) + percent * float(step);
+    return std::isnan(value) ? from : readerdetail::clampToInt(double(value));
+}
 } // namespace
 
 Tween* Tween::create(Bone* bone) {
@@ -248,10 +256,10 @@ FrameData* Tween::tweenNodeTo(float percent, FrameData* node) {
 }
 
 void Tween::tweenColorTo(float percent, FrameData* node) {
-    node->a = int(float(_from->a) + percent * float(_between->a));
-    node->r = int(float(_from->r) + percent * float(_between->r));
-    node->g = int(float(_from->g) + percent * float(_between->g));
-    node->b = int(float(_from->b) + percent * float(_between->b));
+    node->a = tweenedChannel(_from->a, percent, _between->a);
+    node->r = tweenedChannel(_from->r, percent, _between->r);
+    node->g = tweenedChannel(_from->g, percent, _between->g);
+    node->b = tweenedChannel(_from->b, percent, _between->b);
     if (_bone) _bone->updateColor();
 }
 
