@@ -10,6 +10,7 @@
 #include "device/Viewport.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
+#include "runtime/SaturatedInt.h"
 #include "runtime/Touch.h"
 
 namespace talvik2d {
@@ -138,9 +139,9 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
-    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-              static_cast<GLsizei>(h * _scaleY));
+    // The box may come from a script's numbers: whatever they are, GL gets integers (a negative size is its error).
+    glScissor(saturatedInt(x * _scaleX + _viewPortRect.origin.x), saturatedInt(y * _scaleY + _viewPortRect.origin.y),
+              saturatedInt(w * _scaleX), saturatedInt(h * _scaleY));
 }
 
 bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }

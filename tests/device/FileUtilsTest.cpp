@@ -223,9 +223,9 @@ TEST_F(FileUtilsTest, ListsEntriesAndLookupsAreBounded) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.logged) << c.what;
         EXPECT_EQ(files->getSearchPaths().size(), c.paths) << c.what;
         EXPECT_EQ(files->getSearchResolutionsOrder().size(), c.orders) << c.what;
-        if (!files->getSearchPaths().empty()) EXPECT_EQ(files->getSearchPaths().back(), c.lastPath) << c.what;
-        if (!files->getSearchResolutionsOrder().empty())
-            EXPECT_EQ(files->getSearchResolutionsOrder().back(), c.lastOrder) << c.what;
+        ASSERT_FALSE(files->getSearchPaths().empty() || files->getSearchResolutionsOrder().empty()) << c.what;
+        EXPECT_EQ(files->getSearchPaths().back(), c.lastPath) << c.what;
+        EXPECT_EQ(files->getSearchResolutionsOrder().back(), c.lastOrder) << c.what;
     }
 
     // Full lists: a lookup of a name that is nowhere stops at its bound of existence tests, fallbacks

@@ -113,6 +113,7 @@ TEST_F(ResourceNameMappingTest, CandidatesInOrderAndCachedUnderTheRequestedName)
                                     "sound/bgm.mp3"}));           // fallback 3: nothing mapped, the name
 
     files->existing = {H_sound + H_bgm_mp3 + ".mp3"};
+    FileUtils::noteFilesChanged(); // as the write that put it there would
     files->probes.clear();
     EXPECT_EQ(files->fullPathForFilename("sound/bgm.mp3"), H_sound + H_bgm_mp3 + ".mp3");
     files->probes.clear();

@@ -758,6 +758,26 @@ TEST_F(ExtensionBindings, ColourPickerAccessorsAndFailures) {
     expectFailures(failures);
 }
 
+// A clipping scroll view drawn with whatever numbers a script gave its place, size and scale: the scissor box
+// reaches GL as integers (a box past an int's range is clamped to it; checked by the sanitizer build).
+TEST_F(ExtensionBindings, AClippingScrollViewDrawsWithAnyNumbers) {
+    const char* const values[] = {"NaN", "Infinity", "-Infinity", "1e308", "-1e308", "3e9", "-3e9"};
+    const char* const setters[] = {"s.setPosition({x: v, y: v})", "s.setViewSize({width: v, height: v})",
+                                   "s.setScale(v)", "scene.setScale(v)"};
+    for (const char* setter : setters) {
+        for (const char* value : values) {
+            const std::string script = std::string("var v = ") + value +
+                                       "; scene.removeAllChildren(); scene.setScale(1); director.runWithScene(scene);"
+                                       "var s = zq.ScrollView.create({width: 50, height: 40});"
+                                       "s.addChild(zq.Sprite.create()); scene.addChild(s);"
+                                       "try { " + setter + "; } catch (e) {} s.isClippingToBounds()";
+            EXPECT_EQ(evalToString(script.c_str()), "true") << setter << " with " << value;
+            frames(2);
+        }
+    }
+    ASSERT_TRUE(core()->evalString("scene.setScale(1); scene.removeAllChildren();"));
+}
+
 TEST_F(ExtensionBindings, ScrollViewAccessorsAndFailures) {
     ASSERT_TRUE(core()->evalString("var v = zq.ScrollView.create({width: 50, height: 40});"
                                    " v.getContainer().setContentSize({width: 200, height: 100});"));

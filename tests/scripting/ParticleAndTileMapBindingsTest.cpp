@@ -79,6 +79,27 @@ TEST_F(ParticleAndTileMapBindings, ParticleSystemIsTheQuadClassChainedToTheFirst
     expectFailures(cases);
 }
 
+// A float colour crosses back as integers on the 0 to 255 scale, whatever a script stored in it: NaN gives 0
+// and what no int holds its end.
+TEST_F(ParticleAndTileMapBindings, FloatColoursOfAnyNumberCrossBackAsIntegers) {
+    const struct {
+        const char* channel;
+        const char* back;
+    } cases[] = {
+        {"NaN", "0"},          {"Infinity", "2147483647"}, {"-Infinity", "-2147483648"}, {"1e308", "2147483647"},
+        {"-1e308", "-2147483648"}, {"1e30", "2147483647"}, {"255", "255"},              {"0", "0"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string("var v = ") + c.channel +
+                                   "; var s = zq.ParticleSystem.createWithTotalParticles(4);"
+                                   "s.setStartColor({r: v, g: v, b: v, a: v}); s.setEndColor({r: v, g: 0, b: v, a: 0});"
+                                   "var a = s.getStartColor(), b = s.getEndColor(); [a.r, a.g, a.b, a.a, b.r, b.g].join()";
+        const std::string back = c.back;
+        EXPECT_EQ(evalToString(script.c_str()), back + "," + back + "," + back + "," + back + "," + back + ",0")
+            << c.channel;
+    }
+}
+
 TEST_F(ParticleAndTileMapBindings, PresetsStartWithTheirDefaultCounts) {
     struct Preset {
         const char* name;

@@ -7,6 +7,7 @@
 
 #include <js/Conversions.h>
 
+#include "runtime/SaturatedInt.h"
 #include "scripting/js-bindings/manual/host/JSBPropertyKeys.h"
 
 namespace talvik2d {
@@ -51,12 +52,7 @@ bool readRecord(JSContext* cx, JS::HandleValue v, const JSBKey (&names)[N], NaNR
     return true;
 }
 
-inline uint8_t lowByte(double d) {
-    if (std::isnan(d)) return 0;
-    d = std::trunc(d);
-    int32_t clamped = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(d);
-    return static_cast<uint8_t>(static_cast<uint32_t>(clamped) & 0xFFu);
-}
+inline uint8_t lowByte(double d) { return static_cast<uint8_t>(static_cast<uint32_t>(saturatedInt(d)) & 0xFFu); }
 
 // A plain object with the given number properties (enumerable, permanent); null when anything fails.
 template <size_t N>
@@ -64,7 +60,7 @@ JS::Value numbersObject(JSContext* cx, const JSBKey (&names)[N], const double (&
     JS::Value converted[N]; // numbers only: nothing for the collector to trace
     for (size_t i = 0; i < N; ++i) {
         converted[i] =
-            integers ? JS::Int32Value(static_cast<int32_t>(values[i])) : JS::CanonicalizedDoubleValue(values[i]);
+            integers ? JS::Int32Value(saturatedInt(values[i])) : JS::CanonicalizedDoubleValue(values[i]);
     }
     JSObject* obj = jsb_new_permanent_record(cx, names, converted, N);
     return obj ? JS::ObjectValue(*obj) : JS::NullValue();
