@@ -13,4 +13,10 @@ inline int saturatedInt(double value) {
     return value >= double(INT_MAX) ? INT_MAX : value <= double(INT_MIN) ? INT_MIN : static_cast<int>(value);
 }
 
+// The integer part where an int holds it, else 0 (NaN too): for sizes, where an end of the range would still be
+// taken as a size.
+inline int intOrZero(double value) {
+    return std::isfinite(value) && std::fabs(value) < double(INT_MAX) ? static_cast<int>(value) : 0;
+}
+
 } // namespace talvik2d

@@ -2,6 +2,7 @@
 
 #include "device/linux/TextInputUnits.h"
 #include "runtime/Limits.h"
+#include "runtime/SaturatedInt.h"
 #include "scene/text/Label.h"
 #include "widgets/Helper.h"
 #include "widgets/RetainGuard.h"
@@ -39,20 +40,22 @@ void EditBoxImplCommon::initIdleLabels(const Size& size) {
     _placeholderLabel->setColor(Rgb8Color(166, 166, 166));
     _editBox->addChild(_placeholderLabel, kIdleLabelZOrder);
 
-    const int fontSize = static_cast<int>(size.height * 2 / 3);
+    const int fontSize = defaultFontSize(size.height);
     setFont(fontName, fontSize);
     setPlaceholderFont(fontName, fontSize);
 }
 
+int EditBoxImplCommon::defaultFontSize(float height) { return intOrZero(height * 2 / 3); }
+
 void EditBoxImplCommon::setFont(const std::string& name, int size) {
-    setPlatformFont(name, static_cast<int>(static_cast<float>(size) * _label->getNodeToWorldAffineTransform().a));
+    setPlatformFont(name, intOrZero(static_cast<float>(size) * _label->getNodeToWorldAffineTransform().a));
     if (!name.empty()) _label->setSystemFontName(name);
     if (size > 0) _label->setSystemFontSize(static_cast<float>(size));
 }
 
 void EditBoxImplCommon::setPlaceholderFont(const std::string& name, int size) {
-    setPlatformPlaceholderFont(
-        name, static_cast<int>(static_cast<float>(size) * _placeholderLabel->getNodeToWorldAffineTransform().a));
+    setPlatformPlaceholderFont(name,
+                               intOrZero(static_cast<float>(size) * _placeholderLabel->getNodeToWorldAffineTransform().a));
     if (!name.empty()) _placeholderLabel->setSystemFontName(name);
     if (size > 0) _placeholderLabel->setSystemFontSize(static_cast<float>(size));
 }

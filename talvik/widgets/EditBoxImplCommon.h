@@ -58,6 +58,9 @@ public:
     static std::string idleMask(const std::string& text);
 
 protected:
+    // Two thirds of the box's height, the size a font starts with; 0 for a height that gives no int.
+    static int defaultFontSize(float height);
+
     virtual void refreshIdleText();
     virtual void finishEditing(const std::string& text);
     void setIdleText(const std::string& text);

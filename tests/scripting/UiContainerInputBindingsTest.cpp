@@ -321,6 +321,27 @@ TEST_F(UiContainerInputBindings, ConversionsOverloadsDefaultsAndResults) {
 
 // Scroll, list, page, text-field and tab events from injected touches and text: (sender, type) with this the
 // widget, and the tab control's two numbers.
+// An edit box of any height, or scaled by any number, picks its font sizes from integers it can hold (checked
+// by the sanitizer build) and keeps answering.
+TEST_F(UiContainerInputBindings, EditBoxesOfAnySizeOrScaleTakeTheirFonts) {
+    const char* const values[] = {"NaN", "Infinity", "-Infinity", "1e308", "-1e308", "3e9", "-3e9"};
+    const char* const makers[] = {
+        "var eb = zqui.EditBox.create({width: 40, height: v}, zqui.Scale9Sprite.create());",
+        "var eb = zqui.EditBox.create({width: 40, height: 20}, zqui.Scale9Sprite.create());"
+        "try { eb.setScale(v); } catch (e) {} eb.setFont('', 12); eb.setFontSize(14);",
+        "var holder = new zq.Node(); holder.setScaleX(v === v ? v : 1); holder.setScaleY(v === v ? v : 1);"
+        "var eb = zqui.EditBox.create({width: 40, height: 20}, zqui.Scale9Sprite.create()); holder.addChild(eb);"
+        "eb.setPlaceholderFontSize(9); eb.setFont('', 12);",
+    };
+    for (const char* maker : makers) {
+        for (const char* value : values) {
+            const std::string script = std::string("var v = ") + value + "; " + maker +
+                                       " eb.setString('typed'); eb.getString()";
+            EXPECT_EQ(evalToString(script.c_str()), "typed") << maker << " with " << value;
+        }
+    }
+}
+
 TEST_F(UiContainerInputBindings, EventsThroughInjectedTouchesAndText) {
     ASSERT_TRUE(core()->evalString(
         "var got = []; var running = zq.Director.getInstance().getRunningScene();"

@@ -10,6 +10,7 @@
 #include "device/linux/ZQEAGLView.h"
 #include "device/linux/ZQUITextInput.h"
 #include "runtime/Director.h"
+#include "runtime/SaturatedInt.h"
 #include "runtime/EngineTask.h"
 #include "runtime/Scheduler.h"
 #include "scene/graph/LayerColor.h"
@@ -133,7 +134,7 @@ void EditBoxImplLinux::setTextInput(ZQUITextInput* input) {
     if (old && old->hasFont())
         input->setFont(old->getFontName(), old->getFontSize());
     else
-        input->setFont("", static_cast<float>(static_cast<int>(_frameRect.size.height * 2 / 3)));
+        input->setFont("", static_cast<float>(defaultFontSize(_frameRect.size.height)));
 
     input->retain();
     _textInput = input;
@@ -199,8 +200,8 @@ void EditBoxImplLinux::applyReturnType(int type) {
 bool EditBoxImplLinux::nativeFont(const std::string& name, int size, std::string& fontName, float& points) const {
     const ZQEAGLView* view = platformView();
     const float f = view ? view->getContentScaleFactor() : 1.0f;
-    points = size == -1 ? static_cast<float>(static_cast<int>(_frameRect.size.height * 2 / 3))
-                        : static_cast<float>(static_cast<int>(glScaleX() * static_cast<float>(size) / f));
+    points = size == -1 ? static_cast<float>(defaultFontSize(_frameRect.size.height))
+                        : static_cast<float>(intOrZero(glScaleX() * static_cast<float>(size) / f));
     if (name.empty()) {
         fontName.clear(); // the system font
         return true;
