@@ -13,6 +13,7 @@
 #include <js/GCVector.h>
 
 #include "runtime/Limits.h"
+#include "runtime/SaturatedInt.h"
 #include "runtime/StringUtils.h"
 #include "runtime/__String.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
@@ -26,13 +27,7 @@ const char* kJsManualConversionsSource = "scripting/js-bindings/manual/js_manual
 
 bool toNumber(JSContext* cx, JS::HandleValue v, double* out) { return JS::ToNumber(cx, v, out) && !std::isnan(*out); }
 
-int32_t clampToInt32(double d) {
-    if (std::isnan(d)) return 0;
-    d = std::trunc(d);
-    if (d >= 2147483647.0) return INT32_MAX;
-    if (d <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(d);
-}
+int32_t clampToInt32(double d) { return saturatedInt(d); }
 
 // The value's text parsed as a base-10 integer; the binding error report on failure.
 bool textToLongLong(JSContext* cx, JS::HandleValue v, long long* out, const char* function) {

@@ -3,10 +3,10 @@
 #include "scripting/js-bindings/manual/host/jsb_fields.hpp"
 
 #include <cmath>
-#include <limits>
 
 #include <js/PropertyAndElement.h>
 
+#include "runtime/SaturatedInt.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 
 namespace talvik2d {
@@ -22,12 +22,7 @@ void defineFields(JSContext* cx, const char* typeName, const FieldSpec* fields) 
     }
 }
 
-int saturatedInt(double number) {
-    const double whole = std::trunc(number);
-    if (whole <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (whole >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(whole);
-}
+int saturatedInt(double number) { return talvik2d::saturatedInt(number); }
 
 namespace fields {
 
