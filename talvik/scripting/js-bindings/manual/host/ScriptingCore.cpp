@@ -25,6 +25,7 @@
 #include "scripting/js-bindings/manual/host/ScriptBytecode.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
+#include "scripting/js-bindings/manual/host/ScriptJobs.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "device/FileUtils.h"
 
@@ -158,6 +159,7 @@ void ScriptingCore::createRuntimeAndGlobal() {
     _cx = JSEngineSetup::createContext();
     if (!_cx) return;
     jsb_watch_context(_cx);
+    ScriptJobs::attach(_cx);
     // "TALVIK_GC_STRESS=N": a full collection after every N-th binding call (tests and the script fuzzer).
     if (const char* every = std::getenv("TALVIK_GC_STRESS"))
         jsb::setCollectorStress(static_cast<unsigned>(std::strtoul(every, nullptr, 10)));
@@ -200,6 +202,8 @@ void ScriptingCore::onContextDetach(void (*detach)(JSContext* cx)) {
 
 void ScriptingCore::destroyContext() {
     if (!_cx) return;
+    // Queued jobs go unrun: the objects they would reach go now.
+    ScriptJobs::detach(_cx);
     for (auto detach : contextDetachHooks()) detach(_cx);
     // What native holders keep of scripts goes first, while scripts can still take their references back.
     JSTouchDelegate::detach(_cx);
@@ -410,6 +414,8 @@ bool ScriptingCore::reportPendingException(JSContext* cx) { return jsb_report_pe
 
 void ScriptingCore::cleanup() {
     if (!_needsCleanup) return;
+    // The game ends: what its scripts queued is let go unrun, as the objects it would reach go.
+    ScriptJobs::close(_cx);
     // Closed with the host; the local-storage registration opens it again at the next start.
     localStorageFree();
     removeAllRootsAndProxies(_cx);
