@@ -252,6 +252,7 @@ bool ScriptingCore::evalString(const char* string, JS::MutableHandleValue outVal
         return false;
     }
     CallWatchdog::Call call;
+    if (call.refused()) return false;
     bool ok = JS::Evaluate(cx, options, text, outVal);
     if (!ok) reportPendingException(cx);
     return ok;
@@ -329,6 +330,7 @@ bool ScriptingCore::runScript(const char* path, JS::HandleObject global, JSConte
     JSAutoRealm realm(cx, global);
     JS::RootedValue scratch(cx);
     CallWatchdog::Call call;
+    if (call.refused()) return false;
     bool ok = JS_ExecuteScript(cx, script, &scratch);
     if (!ok) {
         log("Evaluating %s failed (evaluatedOK == JS_FALSE)", path);
@@ -350,6 +352,7 @@ bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSC
     if (!script) return false;
     JSAutoRealm realm(cx, global);
     CallWatchdog::Call call;
+    if (call.refused()) return false;
     bool ok = JS_ExecuteScript(cx, script, outVal);
     if (!ok) {
         log("(evaluatedOK == JS_FALSE)");
@@ -376,6 +379,7 @@ bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, c
     JS::RootedObject obj(cx, &owner.toObject());
     JSAutoRealm realm(cx, obj);
     CallWatchdog::Call call; // the look-ups may run the script's getters
+    if (call.refused()) return false;
     bool found = false;
     if (!JS_HasProperty(cx, obj, name, &found)) {
         reportPendingException(cx);
