@@ -49,12 +49,14 @@ public:
     void checkpoint() {
         if (_running) return;
         _running = true;
-        while (!_jobs.empty()) {
-            // The run ends (a call was ended): what is left would be refused one by one.
+        for (;;) {
+            // The run ends (a call was ended): no more script code, the reports' included.
             if (CallWatchdog* watch = CallWatchdog::current(); watch && watch->ending()) {
                 drop();
-                break;
+                _running = false;
+                return;
             }
+            if (_jobs.empty()) break;
             JS::RootedObject job(_cx, _jobs.front()->get());
             _jobs.pop_front();
             JSAutoRealm realm(_cx, job);
