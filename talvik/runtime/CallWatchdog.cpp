@@ -16,10 +16,10 @@ namespace talvik2d {
 
 int CallWatchdog::s_depth = 0;
 std::atomic<uint64_t> CallWatchdog::s_sequence{0};
+CallWatchdog* CallWatchdog::s_current = nullptr;
+void (*CallWatchdog::s_checkpoint)() = nullptr;
 
 namespace {
-
-CallWatchdog* s_current = nullptr; // game thread
 
 constexpr int kSignals[] = {SIGINT, SIGTERM};
 struct sigaction s_actionsBefore[2];
@@ -95,7 +95,10 @@ void CallWatchdog::endOnSignals() {
     _signalsTaken = true;
 }
 
-CallWatchdog* CallWatchdog::current() { return s_current; }
+bool CallWatchdog::refuse() {
+    if (_hooks.requestInterrupt) _hooks.requestInterrupt();
+    return true;
+}
 
 void CallWatchdog::endBySignal(int signal) {
     struct sigaction action = {};
@@ -194,9 +197,10 @@ bool CallWatchdog::onInterrupt(const std::function<std::string()>& stack) {
         std::fflush(stdout); // what the game logged before, which the signal's end would lose
         endBySignal(signal);
     }
+    // The run ends: no script code goes on, whatever was asked and for which call.
+    if (ending()) return false;
     // Asked for a call that has returned since.
     if ((asked >> ASK_BITS) != s_sequence.load(std::memory_order_relaxed)) return true;
-    if ((asked & CHECK) && ending()) return false;
     if (asked & LIMIT_PASSED) {
         Event event;
         event.kind = Event::Kind::LIMIT;

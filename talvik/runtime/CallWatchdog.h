@@ -16,20 +16,31 @@ namespace talvik2d {
 // call, between two of the script's steps.
 class CallWatchdog {
 public:
-    // Marks a call from the engine into scripts on the game thread; calls made inside it belong to it.
+    // Marks a call from the engine into scripts on the game thread; calls made inside it belong to it. Once a
+    // call was ended (the run ends), a call is refused at its entry: refused() says so, and script code that
+    // runs in it anyway is ended at its first step.
     class Call {
     public:
         Call() {
             if (s_depth++ == 0)
                 s_sequence.store(s_sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            if (CallWatchdog* watch = s_current; watch && watch->ending()) _refused = watch->refuse();
         }
         ~Call() {
+            // The end of the outermost call, still inside it (watched): what the scripts queued runs now.
+            if (s_depth == 1 && s_checkpoint) s_checkpoint();
             if (--s_depth == 0)
                 s_sequence.store(s_sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         }
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
+        bool refused() const { return _refused; }
+
+    private:
+        bool _refused = false;
     };
+    // What the game thread runs at the end of each outermost call (the script engine's queued jobs), or null.
+    static void setCheckpoint(void (*checkpoint)()) { s_checkpoint = checkpoint; }
     // Whether the game thread is inside a call.
     static bool inCall() { return (s_sequence.load(std::memory_order_relaxed) & 1) != 0; }
 
@@ -70,7 +81,7 @@ public:
     void endOnSignals();
 
     // The watch that onInterrupt reaches, or null.
-    static CallWatchdog* current();
+    static CallWatchdog* current() { return s_current; }
     // On the game thread, from the script engine's interrupt callback: false ends the call that runs. stack
     // gives its frames; it is asked for only when something is told.
     bool onInterrupt(const std::function<std::string()>& stack);
@@ -78,8 +89,7 @@ public:
     enum class Outcome { NONE, LIMIT, ENDED };
     // NONE until a call was ended: by the bound (the run ends with status 1) or because the run ends. Game thread.
     Outcome outcome() const { return _outcome; }
-    // Whether a call was ended: the run should stop after this frame; every later call that runs longer than a
-    // check is ended too.
+    // Whether a call was ended: the run should stop after this frame; every later call is refused.
     bool ending() const { return _outcome != Outcome::NONE; }
 
 private:
@@ -87,9 +97,13 @@ private:
     void watch();
     void ask(uint64_t sequence, uint64_t asks);
     [[noreturn]] static void endBySignal(int signal);
+    // A call entered after the end: the engine is asked to end whatever script code it runs. Always true.
+    bool refuse();
 
     static int s_depth;                      // game thread only
     static std::atomic<uint64_t> s_sequence; // odd while the game thread is inside a call
+    static CallWatchdog* s_current;          // game thread
+    static void (*s_checkpoint)();           // game thread
 
     Settings _settings;
     Hooks _hooks;

@@ -942,4 +942,38 @@ TEST_F(Player, ALongCallThatReturnsFinishes) {
         << output;
 }
 
+// Wherever the bound finds script code (a getter the director reads, the last scene's onExit in the player's own
+// end, the first of many endless update()s in one frame, a chain of jobs), the call is ended with its stack, no
+// later call starts, and the run ends soon after with status 1.
+TEST_F(Player, TheBoundEndsTheRunWhereverTheScriptRuns) {
+    struct Case {
+        const char* game; // under tests/fixtures/script-limits
+        const char* frame; // the innermost frame of the stack told, "FUNCTION (main.js:LINE)"
+    } cases[] = {
+        {"T7-2-engine-read-getter-not-watched", "get (main.js:13)"},
+        {"T7-3-limit-at-the-end-exits-0", "onExit (main.js:9)"},
+        {"T7-4-calls-after-the-limit-still-run", "update (main.js:12)"},
+        {"self-queueing-jobs", "again (main.js:4)"},
+    };
+    for (const Case& c : cases) {
+        const fs::path game = fs::path(TALVIK_FIXTURES_DIR) / "script-limits" / c.game;
+        const auto start = std::chrono::steady_clock::now();
+        testkit::PlayerProcess run(TALVIK_PLAYER, game.string(),
+                                   {"--frames", "60", "--script-limit", "1", "--size", "32x32"});
+        ASSERT_TRUE(run.started()) << c.game;
+        ASSERT_TRUE(run.waitForEnd(std::chrono::seconds(120))) << c.game << ": the run did not end\n" << run.output();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string output = run.output();
+        EXPECT_EQ(run.exitCode(), 1) << c.game << "\n" << output;
+        EXPECT_EQ(occurrences(output, "ran past --script-limit 1 s: it is ended, and the run ends with status 1; the "
+                                      "script's stack:\n    at " +
+                                          std::string(c.frame).replace(std::string(c.frame).find("main.js"), 7,
+                                                                       (game / "main.js").string())),
+                  1u)
+            << c.game << "\n" << output;
+        // A second or so after the bound; far less than what a spin or the calls after it would take.
+        EXPECT_LT(took, 10.0) << c.game << "\n" << output;
+    }
+}
+
 } // namespace

@@ -551,104 +551,110 @@ int main(int argc, char** argv) {
     CallWatchdog watch(watchSettings, watchHooks);
     watch.endOnSignals();
 
-    AppDelegate application;
-    bool closed = false;
-    int exitCode = 0;
-    application.setExitHandler([&](int code) {
-        closed = true;
-        exitCode = code;
-    });
-    application.setFallbackViewFactory([&](const std::string&, float, float) { return shown; });
+    // The game, from its start to the end of its teardown (the application and the script host go with the
+    // lambda's scope): a call the bound ends at any point of it sets the status.
+    const int played = [&]() -> int {
+        AppDelegate application;
+        bool closed = false;
+        int exitCode = 0;
+        application.setExitHandler([&](int code) {
+            closed = true;
+            exitCode = code;
+        });
+        application.setFallbackViewFactory([&](const std::string&, float, float) { return shown; });
 
-    AppController::Settings settings;
-    if (const char* key = std::getenv("TALVIK_CHANNEL_PRODUCT_KEY")) settings.productKey = key;
-    if (const char* code = std::getenv("TALVIK_CHANNEL_PRODUCT_CODE")) settings.productCode = code;
-    if (const char* channel = std::getenv("TALVIK_CHANNEL_CODE")) settings.channelCode = channel;
-    AppController controller(settings);
+        AppController::Settings settings;
+        if (const char* key = std::getenv("TALVIK_CHANNEL_PRODUCT_KEY")) settings.productKey = key;
+        if (const char* code = std::getenv("TALVIK_CHANNEL_PRODUCT_CODE")) settings.productCode = code;
+        if (const char* channel = std::getenv("TALVIK_CHANNEL_CODE")) settings.channelCode = channel;
+        AppController controller(settings);
 
-    Director* director = Director::getInstance();
-    director->setFixedDeltaTime(options.fixedStep);
-    // A window keeps real time: frames at the director's animation interval (back to back with --unpaced),
-    // each stepped by the time that passed unless --fixed-step says otherwise. Offscreen runs are the
-    // frame-exact ones, at full speed.
-    const bool realTime = windowView != nullptr;
-    const bool paced = realTime && !options.unpaced;
-    if (realTime && !options.fixedStepGiven) director->setFixedDeltaTime(0);
-    FrameStats stats(options.stats ? options.frames : 0);
-    Typist typist(options.typed);
-    std::chrono::steady_clock::time_point firstFrameEnded{};
-    bool launched = controller.launch(application, shown);
-    if (launched && !application.mainScriptCompiled()) {
-        // Nothing of the game can run: said on stderr (the script host said why on stdout).
-        std::fprintf(stderr, "talvik-player: %s\n", mainScriptProblem(options.gameFolder).c_str());
-        exitCode = 1;
-        launched = false;
-    }
-    if (launched) {
-        for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed && !watch.ending(); ++frame) {
-            if (paced)
-                if (ZQDirectorCaller* caller = ZQDirectorCaller::existingDirectorCaller()) caller->waitForNextFrame();
-            const auto start = std::chrono::steady_clock::now();
-            typist.beforeFrame(shown);
-            Director::getInstance()->mainLoop();
-            // The game ended its director (director.end(), its last scene popped): the purge ended the view
-            // too, and a fresh director would only draw nothing until the frames ran out.
-            const bool ended = !directorExists();
-            if (options.finishFrames) glFinish();
-            if (frame == 0) firstFrameEnded = std::chrono::steady_clock::now();
-            if (options.stats && !closed) {
-                const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-                Renderer* renderer = ended ? nullptr : Director::getInstance()->getRenderer();
-                stats.add(spent.count(), renderer ? renderer->getDrawnBatches() : 0);
+        Director* director = Director::getInstance();
+        director->setFixedDeltaTime(options.fixedStep);
+        // A window keeps real time: frames at the director's animation interval (back to back with --unpaced),
+        // each stepped by the time that passed unless --fixed-step says otherwise. Offscreen runs are the
+        // frame-exact ones, at full speed.
+        const bool realTime = windowView != nullptr;
+        const bool paced = realTime && !options.unpaced;
+        if (realTime && !options.fixedStepGiven) director->setFixedDeltaTime(0);
+        FrameStats stats(options.stats ? options.frames : 0);
+        Typist typist(options.typed);
+        std::chrono::steady_clock::time_point firstFrameEnded{};
+        bool launched = controller.launch(application, shown);
+        if (launched && !application.mainScriptCompiled()) {
+            // Nothing of the game can run: said on stderr (the script host said why on stdout).
+            std::fprintf(stderr, "talvik-player: %s\n", mainScriptProblem(options.gameFolder).c_str());
+            exitCode = 1;
+            launched = false;
+        }
+        if (launched) {
+            for (long frame = 0; (options.frames < 0 || frame < options.frames) && !closed && !watch.ending(); ++frame) {
+                if (paced)
+                    if (ZQDirectorCaller* caller = ZQDirectorCaller::existingDirectorCaller()) caller->waitForNextFrame();
+                const auto start = std::chrono::steady_clock::now();
+                typist.beforeFrame(shown);
+                Director::getInstance()->mainLoop();
+                // The game ended its director (director.end(), its last scene popped): the purge ended the view
+                // too, and a fresh director would only draw nothing until the frames ran out.
+                const bool ended = !directorExists();
+                if (options.finishFrames) glFinish();
+                if (frame == 0) firstFrameEnded = std::chrono::steady_clock::now();
+                if (options.stats && !closed) {
+                    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+                    Renderer* renderer = ended ? nullptr : Director::getInstance()->getRenderer();
+                    stats.add(spent.count(), renderer ? renderer->getDrawnBatches() : 0);
+                }
+                if (ended || shown->windowShouldClose() || watch.ending()) break;
             }
-            if (ended || shown->windowShouldClose() || watch.ending()) break;
         }
-    }
-    if (watch.outcome() == CallWatchdog::Outcome::LIMIT) exitCode = 1;
-    if (application.mainScriptFailed() && exitCode == 0) {
-        std::fprintf(stderr, "talvik-player: main.js failed while it was evaluated (the error is above): the game did "
-                             "not start, and the run ends with status 1\n");
-        exitCode = 1;
-    }
-    if (windowView && GLFWWindow::displayLost()) {
-        // The window's frames thread is stopped with the window below; no frame is shown or read any more.
-        std::fprintf(stderr, "talvik-player: the window's display went away (%s); the run ends\n",
-                     DisplayConnection::reason().c_str());
-        exitCode = 1;
-        options.screenshot.clear();
-    }
-    if (options.stats) {
-        stats.print();
-        // On the clock a parent process reads too (the monotonic one): start-up is timed up to here.
-        if (firstFrameEnded != std::chrono::steady_clock::time_point{})
-            std::printf("talvik-player: first frame ended at %.3f ms of the steady clock\n",
-                        std::chrono::duration<double, std::milli>(firstFrameEnded.time_since_epoch()).count());
-    }
-    if (typist.keysLeft() > 0)
-        std::fprintf(stderr,
-                     "talvik-player: %zu keys of --type were not typed: nothing held the keyboard long enough\n",
-                     typist.keysLeft());
-    bool saved = true;
-    if (!options.screenshot.empty()) {
-        if (view) {
-            saved = view->saveFrame(options.screenshot);
-        } else {
-            ZQES2Renderer* surface = windowSurface->context();
-            saved = surface && OffscreenGLView::savePixels(surface->readPixels(), surface->getBackingWidth(),
-                                                           surface->getBackingHeight(), options.screenshot);
+        if (watch.outcome() == CallWatchdog::Outcome::LIMIT) exitCode = 1;
+        if (application.mainScriptFailed() && exitCode == 0) {
+            std::fprintf(stderr, "talvik-player: main.js failed while it was evaluated (the error is above): the game did "
+                                 "not start, and the run ends with status 1\n");
+            exitCode = 1;
         }
-    }
-    if (!saved) {
-        std::fprintf(stderr, "talvik-player: cannot write %s\n", options.screenshot.c_str());
-        exitCode = exitCode ? exitCode : 1;
-    }
-    // The director holds the view too: ending it lets go of the window, whose frames' thread is joined then.
-    if (directorExists()) {
-        Director::getInstance()->end();
-        Director::getInstance()->mainLoop();
-    }
-    if (view) view->release();
-    if (windowView) windowView->release();
+        if (windowView && GLFWWindow::displayLost()) {
+            // The window's frames thread is stopped with the window below; no frame is shown or read any more.
+            std::fprintf(stderr, "talvik-player: the window's display went away (%s); the run ends\n",
+                         DisplayConnection::reason().c_str());
+            exitCode = 1;
+            options.screenshot.clear();
+        }
+        if (options.stats) {
+            stats.print();
+            // On the clock a parent process reads too (the monotonic one): start-up is timed up to here.
+            if (firstFrameEnded != std::chrono::steady_clock::time_point{})
+                std::printf("talvik-player: first frame ended at %.3f ms of the steady clock\n",
+                            std::chrono::duration<double, std::milli>(firstFrameEnded.time_since_epoch()).count());
+        }
+        if (typist.keysLeft() > 0)
+            std::fprintf(stderr,
+                         "talvik-player: %zu keys of --type were not typed: nothing held the keyboard long enough\n",
+                         typist.keysLeft());
+        bool saved = true;
+        if (!options.screenshot.empty()) {
+            if (view) {
+                saved = view->saveFrame(options.screenshot);
+            } else {
+                ZQES2Renderer* surface = windowSurface->context();
+                saved = surface && OffscreenGLView::savePixels(surface->readPixels(), surface->getBackingWidth(),
+                                                               surface->getBackingHeight(), options.screenshot);
+            }
+        }
+        if (!saved) {
+            std::fprintf(stderr, "talvik-player: cannot write %s\n", options.screenshot.c_str());
+            exitCode = exitCode ? exitCode : 1;
+        }
+        // The director holds the view too: ending it lets go of the window, whose frames' thread is joined then.
+        if (directorExists()) {
+            Director::getInstance()->end();
+            Director::getInstance()->mainLoop();
+        }
+        if (view) view->release();
+        if (windowView) windowView->release();
+        std::fflush(stdout);
+        return exitCode;
+    }();
     std::fflush(stdout);
-    return exitCode;
+    return watch.outcome() == CallWatchdog::Outcome::LIMIT ? 1 : played;
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <typeinfo>
 
+#include "runtime/CallWatchdog.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
@@ -66,6 +67,9 @@ void ComponentJS::callScript(const char* name, const JS::Value& argument) {
     ScriptingCore* host = ScriptingCore::getInstance();
     JSContext* cx = host ? host->getContext() : nullptr;
     if (!_loaded || !cx || !getScriptObject()) return;
+    // The look-up may run a getter of the script's.
+    CallWatchdog::Call call;
+    if (call.refused()) return;
     JSAutoRealm realm(cx, host->getGlobalObject());
     JS::RootedObject obj(cx, getScriptObject());
     JS::RootedValue fn(cx);

@@ -35,6 +35,7 @@ bool JSFunctionWrapper::callWithArgs(unsigned argc, const JS::Value* argv, JS::M
     JS::RootedValue thisValue(cx, this->thisValue());
     JS::RootedObject thisObject(cx, thisValue.isObject() ? &thisValue.toObject() : nullptr);
     CallWatchdog::Call call;
+    if (call.refused()) return false;
     bool ok = JS_CallFunctionValue(cx, thisObject, function, JS::HandleValueArray::fromMarkedLocation(argc, argv), out);
     if (!ok) core->reportPendingException(cx);
     return ok;

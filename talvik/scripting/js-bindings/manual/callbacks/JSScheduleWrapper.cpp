@@ -242,6 +242,7 @@ void JSScheduleWrapper::scheduleFunc(float dt) {
     JS::RootedValue result(cx);
     // The wrapper may be gone once the call returns (a script can unschedule it): nothing of it is read after.
     CallWatchdog::Call call;
+    if (call.refused()) return;
     if (!JS_CallFunctionValue(cx, thisObject, function, args, &result)) core->reportPendingException(cx);
 }
 

@@ -136,6 +136,8 @@ public:
 
     Size tableCellSizeForIndex(extension::TableView* table, int64_t idx) override {
         CallGuard guard(this, table);
+        // The result's conversion may run the script's valueOf: inside the call too.
+        CallWatchdog::Call call;
         JSContext* cx = ScriptingCore::getInstance()->getContext();
         JS::RootedValue result(cx);
         if (!_source.call("tableCellSizeForIndex", {table}, &result, &idx) &&
@@ -151,6 +153,8 @@ public:
 
     extension::TableViewCell* tableCellAtIndex(extension::TableView* table, int64_t idx) override {
         CallGuard guard(this, table);
+        // The result's conversion may run the script's valueOf: inside the call too.
+        CallWatchdog::Call call;
         JSContext* cx = ScriptingCore::getInstance()->getContext();
         JS::RootedValue result(cx);
         if (!_source.call("tableCellAtIndex", {table}, &result, &idx)) return nullptr;
@@ -166,6 +170,8 @@ public:
 
     int64_t numberOfCellsInTableView(extension::TableView* table) override {
         CallGuard guard(this, table);
+        // The result's conversion may run the script's valueOf: inside the call too.
+        CallWatchdog::Call call;
         JSContext* cx = ScriptingCore::getInstance()->getContext();
         JS::RootedValue result(cx);
         if (!_source.call("numberOfCellsInTableView", {table}, &result)) return 0;

@@ -9,10 +9,12 @@
 
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
+#include <js/Promise.h>
 #include <js/Warnings.h>
 #include <js/friend/ErrorMessages.h>
 
 #include "runtime/Log.h"
+#include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
 
 namespace talvik2d {
 
@@ -32,6 +34,30 @@ void logReport(const char* file, unsigned line, const char* message) {
 
 } // namespace
 
+namespace {
+
+// The one line of an uncaught exception: "file:line:" the prefix and the value's description.
+void reportException(JSContext* cx, const JS::ExceptionStack& exception, const char* prefix) {
+    JS::ErrorReportBuilder builder(cx);
+    if (!builder.init(cx, exception, JS::ErrorReportBuilder::WithSideEffects)) {
+        JS_ClearPendingException(cx);
+        logReport(nullptr, 0, (std::string(prefix) + "uncaught exception that could not be described").c_str());
+        return;
+    }
+    // Describing the value may run script code; whatever that throws is dropped with it.
+    JS_ClearPendingException(cx);
+    JSErrorReport* report = builder.report();
+    const char* message = builder.toStringResult().c_str();
+    if (!message && report) message = report->message().c_str();
+    std::string text = message ? message : "";
+    // A value that is no error reads "uncaught exception: VALUE"; after a prefix of its own, the value alone.
+    const std::string plain = "uncaught exception: ";
+    if (*prefix && text.compare(0, plain.size(), plain) == 0) text.erase(0, plain.size());
+    logReport(report ? report->filename : nullptr, report ? report->lineno : 0, (prefix + text).c_str());
+}
+
+} // namespace
+
 bool jsb_report_pending_exception(JSContext* cx) {
     if (!cx || !JS_IsExceptionPending(cx)) return false;
     JS::ExceptionStack exception(cx);
@@ -40,19 +66,22 @@ bool jsb_report_pending_exception(JSContext* cx) {
         logReport(nullptr, 0, "uncaught exception that could not be read");
         return true;
     }
-    JS::ErrorReportBuilder builder(cx);
-    if (!builder.init(cx, exception, JS::ErrorReportBuilder::WithSideEffects)) {
-        JS_ClearPendingException(cx);
-        logReport(nullptr, 0, "uncaught exception that could not be described");
-        return true;
-    }
-    // Describing the value may run script code; whatever that throws is dropped with it.
-    JS_ClearPendingException(cx);
-    JSErrorReport* report = builder.report();
-    const char* message = builder.toStringResult().c_str();
-    if (!message && report) message = report->message().c_str();
-    logReport(report ? report->filename : nullptr, report ? report->lineno : 0, message);
+    reportException(cx, exception, "");
     return true;
+}
+
+void jsb_report_unhandled_rejection(JSContext* cx, JS::HandleObject promise) {
+    JS::RootedValue reason(cx, JS::GetPromiseResult(promise));
+    JS::RootedObject errorStack(cx);
+    if (reason.isObject()) {
+        JS::RootedObject error(cx, &reason.toObject());
+        errorStack = JS::ExceptionStackOrNull(error);
+    }
+    JS::RootedObject place(cx, errorStack ? errorStack.get() : JS::GetPromiseResolutionSite(promise));
+    reportException(cx, JS::ExceptionStack(cx, reason, place), "Uncaught (in promise) ");
+    if (!errorStack) return;
+    const std::string frames = jsb_format_stack(cx, errorStack);
+    if (!frames.empty()) log("%s", frames.substr(0, frames.size() - 1).c_str());
 }
 
 void jsb_report_warning(JSContext*, JSErrorReport* report) {

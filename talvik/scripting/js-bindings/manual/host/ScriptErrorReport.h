@@ -9,6 +9,10 @@ namespace talvik2d {
 // context, logs "file:line:message" and leaves nothing pending. Returns false when nothing was pending.
 bool jsb_report_pending_exception(JSContext* cx);
 
+// A promise rejected that no handler took: its reason as an uncaught exception's line, the message after
+// "Uncaught (in promise) ", then, for an Error, the error's stack a frame a line.
+void jsb_report_unhandled_rejection(JSContext* cx, JS::HandleObject promise);
+
 // The context's warning reporter: the same "file:line:message" line.
 void jsb_report_warning(JSContext* cx, JSErrorReport* report);
 

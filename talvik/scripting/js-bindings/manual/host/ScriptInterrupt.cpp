@@ -58,6 +58,11 @@ std::string jsb_script_stack(JSContext* cx) {
         JS_ClearPendingException(cx);
         return std::string();
     }
+    return jsb_format_stack(cx, frame);
+}
+
+std::string jsb_format_stack(JSContext* cx, JSObject* top) {
+    JS::RootedObject frame(cx, top);
     std::string text;
     const auto skip = JS::SavedFrameSelfHosted::Exclude;
     for (uint32_t count = 0; frame; ++count) {

@@ -4,6 +4,7 @@
 #include <string>
 
 struct JSContext;
+class JSObject;
 
 namespace talvik2d {
 
@@ -16,5 +17,7 @@ void jsb_request_interrupt();
 // The running script's frames, innermost first, a line each ("    at NAME (FILE:LINE)", or
 // "    at FILE:LINE" for a script's top level and a function without a name); "" when none runs.
 std::string jsb_script_stack(JSContext* cx);
+// The same lines for a captured stack (a SavedFrame chain: an Error's stack); "" for null.
+std::string jsb_format_stack(JSContext* cx, JSObject* frame);
 
 } // namespace talvik2d

@@ -25,6 +25,7 @@
 #include "scripting/js-bindings/manual/host/ScriptBytecode.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
+#include "scripting/js-bindings/manual/host/ScriptJobs.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "device/FileUtils.h"
 
@@ -161,6 +162,7 @@ void ScriptingCore::createRuntimeAndGlobal() {
     _cx = JSEngineSetup::createContext();
     if (!_cx) return;
     jsb_watch_context(_cx);
+    ScriptJobs::attach(_cx);
     // "TALVIK_GC_STRESS=N": a full collection after every N-th binding call (tests and the script fuzzer).
     if (const char* every = std::getenv("TALVIK_GC_STRESS"))
         jsb::setCollectorStress(static_cast<unsigned>(std::strtoul(every, nullptr, 10)));
@@ -203,6 +205,8 @@ void ScriptingCore::onContextDetach(void (*detach)(JSContext* cx)) {
 
 void ScriptingCore::destroyContext() {
     if (!_cx) return;
+    // Queued jobs go unrun: the objects they would reach go now.
+    ScriptJobs::detach(_cx);
     for (auto detach : contextDetachHooks()) detach(_cx);
     // What native holders keep of scripts goes first, while scripts can still take their references back.
     JSTouchDelegate::detach(_cx);
@@ -253,6 +257,7 @@ bool ScriptingCore::evalString(const char* string, JS::MutableHandleValue outVal
         return false;
     }
     CallWatchdog::Call call;
+    if (call.refused()) return false;
     bool ok = JS::Evaluate(cx, options, text, outVal);
     if (!ok) reportPendingException(cx);
     return ok;
@@ -411,6 +416,7 @@ bool ScriptingCore::runScript(const char* path, JS::HandleObject global, JSConte
     JSAutoRealm realm(cx, global);
     JS::RootedValue scratch(cx);
     CallWatchdog::Call call;
+    if (call.refused()) return false;
     bool ok = JS_ExecuteScript(cx, script, &scratch);
     if (!ok) {
         log("Evaluating %s failed (evaluatedOK == JS_FALSE)", path);
@@ -432,6 +438,7 @@ bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSC
     if (!script) return false;
     JSAutoRealm realm(cx, global);
     CallWatchdog::Call call;
+    if (call.refused()) return false;
     bool ok;
     {
         ModuleBindings module(cx, global);
@@ -463,6 +470,7 @@ bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, c
     JS::RootedObject obj(cx, &owner.toObject());
     JSAutoRealm realm(cx, obj);
     CallWatchdog::Call call; // the look-ups may run the script's getters
+    if (call.refused()) return false;
     bool found = false;
     if (!JS_HasProperty(cx, obj, name, &found)) {
         reportPendingException(cx);
@@ -501,6 +509,8 @@ bool ScriptingCore::reportPendingException(JSContext* cx) { return jsb_report_pe
 
 void ScriptingCore::cleanup() {
     if (!_needsCleanup) return;
+    // The game ends: what its scripts queued is let go unrun, as the objects it would reach go.
+    ScriptJobs::close(_cx);
     // Closed with the host; the local-storage registration opens it again at the next start.
     localStorageFree();
     removeAllRootsAndProxies(_cx);

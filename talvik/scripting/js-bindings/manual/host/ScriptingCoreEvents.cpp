@@ -7,6 +7,7 @@
 #include <jsapi.h>
 #include <js/Array.h>
 
+#include "runtime/CallWatchdog.h"
 #include "runtime/Ref.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Touch.h"
@@ -35,6 +36,7 @@ bool hasScriptObject(Ref* object) {
 // proxy) handed to the step in the global's realm; nothing when the target has none.
 void withScriptObject(JSContext* cx, JS::HandleObject global, Ref* target, void (*step)(JS::HandleValue)) {
     if (!cx || !hasScriptObject(target)) return;
+    CallWatchdog::Call call; // the bookkeeping is script code of the host's own
     JSAutoRealm realm(cx, global);
     JS::RootedValue targetValue(cx, scriptObjectOf(target));
     step(targetValue);
@@ -42,6 +44,7 @@ void withScriptObject(JSContext* cx, JS::HandleObject global, Ref* target, void 
 void withScriptObjects(JSContext* cx, JS::HandleObject global, Ref* owner, Ref* target,
                        void (*step)(JS::HandleValue, JS::HandleValue)) {
     if (!cx || !hasScriptObject(target) || !jsb_proxy_for_native(owner)) return;
+    CallWatchdog::Call call;
     JSAutoRealm realm(cx, global);
     JS::RootedValue ownerValue(cx, scriptObjectOf(owner)), targetValue(cx, scriptObjectOf(target));
     step(ownerValue, targetValue);
@@ -86,6 +89,7 @@ const char* jsb_touches_function_name(int code) {
 
 bool ScriptingCore::sendTouchesToOwner(int code, const std::vector<Touch*>& touches, JS::HandleObject owner) {
     if (!_cx || !owner) return true;
+    CallWatchdog::Call call;
     JSAutoRealm realm(_cx, getGlobalObject());
     JS::RootedObject array(_cx, JS::NewArrayObject(_cx, 0));
     if (array) {
@@ -106,6 +110,7 @@ bool ScriptingCore::sendTouchesToOwner(int code, const std::vector<Touch*>& touc
 
 bool ScriptingCore::sendTouchToOwner(int code, Touch* touch, JS::HandleObject owner, JS::MutableHandleValue out) {
     if (!_cx || !owner) return true;
+    CallWatchdog::Call call;
     JSAutoRealm realm(_cx, getGlobalObject());
     JS::RootedObject touchObj(_cx, touchObject(_cx, touch));
     JS::RootedValue ownerValue(_cx, JS::ObjectValue(*owner));
@@ -136,6 +141,7 @@ void ScriptingCore::cleanupScriptSchedules(JSBProxy* proxy) {
     JSScheduleWrapper::removeAllTargetsForJSObject(obj);
 }
 
+// The engine's events enter scripts here: the look-ups of overrides (which may run getters) are inside the call.
 int ScriptingCore::sendEvent(ScriptEvent* event) {
     if (!event) return 0;
     switch (event->type) {
@@ -171,6 +177,8 @@ int ScriptingCore::handleNodeEvent(void* data) {
     if (!_cx || !record || !record->nativeObject || !record->value) return 0;
     JSBProxy* proxy = jsb_proxy_for_native(record->nativeObject);
     if (!proxy || !proxy->obj) return 0;
+    CallWatchdog::Call call;
+    if (call.refused()) return 0;
     JSAutoRealm realm(_cx, getGlobalObject());
     JS::RootedObject obj(_cx, proxy->obj);
     JS::RootedValue owner(_cx, JS::ObjectValue(*obj));
@@ -207,6 +215,8 @@ int ScriptingCore::handleComponentEvent(void* data) {
     if (!_cx || !record || !record->nativeObject || !record->value) return 0;
     JSBProxy* proxy = jsb_proxy_for_native(record->nativeObject);
     if (!proxy || !proxy->obj) return 0;
+    CallWatchdog::Call call;
+    if (call.refused()) return 0;
     JSAutoRealm realm(_cx, getGlobalObject());
     JS::RootedValue owner(_cx, JS::ObjectValue(*proxy->obj));
     JS::RootedValueArray<1> args(_cx);
@@ -224,9 +234,10 @@ int ScriptingCore::handleActionEvent(void* data) {
     auto* record = static_cast<ActionObjectScriptData*>(data);
     if (!_cx || !record || !record->nativeObject || !record->eventType) return 0;
     JSBProxy* proxy = jsb_proxy_for_native(record->nativeObject);
-    if (!proxy || !proxy->obj) return 0;
+    if (!proxy || !proxy->obj || *record->eventType != 0) return 0;
+    CallWatchdog::Call call;
+    if (call.refused()) return 0;
     JSAutoRealm realm(_cx, getGlobalObject());
-    if (*record->eventType != 0) return 0;
     JS::RootedObject obj(_cx, proxy->obj);
     if (!isOverriddenInScript(obj, "update", getLifecycleNative(LifecycleNative::ActionUpdate))) return 0;
     JS::RootedValue owner(_cx, JS::ObjectValue(*obj));

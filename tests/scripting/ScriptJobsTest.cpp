@@ -1,0 +1,203 @@
+// The script host's jobs: promise reactions and async functions' continuations run at the end of each outermost
+// call into scripts, in the language's order; rejections no handler took are told of once; the watch on long
+// calls ends a chain of jobs that queues itself.
+#include "ScriptTestFixture.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/CallWatchdog.h"
+#include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
+#include "scripting/js-bindings/manual/host/ScriptJobs.h"
+
+using namespace talvik2d;
+using scripttest::ScriptTest;
+
+namespace {
+
+class ScriptJobsTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        startHost();
+        ASSERT_EQ(evalToString("var out = []; 'ready'"), "ready");
+    }
+    // Runs a script file (its own outermost call) and gives what it logged.
+    std::string play(const std::string& name, const std::string& text) {
+        writeFile(name, text);
+        return captureLog([&] { core()->runScript(name.c_str()); });
+    }
+    // Calls a function of the global as the engine calls a callback.
+    void callBack(const char* name) {
+        JS::RootedValue owner(cx(), JS::ObjectValue(*global()));
+        core()->callOwnerFunction(owner, name, JS::HandleValueArray::empty());
+    }
+};
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// Each form runs to its end within the call that started it, with the language's results and order.
+TEST_F(ScriptJobsTest, PromiseAsyncAndGeneratorFormsRunToTheirEnd) {
+    struct Case {
+        const char* form;
+        const char* script;
+        const char* out;
+    } cases[] = {
+        {"a reaction", "Promise.resolve(1).then(function (v) { out.push('then ' + v); }); out.push('sync')",
+         "sync,then 1"},
+        {"the order of jobs",
+         "Promise.resolve().then(function () { out.push('a'); }).then(function () { out.push('c'); });"
+         "Promise.resolve().then(function () { out.push('b'); })",
+         "a,b,c"},
+        {"await", "async function f() { out.push('f1'); await 0; out.push('f2'); } f(); out.push('caller')",
+         "f1,caller,f2"},
+        {"an awaited async function",
+         "async function inner() { await null; return 7; }"
+         "(async function () { out.push('got ' + (await inner())); })()",
+         "got 7"},
+        {"Promise.all", "Promise.all([1, Promise.resolve(2)]).then(function (v) { out.push(v.join('+')); })", "1+2"},
+        {"Promise.allSettled",
+         "Promise.allSettled([Promise.reject(1), 2]).then(function (r) {"
+         " out.push(r.map(function (x) { return x.status; }).join('/')); })",
+         "rejected/fulfilled"},
+        {"Promise.race and any",
+         "Promise.race([new Promise(function () {}), Promise.resolve('r')]).then(function (v) { out.push(v); });"
+         "Promise.any([Promise.reject(1), Promise.resolve('y')]).then(function (v) { out.push(v); })",
+         "r,y"},
+        {"a pending promise resolved later",
+         "var settle; var p = new Promise(function (r) { settle = r; });"
+         "p.then(function (v) { out.push(v); }); out.push('pending'); settle('late')",
+         "pending,late"},
+        {"a thenable",
+         "Promise.resolve({ then: function (r) { r(5); } }).then(function (v) { out.push('thenable ' + v); })",
+         "thenable 5"},
+        {"catch and finally",
+         "Promise.reject(new Error('x')).catch(function (e) { out.push(e.message); })"
+         ".finally(function () { out.push('fin'); })",
+         "x,fin"},
+        {"try and catch around await",
+         "(async function () { try { await Promise.reject(new Error('no')); } catch (e) { out.push('caught ' +"
+         " e.message); } })()",
+         "caught no"},
+        {"a generator", "function* g() { yield 1; yield 2; } out.push(Array.from(g()).join())", "1,2"},
+        {"an async generator",
+         "async function* g() { yield 1; await null; yield 2; }"
+         "(async function () { for await (var v of g()) out.push(v); out.push('done'); })()",
+         "1,2,done"},
+        {"an async generator's next()",
+         "async function* g() { yield 'n'; } g().next().then(function (r) { out.push(r.value + r.done); })",
+         "nfalse"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(evalToString("out = []; 0"), "0");
+        std::string log = captureLog([&] { EXPECT_NE(evalToString(c.script), "<failed>") << c.form; });
+        EXPECT_EQ(evalToString("out.join()"), c.out) << c.form;
+        EXPECT_EQ(log, "") << c.form;
+        EXPECT_EQ(ScriptJobs::queued(), 0u) << c.form;
+    }
+}
+
+// A job queued by one callback runs before the engine's next callback; one queued in a nested call waits for
+// the outermost call's end.
+TEST_F(ScriptJobsTest, JobsRunAtTheEndOfTheOutermostCall) {
+    ASSERT_EQ(evalToString("function first() { out.push('first'); Promise.resolve().then(function () {"
+                           " out.push('job'); }); }"
+                           "function second() { out.push('second'); } 0"),
+              "0");
+    callBack("first");
+    callBack("second");
+    EXPECT_EQ(evalToString("out.join()"), "first,job,second");
+
+    ASSERT_EQ(evalToString("out = []; 0"), "0");
+    {
+        CallWatchdog::Call outer;
+        callBack("first");
+        EXPECT_EQ(ScriptJobs::queued(), 1u);
+        callBack("second");
+    }
+    EXPECT_EQ(ScriptJobs::queued(), 0u);
+    EXPECT_EQ(evalToString("out.join()"), "first,second,job");
+}
+
+// A job that fails is told of like any uncaught error, and the next job runs.
+TEST_F(ScriptJobsTest, AFailingJobIsReportedAndTheNextRuns) {
+    const std::string log = play("fails.js", "Promise.resolve().then(function () {\n"
+                                             "  throw new TypeError('the job fails');\n"
+                                             "});\n"
+                                             "Promise.resolve().then(function () { out.push('next'); });\n");
+    EXPECT_EQ(evalToString("out.join()"), "next");
+    EXPECT_EQ(occurrences(log, path("fails.js") + ":2:Uncaught (in promise) TypeError: the job fails\n"), 1u) << log;
+}
+
+// A rejection no handler took by the end of the checkpoint is told of once, with its reason and an error's
+// stack; one whose handler comes within the same checkpoint is not.
+TEST_F(ScriptJobsTest, UnhandledRejectionsAreToldOfOnce) {
+    std::string log = play("lost.js", "function lose() {\n"
+                                      "  return Promise.reject(new Error('lost'));\n"
+                                      "}\n"
+                                      "lose();\n");
+    EXPECT_EQ(log, path("lost.js") + ":2:Uncaught (in promise) Error: lost\n"
+                       "    at lose (" + path("lost.js") + ":2)\n"
+                       "    at " + path("lost.js") + ":4\n");
+    // Told once: the next checkpoint says nothing of it.
+    EXPECT_EQ(captureLog([&] { evalToString("1"); }), "");
+
+    log = play("value.js", "Promise.reject(42);\n");
+    EXPECT_EQ(occurrences(log, "Uncaught (in promise) 42\n"), 1u) << log;
+
+    log = play("async.js", "(async function () { await null; throw new RangeError('in async'); })();\n");
+    EXPECT_EQ(occurrences(log, "Uncaught (in promise) RangeError: in async"), 1u) << log;
+
+    log = play("handled.js", "var p = Promise.reject(new Error('handled in time'));\n"
+                             "Promise.resolve().then(function () {\n"
+                             "  p.catch(function (e) { out.push(e.message); });\n"
+                             "});\n");
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(evalToString("out.join()"), "handled in time");
+}
+
+// A chain of jobs that queues itself is a call that never returns: the watch's bound ends it with its stack,
+// and no job is left to run.
+TEST_F(ScriptJobsTest, ASelfQueueingChainIsEndedByTheBound) {
+    CallWatchdog::Settings settings;
+    settings.warnAfter = 0;
+    settings.limit = 0.3;
+    settings.checkEvery = 0.02;
+    CallWatchdog::Hooks hooks;
+    hooks.requestInterrupt = &jsb_request_interrupt;
+    std::vector<CallWatchdog::Event> events;
+    hooks.report = [&](const CallWatchdog::Event& event) { events.push_back(event); };
+    auto watch = std::make_unique<CallWatchdog>(settings, hooks);
+    const auto start = std::chrono::steady_clock::now();
+    play("chain.js", "var rounds = 0;\n"
+                     "function again() { rounds++; Promise.resolve().then(again); }\n"
+                     "again();\n");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, CallWatchdog::Event::Kind::LIMIT);
+    EXPECT_NE(events[0].stack.find("at again (" + path("chain.js") + ":2)"), std::string::npos) << events[0].stack;
+    EXPECT_EQ(watch->outcome(), CallWatchdog::Outcome::LIMIT);
+    EXPECT_LT(took, 20.0);
+    EXPECT_EQ(ScriptJobs::queued(), 0u);
+    watch.reset();
+    EXPECT_GT(evalToInt("rounds"), 1);
+}
+
+// The game's end lets what is queued go unrun.
+TEST_F(ScriptJobsTest, TheGamesEndDropsQueuedJobs) {
+    ASSERT_EQ(evalToString("function first() { Promise.resolve().then(function () { out.push('job'); }); } 0"), "0");
+    CallWatchdog::Call outer;
+    callBack("first");
+    EXPECT_EQ(ScriptJobs::queued(), 1u);
+    core()->cleanup();
+    core()->resetRegistrations(); // as a restart does
+    EXPECT_EQ(ScriptJobs::queued(), 0u);
+}
+
+} // namespace
