@@ -26,7 +26,8 @@ testkit::PlayerRun playRows(const std::string& name, const std::vector<Row>& row
     mainJs += later;
     mainJs += "zq.Director.getInstance().getScheduler().schedule(function () { log('last line'); }, {}, 0, 0, 0.05,"
               " false, 'last line');\n";
-    const std::string game = testkit::makeGameFolder("script-language-" + name, {{"main.js", mainJs}});
+    const std::string game = testkit::makeGameFolder("script-language-" + name,
+                                                     {{"main.js", mainJs}, {"other.js", "var otherRan = true;"}});
     return testkit::runPlayer(TALVIK_PLAYER, game, "--frames 6 --size 32x32", 120);
 }
 
@@ -72,7 +73,15 @@ TEST(ScriptLanguage, StandardGlobalsDoWhatTheLanguageSays) {
         {"WeakRef", "typeof WeakRef + ',' + typeof FinalizationRegistry", "= undefined,undefined"},
         {"import", "typeof import('other.js').then", "= function"},
     };
-    expectRows(playRows("globals", rows), rows);
+    // import()'s promise is rejected with a reason that says how scripts load, and the file never runs.
+    const testkit::PlayerRun run =
+        playRows("globals", rows,
+                 "import('other.js').then(function () { log('lang: import resolved'); },\n"
+                 "    function (e) { log('lang: import rejected: ' + e.message + ', ' + typeof otherRan); });\n");
+    expectRows(run, rows);
+    EXPECT_TRUE(run.contains("lang: import rejected: import() is not supported: scripts are classic scripts, loaded"
+                             " with require(path), undefined\n"))
+        << run.output;
 }
 
 // Values of the language's own kinds where a binding wants a number, a string, a native object, a function or
