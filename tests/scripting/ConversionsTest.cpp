@@ -430,8 +430,6 @@ const Kind kKinds[] = {
     {"opaque", &via<void*, jsval_to_opaque>, Takes::Any},
 };
 
-} // namespace
-
 // Values of the language's own kinds through every conversion kind: a refusal or the language's own result,
 // never a crash and never an error left pending; symbols and BigInts are never numbers or texts.
 TEST_F(Conversions, TheLanguagesOwnKindsOfValuesConvertOrAreRefused) {
@@ -458,10 +456,16 @@ TEST_F(Conversions, TheLanguagesOwnKindsOfValuesConvertOrAreRefused) {
             JS::RootedValue v(cx(), eval(text));
             const bool converted = kind.convert(cx(), v);
             JS_ClearPendingException(cx());
-            if (v.isSymbol() && kind.takes != Takes::Any) EXPECT_FALSE(converted);
-            if (v.isBigInt() && kind.takes == Takes::NumberOrText) EXPECT_FALSE(converted);
+            if (v.isSymbol() && kind.takes != Takes::Any) {
+                EXPECT_FALSE(converted);
+            }
+            if (v.isBigInt() && kind.takes == Takes::NumberOrText) {
+                EXPECT_FALSE(converted);
+            }
             // The engine is still whole: the next script runs.
             EXPECT_EQ(evalToString("'still ' + 'running'"), "still running");
         }
     }
 }
+
+} // namespace

@@ -162,8 +162,6 @@ TEST_F(ScriptHost, DynamicImportIsARejectedPromiseThatNamesRequire) {
     EXPECT_EQ(evalToString("reason instanceof Error ? reason.message : String(reason)"),
               "import() is not supported: scripts are classic scripts, loaded with require(path)");
     EXPECT_EQ(evalToString("typeof otherRan"), "undefined");
-    // Marked as handled, so no unhandled rejection is left behind by the test itself.
-    JS::SetAnyPromiseIsHandled(cx(), object);
 }
 
 TEST_F(ScriptHost, RequireOfAMissingFileNamesThePathItLookedFor) {
