@@ -23,7 +23,10 @@ using namespace talvik2d;
 using namespace std::chrono_literals;
 using Kind = CallWatchdog::Event::Kind;
 
+using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = 30s;
+// How late an event may come past its setting: many checks' worth, less than ten times the settings used.
+constexpr double kLateness = 2.0;
 const char* const kStack = "    at spin (main.js:2)\n";
 
 class Watched : public testing::Test {
@@ -40,7 +43,10 @@ protected:
             ++_requests;
         };
         hooks.endRequested = std::move(endRequested);
-        hooks.report = [this](const CallWatchdog::Event& event) { _events.push_back(event); };
+        hooks.report = [this](const CallWatchdog::Event& event) {
+            _events.push_back(event);
+            _toldAfter.push_back(std::chrono::duration<double>(Clock::now() - _callStart).count());
+        };
         _watch = std::make_unique<CallWatchdog>(settings, hooks);
     }
 
@@ -48,6 +54,7 @@ protected:
     // ended it. done() sees the interrupts taken so far.
     bool call(const std::function<bool(int interrupts)>& done) {
         CallWatchdog::Call call;
+        _callStart = Clock::now();
         EXPECT_TRUE(CallWatchdog::inCall());
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         int interrupts = 0;
@@ -72,35 +79,74 @@ protected:
     std::atomic<bool> _interrupt{false};
     std::atomic<int> _requests{0};
     std::vector<CallWatchdog::Event> _events; // this thread only: reports come from onInterrupt
+    std::vector<double> _toldAfter;           // seconds from its call's start to each event
+    Clock::time_point _callStart;
     std::unique_ptr<CallWatchdog> _watch;
 };
 
 TEST_F(Watched, ACallThatRunsLongIsToldOfOnceAndGoesOn) {
-    watch(0.1, 0, [] { return std::string(); });
+    watch(0.3, 0, [] { return std::string(); });
     // Checks go on after the warning: it is not told again.
     EXPECT_TRUE(call([&](int interrupts) { return eventsOf(Kind::SLOW) == 1 && interrupts >= 10; }));
     ASSERT_EQ(_events.size(), 1u);
     EXPECT_EQ(_events[0].kind, Kind::SLOW);
-    EXPECT_DOUBLE_EQ(_events[0].seconds, 0.1);
+    EXPECT_DOUBLE_EQ(_events[0].seconds, 0.3);
     EXPECT_EQ(_events[0].stack, kStack);
     EXPECT_FALSE(CallWatchdog::inCall());
+    EXPECT_GE(_toldAfter[0], 0.3);
+    EXPECT_LT(_toldAfter[0], 0.3 + kLateness);
     EXPECT_FALSE(_watch->ending());
     // The next call is another one: it is told of too.
     EXPECT_TRUE(call([&](int) { return eventsOf(Kind::SLOW) == 2; }));
     EXPECT_EQ(_watch->outcome(), CallWatchdog::Outcome::NONE);
 }
 
-TEST_F(Watched, ACallPastTheBoundIsEndedAndSoIsEveryLongCallAfterIt) {
-    watch(0, 0.1);
+TEST_F(Watched, ACallPastTheBoundIsEndedAndEveryCallAfterItIsRefused) {
+    watch(0.3, 0.6);
     EXPECT_FALSE(call([](int) { return false; }));
-    ASSERT_EQ(_events.size(), 1u);
-    EXPECT_EQ(_events[0].kind, Kind::LIMIT);
-    EXPECT_DOUBLE_EQ(_events[0].seconds, 0.1);
-    EXPECT_EQ(_events[0].stack, kStack);
+    ASSERT_EQ(_events.size(), 2u);
+    EXPECT_EQ(_events[1].kind, Kind::LIMIT);
+    EXPECT_DOUBLE_EQ(_events[1].seconds, 0.6);
+    EXPECT_EQ(_events[1].stack, kStack);
     EXPECT_EQ(_watch->outcome(), CallWatchdog::Outcome::LIMIT);
-    // The run ends: a later call that goes on (the game's exit handlers) is ended at the next check, untold.
+    // The warning first, each at its own time.
+    EXPECT_EQ(_events[0].kind, Kind::SLOW);
+    EXPECT_GE(_toldAfter[0], 0.3);
+    EXPECT_LT(_toldAfter[0], 0.3 + kLateness);
+    EXPECT_GE(_toldAfter[1], 0.6);
+    EXPECT_LT(_toldAfter[1], 0.6 + kLateness);
+    // The run ends: a later call (the game's exit handlers) is refused at its entry, and whatever script code
+    // it runs is ended at its first step, untold.
+    {
+        CallWatchdog::Call later;
+        EXPECT_TRUE(later.refused());
+        EXPECT_TRUE(_interrupt.exchange(false));
+        EXPECT_FALSE(_watch->onInterrupt([] { return std::string(kStack); }));
+    }
     EXPECT_FALSE(call([](int) { return false; }));
-    EXPECT_EQ(_events.size(), 1u);
+    EXPECT_EQ(_events.size(), 2u);
+}
+
+// Only the outermost call's end reaches the checkpoint, still inside the call.
+TEST(CallWatchdogCheckpoint, RunsAtTheEndOfTheOutermostCall) {
+    static int runs = 0;
+    static bool inside = false;
+    CallWatchdog::setCheckpoint([] {
+        ++runs;
+        inside = CallWatchdog::inCall();
+    });
+    {
+        CallWatchdog::Call outer;
+        {
+            CallWatchdog::Call nested;
+            EXPECT_FALSE(nested.refused());
+        }
+        EXPECT_EQ(runs, 0);
+    }
+    CallWatchdog::setCheckpoint(nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(inside);
+    EXPECT_FALSE(CallWatchdog::inCall());
 }
 
 TEST_F(Watched, AnEndAskedForWhileACallRunsEndsIt) {

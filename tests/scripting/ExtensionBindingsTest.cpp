@@ -9,10 +9,13 @@
 #include "device/FileUtils.h"
 #include "net/HttpClient.h"
 #include "net/NetTestSupport.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/MD5.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/extension/JSBExtensionManual.h"
 #include "scripting/js-bindings/manual/ui/JSBUiManual.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
+#include "extensions/scroll-views/TableView.h"
 
 void js_talvik2dx_extension_register(JSContext* cx, JS::Handle<JSObject*> global);
 void js_talvik2dx_ui_register(JSContext* cx, JS::Handle<JSObject*> global);
@@ -193,6 +196,37 @@ TEST_F(ExtensionBindings, ControlCallbacksGetTheControlAndTheEventWithTheirTarge
          "second:true:1,remover,remover"},
     };
     expectResults(cases);
+}
+
+// A data source's answers are converted inside the call the watch sees: the engine's own reload (outside any
+// script) runs their valueOf there too.
+TEST_F(ExtensionBindings, ADataSourcesAnswersAreConvertedInsideAWatchedCall) {
+    defineInWatchedCall();
+    ASSERT_TRUE(core()->evalString(R"JS(
+        var seen = [];
+        function answer(name, value) {
+            return { valueOf: function () { seen.push(name + ':' + inWatchedCall()); return value; } };
+        }
+        var source = {
+            numberOfCellsInTableView: function () { return answer('count', 3); },
+            tableCellSizeForIndex: function () { return {width: answer('width', 100), height: 10}; },
+            tableCellAtIndex: function (t) { return t.dequeueCell() || new zq.TableViewCell(); }
+        };
+        var table = zq.TableView.create(source, {width: 100, height: 40});
+        scene.addChild(table);
+        seen = [];
+    )JS"));
+    JS::RootedValue table(cx());
+    ASSERT_TRUE(JS_GetProperty(cx(), global(), "table", &table));
+    ASSERT_TRUE(table.isObject());
+    talvik2d::JSBProxy* proxy = talvik2d::jsb_proxy_for_js(&table.toObject());
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_FALSE(talvik2d::CallWatchdog::inCall());
+    static_cast<talvik2d::extension::TableView*>(proxy->native)->reloadData();
+    const std::string seen = evalToString("seen.join()");
+    EXPECT_NE(seen.find("count:true"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("width:true"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find(":false"), std::string::npos) << seen;
 }
 
 TEST_F(ExtensionBindings, AScrollViewsSecondDelegateReplacesTheFirst) {

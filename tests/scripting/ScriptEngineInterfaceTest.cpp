@@ -2,6 +2,7 @@
 #include "ScriptTestFixture.h"
 
 #include "runtime/AutoreleasePool.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Ref.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
@@ -83,6 +84,38 @@ TEST_F(EngineInterface, NodeEventsCallScriptOverridesOnly) {
     Thing unseen;
     EXPECT_EQ(nodeEvent(&unseen, kNodeOnEnter), 0);
     EXPECT_EQ(jsb_proxy_for_native(&unseen), nullptr);
+}
+
+// The look-ups of a script's overrides may run its getters: they run inside the call the watch sees, as the
+// overrides do.
+TEST_F(EngineInterface, EventsReadTheScriptsOverridesInsideAWatchedCall) {
+    defineInWatchedCall();
+    Thing node, component, action;
+    expose("node", &node);
+    expose("component", &component);
+    expose("action", &action);
+    evalToString("var seen = [];"
+                 "function watchedGetter(name) { return { get: function () {"
+                 " seen.push(name + ':' + inWatchedCall()); return function () {}; } }; }"
+                 "Object.defineProperty(node, 'onExit', watchedGetter('onExit'));"
+                 "Object.defineProperty(component, 'update', watchedGetter('component'));"
+                 "Object.defineProperty(action, 'update', watchedGetter('action'));");
+    ASSERT_FALSE(CallWatchdog::inCall());
+    nodeEvent(&node, kNodeOnExit);
+    int code = 4;
+    BasicScriptData componentData(&component, &code);
+    ScriptEvent componentEvent(kComponentEvent, &componentData);
+    core()->sendEvent(&componentEvent);
+    float time = 0.5f;
+    int actionCode = 0;
+    ActionObjectScriptData actionData(&action, &actionCode, &time);
+    ScriptEvent actionEvent(kActionEvent, &actionData);
+    core()->sendEvent(&actionEvent);
+    const std::string seen = evalToString("seen.join()");
+    EXPECT_NE(seen.find("onExit:true"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("component:true"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("action:true"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find(":false"), std::string::npos) << seen;
 }
 
 TEST_F(EngineInterface, ComponentAndActionEvents) {

@@ -11,6 +11,7 @@
 #include <js/Conversions.h>
 #include <js/GCAPI.h>
 
+#include "runtime/CallWatchdog.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "device/FileUtils.h"
 #include "device/linux/FileUtilsApple.h"
@@ -109,6 +110,14 @@ std::string ScriptTest::takeError() {
     JS_ClearPendingException(cx());
     JS_SetProperty(cx(), global(), "raised", exception);
     return evalToString("raised instanceof Error ? raised.message : String(raised)");
+}
+
+void ScriptTest::defineInWatchedCall() {
+    auto native = [](JSContext*, unsigned argc, JS::Value* vp) {
+        JS::CallArgsFromVp(argc, vp).rval().setBoolean(talvik2d::CallWatchdog::inCall());
+        return true;
+    };
+    ASSERT_TRUE(JS_DefineFunction(cx(), global(), "inWatchedCall", native, 0, 0));
 }
 
 void ScriptTest::compactingGC() {

@@ -46,6 +46,10 @@ protected:
     // Runs body with standard output captured and returns what was written.
     static std::string captureLog(const std::function<void()>& body);
 
+    // Defines the global function inWatchedCall(): whether the script runs inside a call the watch on long
+    // calls sees (CallWatchdog::inCall).
+    void defineInWatchedCall();
+
     // A non-incremental, compacting collection of the whole heap.
     void compactingGC();
 

@@ -9,6 +9,7 @@
 #include <js/Conversions.h>
 #include <js/GCAPI.h>
 
+#include "runtime/CallWatchdog.h"
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/objects/JSBNativeRefs.h"
@@ -380,6 +381,7 @@ void registerClass(JSContext* cx, JS::HandleObject ns, const ClassSpec& spec) {
             cx, JS::ObjectOrNullValue(extendHelperFor(cx, global, spec.ns, spec.classNs ? spec.classNs : spec.ns)));
         JS::RootedValue name(cx, std_string_to_jsval(cx, spec.scriptName));
         JS::RootedValue ignored(cx);
+        CallWatchdog::Call call; // the start-up script's helper
         if (helper.isObject() && !JS_CallFunctionValue(cx, nullptr, helper, JS::HandleValueArray(name), &ignored))
             jsb_report_pending_exception(cx);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/WebSocket.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
@@ -77,6 +78,8 @@ private:
     void call(WebSocket* ws, const char* type, const char* handler, JS::HandleValue data) {
         if (!jsb_proxy_for_native(ws)) return;
         JSContext* cx = ScriptingCore::getInstance()->getContext();
+        // Setting the event's fields may run a setter the script put on Object.prototype.
+        CallWatchdog::Call call;
         JSAutoRealm realm(cx, ScriptingCore::getInstance()->getGlobalObject());
         JS::RootedObject event(cx, JS_NewPlainObject(cx));
         if (!event) return;
