@@ -252,7 +252,9 @@ require("hostile.js");
     var urls = ['"http://127.0.0.1:9/"', '"ws://127.0.0.1:9/"', '"127.0.0.1:9"', '"http://127.0.0.1:9/' +
         'x?y=%00"', '""'];
     var hostileObjects = ["{}", "H.cyclic()", "H.thrower()", "H.throwerFn", "H.throwerArray", "[null, undefined]",
-        "new Proxy([], {})", "[H.cyclic()]"];
+        "new Proxy([], {})", "[H.cyclic()]", "H.thenable(1)", "H.badThenable()", "H.generator()",
+        "H.asyncGenerator()", "Promise.resolve(2)", "H.rejected()", "new Proxy(function () {}, {})",
+        "(async function () {})", "(function* () {})", "Symbol.iterator", "-(2n ** 63n)"];
     function typedArray() { return "H.typed[" + below(8) + "]"; }
     // Counts a binding may take as they come: near 2^31 and 2^32, on either side, and ones a loop or an
     // allocation of that many items would take long over.
@@ -359,7 +361,8 @@ require("hostile.js");
         var body = [];
         for (var n = 1 + below(3); n > 0; n--) body.push("try { " + statement(ctx.depth + 1, calm) + " } catch (e) {}");
         var result = pick(["true", "false", "undefined", "1", "null"]);
-        return "H.cb(" + id + ", function (a, b) { " + body.join(" ") + " }, " + result + ")";
+        var maker = chance(0.25) ? "H.acb(" : "H.cb(";
+        return maker + id + ", function (a, b) { " + body.join(" ") + " }, " + result + ")";
     }
 
     // ---- statements ----
@@ -455,6 +458,11 @@ require("hostile.js");
             ctx.text = fn.text;
             var made2 = fn.text + "(" + argumentList(fn.length, ctx) + ")";
             return into + (chance(0.05) ? "H.keepStale(" + made2 + ")" : made2);
+        }
+        if (kind >= 96) {
+            // Later, as a promise job: a reaction, an await, an async generator's step or a generator's.
+            var body = "try { " + statement(depth + 1, calm) + " } catch (e) {}";
+            return into + "H.job(" + below(H.jobKinds) + ", " + argument(ctx) + ", function (a) { " + body + " })";
         }
         if (kind < 88 && singletons.length) {
             var path = pick(singletons);

@@ -45,6 +45,27 @@ var H = (function () {
         new Float32Array(16), new Uint8Array(0), new Uint16Array(6), new Int32Array(1024), new Float64Array(4),
         new Uint8ClampedArray(4), new ArrayBuffer(64), new DataView(new ArrayBuffer(8)),
     ];
+    // The language's own kinds: thenables (one whose "then" throws), generator objects, promises.
+    H.thenable = function (value) {
+        return {then: function (resolve) { resolve(value); }};
+    };
+    H.badThenable = function () {
+        return Object.defineProperty({}, "then", {get: thrown});
+    };
+    var generated = new WeakSet();
+    H.generator = function () {
+        var g = (function* () { var x = yield 1; yield x; return 3; })();
+        generated.add(g);
+        return g;
+    };
+    H.asyncGenerator = function () {
+        return (async function* () { yield 1; await null; yield 2; })();
+    };
+    H.rejected = function () {
+        var p = Promise.reject(new Error("fuzz rejection"));
+        p.catch(function () {});
+        return p;
+    };
     // Every key a conversion may read, as a getter that runs ACT first; valueOf and toString do the same.
     var keys = ["x", "y", "z", "w", "width", "height", "r", "g", "b", "a", "src", "dst", "length", "0", "1",
                 "name", "tag", "duration", "fontName", "fontSize"];
@@ -243,6 +264,44 @@ var H = (function () {
             return result;
         };
     };
+
+    // The same as an async function: the engine gets a promise back, and BODY runs after an await, as a job.
+    H.acb = function (id, body, result) {
+        var runs = 0;
+        return async function () {
+            if (H.done || runs++ >= 8) return result;
+            if (!H.quiet) say("fuzz: in async callback of #" + id);
+            await null;
+            if (H.done) return result;
+            try { body.apply(this, arguments); } catch (e) {}
+            return result;
+        };
+    };
+
+    // ---- jobs: BODY runs later, as a promise job, while the run lasts ----
+    // HOW: 0 a reaction to VALUE, 1 a reaction through a thenable of VALUE, 2 after an await of VALUE in an
+    // async function, 3 in each step of an async generator's for await, 4 in Promise.all over VALUE and a
+    // thenable, 5 at once for each value of a generator (VALUE itself when it is one of H.generator's).
+    H.job = function (how, value, body) {
+        function run(a) {
+            if (H.done) return a;
+            try { body.call(this, a); } catch (e) {}
+            return a;
+        }
+        function quiet() {}
+        switch (how) {
+        case 0: return Promise.resolve(value).then(run, quiet);
+        case 1: return Promise.resolve(H.thenable(value)).then(run, quiet);
+        case 2: return (async function () { await value; return run(value); })().catch(quiet);
+        case 3: return (async function () { for await (var v of H.asyncGenerator()) run(v); })().catch(quiet);
+        case 4: return Promise.all([value, H.thenable(value)]).then(run, quiet);
+        default:
+            var n = 0;
+            for (var v of generated.has(value) ? value : H.generator()) if (n++ < 4) run(v);
+            return n;
+        }
+    };
+    H.jobKinds = 6;
 
     // ---- callbacks that turn on what calls them ----
     // KIND is what registers the callback; ACT is what the callback does to its own owner (the action,

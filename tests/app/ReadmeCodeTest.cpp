@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -100,13 +101,14 @@ enum class Treatment {
     SCRIPT,       // script lines: played in one scratch game, after a prelude that makes the names they use
     FIRST_GAME,   // the first game: the sample's main.js, which FirstGame.TheReadmesGameIsTheSampleAndItPlays plays
     CONSUMER,     // the embedding lines: those of the outside project that `make test` builds (tests/consumer)
+    GAME_FILE,    // a file of the game the script blocks play in, under the name `shows` gives
 };
 
 struct Handling {
     const char* firstLine; // the block's first line, as the README has it
     Treatment treatment;
     const char* why;
-    const char* shows = nullptr; // a script block's effect: text the run's output holds
+    const char* shows = nullptr; // a script block's effect: text the run's output holds (a game file's name)
 };
 
 const Handling kHandlings[] = {
@@ -129,6 +131,12 @@ const Handling kHandlings[] = {
     {"var name = zqui.EditBox.create({width: 200, height: 32}, zqui.Scale9Sprite.create());", Treatment::SCRIPT,
      "a script snippet"},
     {"var bridge = new JavaScriptObjCBridge();", Treatment::SCRIPT, "a script snippet", "running on "},
+    {"// A callback API as a promise: the scheduler's one-shot call, awaited in an async function.", Treatment::SCRIPT,
+     "a script snippet", "intro: waited 0.05 s\n"},
+    {"// src/score.js: a file that hands a function to whoever requires it", Treatment::GAME_FILE,
+     "the file the next block requires", "src/score.js"},
+    {"var score = require('src/score.js');", Treatment::SCRIPT, "a script snippet",
+     "best score: 120, and the file's globals are there\n"},
     {"add_subdirectory(talvik)", Treatment::CONSUMER, "building an outside project takes minutes"},
     {"make fuzz-smoke", Treatment::MAKE_TARGETS, "builds the fuzz targets with clang and fuzzes for minutes"},
     {"make fuzz TARGET=image SECONDS=3600", Treatment::MAKE_TARGETS, "fuzzes for an hour"},
@@ -210,6 +218,7 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
     std::string scripts = kScriptPrelude;
     std::string expected;
     std::vector<std::string> shown;
+    std::map<std::string, std::string> gameFiles;
     int playerBlocks = 0;
     for (size_t b = 0; b < blocks.size(); ++b) {
         const CodeBlock& block = blocks[b];
@@ -239,6 +248,9 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
             if (handling->shows) shown.push_back(handling->shows);
             break;
         }
+        case Treatment::GAME_FILE:
+            gameFiles[handling->shows] = block.text;
+            break;
         case Treatment::FIRST_GAME:
             EXPECT_EQ(block.text, testkit::fileBytes(kRoot + "/samples/first-game/main.js"));
             break;
@@ -264,10 +276,10 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
     // enough for the sound to end.
     const std::string font = testkit::fileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ASSERT_FALSE(font.empty());
-    const std::string game = testkit::makeGameFolder(
-        "readme-scripts", {{"main.js", scripts},
-                           {"res/click.wav", testkit::fileBytes(kRoot + "/samples/first-game/res/click.wav")},
-                           {"res/title.ttf", font}});
+    gameFiles["main.js"] = scripts;
+    gameFiles["res/click.wav"] = testkit::fileBytes(kRoot + "/samples/first-game/res/click.wav");
+    gameFiles["res/title.ttf"] = font;
+    const std::string game = testkit::makeGameFolder("readme-scripts", gameFiles);
     const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 30 --size 64x64", 120);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(testkit::linesWithPrefix(run.output, "readme: "), expected) << run.output;

@@ -217,12 +217,15 @@ public:
     std::map<std::string, int> lookups;
 };
 
-// A run or a require resolves its script's file once, compiled form or source, first run or cached; the
-// compiled form's miss is the costly one (every search path is tried again each time).
+// A run or a require resolves each of its script's names once, compiled form and source, first run or cached,
+// a compiled form that does not decode included (its source runs); the compiled form's miss is the costly one
+// (every search path is tried again each time).
 TEST_F(CompiledScript, EachRunResolvesItsFileOnce) {
     writeFile("plain.js", "var plainRuns = (typeof plainRuns === 'number' ? plainRuns : 0) + 1; plainRuns");
     writeFile("tool/made.js", "'made'");
     ASSERT_EQ(runTool("tool"), 0);
+    writeFile("bad/damaged.js", "'from the source'");
+    writeFile("bad/damaged.jsc", "TJSC not a container");
     CountingFiles* files = CountingFiles::install(_root);
     struct Restore {
         ~Restore() { FileUtils::setDelegate(nullptr); }
@@ -231,22 +234,26 @@ TEST_F(CompiledScript, EachRunResolvesItsFileOnce) {
     struct Case {
         const char* script;
         const char* expected;
-        const char* compiledKey;
+        const char* name;
     };
     const Case cases[] = {
-        {"require('plain.js')", "1", "plain.jsc"},
-        {"require('plain.js')", "2", "plain.jsc"},
-        {"require('tool/made.js')", "made", "tool/made.jsc"},
-        {"require('tool/made.js')", "made", "tool/made.jsc"},
+        {"require('plain.js')", "1", "plain"},
+        {"require('plain.js')", "2", "plain"},
+        {"require('tool/made.js')", "made", "tool/made"},
+        {"require('tool/made.js')", "made", "tool/made"},
+        {"require('bad/damaged.js')", "from the source", "bad/damaged"},
+        {"require('bad/damaged.js')", "from the source", "bad/damaged"},
     };
     for (const Case& row : cases) {
         files->lookups.clear();
         EXPECT_EQ(evalToString(row.script), row.expected) << row.script;
-        EXPECT_EQ(files->lookups[row.compiledKey], 1) << row.script;
+        EXPECT_EQ(files->lookups[std::string(row.name) + ".jsc"], 1) << row.script;
+        EXPECT_EQ(files->lookups[std::string(row.name) + ".js"], 1) << row.script;
     }
     files->lookups.clear();
     EXPECT_TRUE(core()->runScript("plain.js"));
     EXPECT_EQ(files->lookups["plain.jsc"], 1);
+    EXPECT_EQ(files->lookups["plain.js"], 1);
     EXPECT_EQ(evalToInt("plainRuns"), 3);
 }
 

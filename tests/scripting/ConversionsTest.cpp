@@ -3,14 +3,17 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <js/Array.h>
 
 #include "runtime/AutoreleasePool.h"
 #include "scripting/js-bindings/manual/conversions/JSUtf8String.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
 using namespace talvik2d;
 using scripttest::ScriptTest;
@@ -362,6 +365,107 @@ TEST_F(Conversions, GeometryToScript) {
     }
     // Properties are permanent.
     EXPECT_EQ(evalToString("delete converted.x; converted.x"), "0");
+}
+
+} // namespace
+
+namespace {
+
+// Each conversion kind of the bindings, run on one value: true when it converted. A refusal may leave the
+// engine's error pending (the binding reports it), which the table takes off.
+// What the language lets through a kind: a number or a text refuses symbols and BigInts; a 64-bit number
+// reads the value's decimal text, which a BigInt has and a symbol does not.
+enum class Takes { Any, NumberOrText, DecimalText };
+struct Kind {
+    const char* name;
+    bool (*convert)(JSContext* cx, JS::HandleValue v);
+    Takes takes;
+};
+
+template <class T> bool viaArg(JSContext* cx, JS::HandleValue v) {
+    jsb::Arg<T> arg;
+    return arg.from(cx, v) == jsb::Converted::Ok;
+}
+template <class T, bool (*F)(JSContext*, JS::HandleValue, T*)> bool via(JSContext* cx, JS::HandleValue v) {
+    T out{};
+    return F(cx, v, &out);
+}
+
+const Kind kKinds[] = {
+    {"bool", &viaArg<bool>, Takes::Any},
+    {"double", &viaArg<double>, Takes::NumberOrText},
+    {"float", &viaArg<float>, Takes::NumberOrText},
+    {"text", &viaArg<jsb::CString>, Takes::NumberOrText},
+    {"ranged", &viaArg<jsb::Ranged<0, 10>>, Takes::NumberOrText},
+    {"point", &viaArg<jsb::Point>, Takes::Any},
+    {"callable", &viaArg<jsb::Fn<void()>>, Takes::Any},
+    {"int32", &via<int32_t, jsval_to_int32>, Takes::NumberOrText},
+    {"uint32", &via<uint32_t, jsval_to_uint32>, Takes::NumberOrText},
+    {"uint16", &via<uint16_t, jsval_to_uint16>, Takes::NumberOrText},
+    {"ssize", &via<ssize_t, jsval_to_ssize>, Takes::NumberOrText},
+    {"long", &via<long, jsval_to_long>, Takes::DecimalText},
+    {"long long", &via<long long, jsval_to_long_long>, Takes::DecimalText},
+    {"size_t", &via<size_t, jsval_to_size_t>, Takes::DecimalText},
+    {"std::string", &via<std::string, jsval_to_std_string>, Takes::NumberOrText},
+    {"whole string", &via<std::string, jsval_to_std_string_whole>, Takes::NumberOrText},
+    {"strings", &via<std::vector<std::string>, jsval_to_std_vector_string>, Takes::Any},
+    {"ints", &via<std::vector<int>, jsval_to_std_vector_int>, Takes::Any},
+    {"floats", &via<std::vector<float>, jsval_to_std_vector_float>, Takes::Any},
+    {"Value", &via<Value, jsval_to_Value>, Takes::Any},
+    {"ValueVector", &via<ValueVector, jsval_to_ValueVector>, Takes::Any},
+    {"ValueMap", &via<ValueMap, jsval_to_ValueMap>, Takes::Any},
+    {"int-key map", &via<IntKeyValueMap, jsval_to_ValueMapIntKey>, Takes::Any},
+    {"string map", &via<std::map<std::string, std::string>, jsval_to_std_map_string_string>, Takes::Any},
+    {"Vec2", &via<Vec2, jsval_to_Vec2>, Takes::Any},
+    {"Rect", &via<Rect, jsval_to_Rect>, Takes::Any},
+    {"Color4F", &via<RgbaFloatColor, jsval_to_Color4F>, Takes::Any},
+    {"AffineTransform", &via<AffineTransform, jsval_to_AffineTransform>, Takes::Any},
+    {"Mat4", &via<Mat4, jsval_to_Mat4>, Takes::Any},
+    {"OBB", &via<OBB, jsval_to_OBB>, Takes::Any},
+    {"Ray", &via<Ray, jsval_to_Ray>, Takes::Any},
+    {"Vec2 list", &via<std::vector<Vec2>, jsval_to_Vec2_vector>, Takes::Any},
+    {"Acceleration", &via<Acceleration, jsval_to_Acceleration>, Takes::Any},
+    {"BlendFunc", &via<BlendFunc, jsval_to_BlendFunc>, Takes::Any},
+    {"FontDefinition", &via<FontDefinition, jsval_to_FontDefinition>, Takes::Any},
+    {"opaque", &via<void*, jsval_to_opaque>, Takes::Any},
+};
+
+// Values of the language's own kinds through every conversion kind: a refusal or the language's own result,
+// never a crash and never an error left pending; symbols and BigInts are never numbers or texts.
+TEST_F(Conversions, TheLanguagesOwnKindsOfValuesConvertOrAreRefused) {
+    const char* const values[] = {
+        "(function* () { yield 1; })()",
+        "(async function* () { yield 1; })()",
+        "new Proxy({x: 1, y: 2}, {})",
+        "(function () { var r = Proxy.revocable({}, {}); r.revoke(); return r.proxy; })()",
+        "new Proxy([1, 2], {get: function () { throw new Error('trap'); }})",
+        "new Proxy(function () {}, {})",
+        "Symbol('s')",
+        "Symbol.iterator",
+        "10n",
+        "-(2n ** 70n)",
+        "Promise.resolve(1)",
+        "({then: function (resolve) { resolve(1); }})",
+        "(async function () {})",
+        "[Symbol('in'), 1n]",
+        "({x: Symbol('x'), y: 1n, width: 1n, height: Symbol(), r: 1n})",
+    };
+    for (const char* text : values) {
+        for (const Kind& kind : kKinds) {
+            SCOPED_TRACE(std::string(kind.name) + " of " + text);
+            JS::RootedValue v(cx(), eval(text));
+            const bool converted = kind.convert(cx(), v);
+            JS_ClearPendingException(cx());
+            if (v.isSymbol() && kind.takes != Takes::Any) {
+                EXPECT_FALSE(converted);
+            }
+            if (v.isBigInt() && kind.takes == Takes::NumberOrText) {
+                EXPECT_FALSE(converted);
+            }
+            // The engine is still whole: the next script runs.
+            EXPECT_EQ(evalToString("'still ' + 'running'"), "still running");
+        }
+    }
 }
 
 } // namespace

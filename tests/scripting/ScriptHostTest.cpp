@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <js/Promise.h>
+
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 
 using namespace talvik2d;
@@ -107,6 +109,59 @@ TEST_F(ScriptHost, RequireCompilesOnceAndRunsEveryTime) {
     // Dropping it from the cache compiles the new text on the next run.
     EXPECT_EQ(evalToString("__cleanScript('lib/counter.js'); require('lib/counter.js')"), "v2");
     EXPECT_EQ(core()->getScriptCacheSize(), 1u);
+}
+
+// A file written for module loaders hands its exports back; one without them still gives its completion value,
+// and every file's declarations land in the global scope as before. The names are only there while it runs.
+TEST_F(ScriptHost, RequireHandsBackAFilesExports) {
+    startHost();
+    writeFile("lib/vec.js", "module.exports = { add: function (a, b) { return a + b; } };");
+    writeFile("lib/named.js", "var namedGlobal = 'global too'; exports.twice = function (x) { return 2 * x; };");
+    writeFile("lib/plain.js", "var plainGlobal = 7; plainGlobal * 6");
+    writeFile("lib/outer.js", "var inner = require('lib/vec.js'); exports.sum = inner.add(1, 1) + typeof module;");
+    writeFile("lib/point.js", "module.exports = function Point(x) { this.x = x; };");
+    writeFile("lib/throws.js", "module.exports = 1; throw new Error('half way');");
+    writeFile("lib/counted.js", "var countedRuns = (typeof countedRuns === 'number' ? countedRuns : 0) + 1;"
+                                "module.exports = { runs: countedRuns };");
+    struct Case {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"require('lib/vec.js').add(2, 3)", "5"},
+        {"require('lib/named.js').twice(4) + ',' + namedGlobal", "8,global too"},
+        {"require('lib/plain.js') + ',' + plainGlobal", "42,7"},
+        {"require('lib/outer.js').sum", "2object"},
+        {"new (require('lib/point.js'))(3).x", "3"},
+        // A file that throws ends the script that required it (its error is reported); the names go all the same.
+        {"require('lib/throws.js')", "<failed>"},
+        {"typeof module + ',' + typeof exports", "undefined,undefined"},
+        {"require('lib/counted.js').runs + ',' + require('lib/counted.js').runs", "1,2"},
+        {"require('lib/vec.js'); typeof module + ',' + typeof exports", "undefined,undefined"},
+        // A game's own global of that name is lent to the file and given back.
+        {"var module = 'mine'; require('lib/vec.js').add(1, 2) + ',' + module", "3,mine"},
+    };
+    for (const Case& c : cases) {
+        std::string result;
+        std::string out = captureLog([&] { result = evalToString(c.script); });
+        EXPECT_EQ(result, c.expected) << c.script << "\n" << out;
+    }
+}
+
+// Scripts are no modules: import() settles at once as rejected, with a reason that says how files load.
+TEST_F(ScriptHost, DynamicImportIsARejectedPromiseThatNamesRequire) {
+    startHost();
+    writeFile("other.js", "var otherRan = true;");
+    JS::RootedValue promise(cx());
+    ASSERT_TRUE(core()->evalString("import('other.js')", &promise));
+    ASSERT_TRUE(promise.isObject());
+    JS::RootedObject object(cx(), &promise.toObject());
+    ASSERT_TRUE(JS::IsPromiseObject(object));
+    EXPECT_EQ(JS::GetPromiseState(object), JS::PromiseState::Rejected);
+    JS::RootedValue reason(cx(), JS::GetPromiseResult(object));
+    JS_SetProperty(cx(), global(), "reason", reason);
+    EXPECT_EQ(evalToString("reason instanceof Error ? reason.message : String(reason)"),
+              "import() is not supported: scripts are classic scripts, loaded with require(path)");
+    EXPECT_EQ(evalToString("typeof otherRan"), "undefined");
 }
 
 TEST_F(ScriptHost, RequireOfAMissingFileNamesThePathItLookedFor) {

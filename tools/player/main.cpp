@@ -33,6 +33,7 @@
 #include "device/linux/ZQEAGLView.h"
 #include "device/linux/ZQES2Renderer.h"
 #include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
+#include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/host/ScriptLogEcho.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/Renderer.h"
@@ -476,9 +477,11 @@ int main(int argc, char** argv) {
 
     using namespace talvik2d;
     if (options.seed >= 0) {
-        // Every random source the engine owns: the C library's and the one of the 3D particles.
+        // Every random source the engine owns: the C library's, the one of the 3D particles and the scripts'
+        // Math.random.
         std::srand(static_cast<unsigned int>(options.seed));
         RandomSource::getEngine().seed(static_cast<uint32_t>(options.seed));
+        ScriptingCore::setRandomSeed(options.seed);
     }
     jsb_set_log_echo(true);
     if (options.driverHeap) GLHeapProbe::start(); // before the first GL call

@@ -5,6 +5,7 @@
 #include <js/Debug.h>
 #include <js/GlobalObject.h>
 #include <js/Initialization.h>
+#include <js/Modules.h>
 #include <js/Realm.h>
 #include <js/Warnings.h>
 
@@ -24,7 +25,54 @@ constexpr size_t kNativeStackQuota = 500000;
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
 
+// Scripts are classic scripts loaded by require: import() settles its promise as rejected with why (the
+// engine rejects it with the error pending when the hook fails).
+bool refuseDynamicImport(JSContext* cx, JS::HandleValue, JS::HandleObject, JS::HandleObject) {
+    JS_ReportErrorASCII(cx, "import() is not supported: scripts are classic scripts, loaded with require(path)");
+    return false;
+}
+
+// Math.random under a seed: xorshift128+, its state spread from the seed by splitmix64, doubles of 53 bits
+// in [0, 1). One state for the one context; each new global starts it again.
+long long s_randomSeed = -1;
+uint64_t s_randomState[2] = {0, 0};
+
+uint64_t splitMix64(uint64_t& x) {
+    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+double nextSeededRandom() {
+    uint64_t s1 = s_randomState[0];
+    const uint64_t s0 = s_randomState[1];
+    const uint64_t sum = s0 + s1;
+    s_randomState[0] = s0;
+    s1 ^= s1 << 23;
+    s_randomState[1] = s1 ^ s0 ^ (s1 >> 17) ^ (s0 >> 26);
+    return static_cast<double>(sum >> 11) * (1.0 / 9007199254740992.0);
+}
+
+bool seededMathRandom(JSContext*, unsigned argc, JS::Value* vp) {
+    JS::CallArgsFromVp(argc, vp).rval().setDouble(nextSeededRandom());
+    return true;
+}
+
+bool seedMathRandom(JSContext* cx, JS::HandleObject global) {
+    uint64_t x = static_cast<uint64_t>(s_randomSeed);
+    s_randomState[0] = splitMix64(x);
+    s_randomState[1] = splitMix64(x);
+    JS::RootedValue math(cx);
+    if (!JS_GetProperty(cx, global, "Math", &math) || !math.isObject()) return false;
+    JS::RootedObject mathObject(cx, &math.toObject());
+    // The standard attributes of a built-in method: writable and configurable, not enumerable.
+    return JS_DefineFunction(cx, mathObject, "random", &seededMathRandom, 0, 0) != nullptr;
+}
+
 } // namespace
+
+void JSEngineSetup::setRandomSeed(long long seed) { s_randomSeed = seed; }
 
 bool JSEngineSetup::buildId(JS::BuildIdCharVector* out) {
     std::string id = buildIdText();
@@ -78,6 +126,7 @@ JSContext* JSEngineSetup::createContext() {
     JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_ION_ENABLE, 1);
     JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_BASELINE_ENABLE, 1);
     JS::SetWarningReporter(cx, &jsb_report_warning);
+    JS::SetModuleDynamicImportHook(JS_GetRuntime(cx), &refuseDynamicImport);
     return cx;
 }
 
@@ -88,6 +137,7 @@ JSObject* JSEngineSetup::newGlobalObject(JSContext* cx, bool debug) {
     {
         JSAutoRealm realm(cx, global);
         if (!JS::InitRealmStandardClasses(cx)) return nullptr;
+        if (s_randomSeed >= 0 && !seedMathRandom(cx, global)) return nullptr;
         if (!JS_InitReflectParse(cx, global)) JS_ClearPendingException(cx);
         if (debug && !JS_DefineDebuggerObject(cx, global)) return nullptr;
     }

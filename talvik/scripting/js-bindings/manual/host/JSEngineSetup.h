@@ -21,8 +21,11 @@ public:
 
     // A configured context (heap limits, stack quota, compiler switches, warning reporter); null on failure.
     static JSContext* createContext();
-    // A global object with the standard classes; null when the engine refuses.
+    // A global object with the standard classes; null when the engine refuses. With a random seed set, its
+    // Math.random draws from a generator started from the seed.
     static JSObject* newGlobalObject(JSContext* cx, bool debug);
+    // The seed of the Math.random of globals made from now on; negative for the engine's own, unseeded one.
+    static void setRandomSeed(long long seed);
 
     // The text compiled scripts are stamped with: the engine library's version and the pointer width.
     static std::string buildIdText();

@@ -72,22 +72,23 @@ size_t searchRank(const std::string& fullPath) {
 
 // The file a script path runs: its compiled form or its source, whichever an earlier search path holds (a hot
 // update's folder comes first, so a source it delivers wins over a compiled script the game shipped); from
-// one folder, the compiled form.
+// one folder, the compiled form. Each name is resolved once here; every later step takes the full paths.
 struct ScriptFile {
     std::string fullPath;
     bool compiled = false;
+    std::string sourcePath; // the source's full path (empty when unresolved), the fall-back of a compiled form
 };
 ScriptFile scriptFileOf(const char* path) {
     FileUtils* files = FileUtils::getInstance();
-    auto found = [files](const std::string& name) {
-        std::string full = files->fullPathForFilename(name);
+    auto found = [files](const std::string& full) {
         return !full.empty() && files->isFileExist(full) ? full : std::string();
     };
-    const std::string compiled = found(bytecodeKey(path));
-    if (compiled.empty()) return {files->fullPathForFilename(path), false};
-    const std::string source = found(path);
-    if (!source.empty() && searchRank(source) < searchRank(compiled)) return {source, false};
-    return {compiled, true};
+    const std::string compiled = found(files->fullPathForFilename(bytecodeKey(path)));
+    const std::string sourcePath = files->fullPathForFilename(path);
+    if (compiled.empty()) return {sourcePath, false, sourcePath};
+    const std::string source = found(sourcePath);
+    if (!source.empty() && searchRank(source) < searchRank(compiled)) return {source, false, sourcePath};
+    return {compiled, true, sourcePath};
 }
 
 // A script file that cannot be had: "file:0:problem", and the place of the require that asked for it, if a
@@ -102,13 +103,15 @@ void logScriptFileProblem(JSContext* cx, const std::string& file, const char* pr
 }
 
 JSScript* compileSource(JSContext* cx, const char* path, const std::string& fullPath) {
-    if (!FileUtils::getInstance()->isFileExist(path)) {
+    FileUtils* files = FileUtils::getInstance();
+    // A relative name that resolved was found by its resolution; an absolute one resolves to itself, so only
+    // the file system can say.
+    if (fullPath.empty() || (files->isAbsolutePath(path) && !files->isFileExist(fullPath))) {
         // Unresolved, the full path is empty: name what was looked for.
         logScriptFileProblem(cx, fullPath.empty() ? path : fullPath, "can't open the script file");
         return nullptr;
     }
-    FileUtils* files = FileUtils::getInstance();
-    Data source = files->getDataFromFile(path);
+    Data source = files->getDataFromFile(fullPath);
     // Only an empty file reads as no bytes: a folder or a file this process may not read is no script.
     if (source.isNull() && (files->isDirectoryExist(fullPath) || files->getFileSize(fullPath) != 0)) {
         logScriptFileProblem(cx, fullPath, "can't read the script file");
@@ -237,6 +240,8 @@ JSObject* ScriptingCore::newGlobalObject(JSContext* cx, bool debug) {
     return JSEngineSetup::newGlobalObject(cx, debug);
 }
 
+void ScriptingCore::setRandomSeed(long long seed) { JSEngineSetup::setRandomSeed(seed); }
+
 bool ScriptingCore::evalString(const char* string, JS::MutableHandleValue outVal, const char*, JSContext* cx,
                                JSObject* global) {
     if (!cx) cx = _cx;
@@ -267,13 +272,94 @@ bool ScriptingCore::evalString(const char* string) {
 namespace {
 
 // The cached script of a resolved file; a compiled form that did not decode ran as its source.
-JSScript* cachedScriptOf(ScriptCache& cache, const ScriptFile& file, const char* path) {
+JSScript* cachedScriptOf(ScriptCache& cache, const ScriptFile& file) {
     auto it = cache.find(file.fullPath);
     if (it != cache.end()) return it->second->get();
     if (!file.compiled) return nullptr;
-    it = cache.find(FileUtils::getInstance()->fullPathForFilename(path));
+    it = cache.find(file.sourcePath);
     return it != cache.end() ? it->second->get() : nullptr;
 }
+
+// A required file's "module" and "exports": while it runs, the global has a fresh module object whose
+// "exports" is also the global "exports", so a file written for module loaders hands back a value while its
+// top-level declarations still land in the global scope. What the global held under those names before comes
+// back afterwards (nested requires each see their own), unless the file itself replaced the name.
+class ModuleBindings {
+public:
+    ModuleBindings(JSContext* cx, JS::HandleObject global)
+        : _global(cx, global), _module(cx), _exports(cx), _moduleName(cx, "module"), _exportsName(cx, "exports") {}
+
+    bool enter(JSContext* cx) {
+        _exports = JS_NewPlainObject(cx);
+        _module = _exports ? JS_NewPlainObject(cx) : nullptr;
+        if (!_module) return false;
+        JS::RootedValue exports(cx, JS::ObjectValue(*_exports));
+        if (!JS_DefineProperty(cx, _module, "exports", exports, JSPROP_ENUMERATE)) return false;
+        JS::RootedValue module(cx, JS::ObjectValue(*_module));
+        return _moduleName.bind(cx, _global, module) && _exportsName.bind(cx, _global, exports);
+    }
+
+    // The module's exports when the file used them, else the completion value as it is.
+    bool result(JSContext* cx, JS::MutableHandleValue completion) {
+        JS::RootedValue exported(cx);
+        if (!JS_GetProperty(cx, _module, "exports", &exported)) return false;
+        if (!exported.isObject() || &exported.toObject() != _exports) {
+            completion.set(exported);
+            return true;
+        }
+        JS::Rooted<JS::IdVector> keys(cx, JS::IdVector(cx));
+        if (!JS_Enumerate(cx, _exports, &keys)) return false;
+        if (!keys.empty()) completion.set(exported);
+        return true;
+    }
+
+    // With or without an exception pending: putting the names back must not lose the file's error.
+    void leave(JSContext* cx) {
+        JS::RootedValue pending(cx);
+        const bool hadPending = JS_IsExceptionPending(cx) && JS_GetPendingException(cx, &pending);
+        JS_ClearPendingException(cx);
+        _moduleName.restore(cx, _global, _module);
+        _exportsName.restore(cx, _global, _exports);
+        JS_ClearPendingException(cx);
+        if (hadPending) JS_SetPendingException(cx, pending);
+    }
+
+private:
+    struct GlobalName {
+        GlobalName(JSContext* cx, const char* text) : name(text), saved(cx) {}
+
+        bool bind(JSContext* cx, JS::HandleObject global, JS::HandleValue value) {
+            if (!JS_GetOwnPropertyDescriptor(cx, global, name, &saved)) return false;
+            if (saved.isNothing()) {
+                bound = true;
+                return JS_DefineProperty(cx, global, name, value, 0);
+            }
+            // A name the game gave a getter or made read-only keeps what it has.
+            if (!saved->isDataDescriptor() || !saved->writable()) return true;
+            bound = true;
+            return JS_SetProperty(cx, global, name, value);
+        }
+
+        void restore(JSContext* cx, JS::HandleObject global, JSObject* ours) {
+            JS::RootedValue now(cx);
+            if (!bound || !ours || !JS_GetProperty(cx, global, name, &now)) return;
+            if (!now.isObject() || &now.toObject() != ours) return; // the file made the name its own
+            if (saved.isNothing()) {
+                JS_DeleteProperty(cx, global, name);
+                return;
+            }
+            JS::RootedValue before(cx, saved->value());
+            JS_SetProperty(cx, global, name, before);
+        }
+
+        const char* name;
+        JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> saved;
+        bool bound = false;
+    };
+
+    JS::RootedObject _global, _module, _exports;
+    GlobalName _moduleName, _exportsName;
+};
 
 } // namespace
 
@@ -283,7 +369,7 @@ JSScript* ScriptingCore::compileScript(const char* path, JSObject* global, JSCon
     if (!path) return nullptr;
     ScriptCache& cache = scriptCache();
     const ScriptFile file = scriptFileOf(path);
-    if (JSScript* cached = cachedScriptOf(cache, file, path)) return cached;
+    if (JSScript* cached = cachedScriptOf(cache, file)) return cached;
     if (!cx) cx = _cx;
     if (!global && _global) global = *_global;
     if (!cx || !global) return nullptr;
@@ -305,7 +391,7 @@ JSScript* ScriptingCore::compileScript(const char* path, JSObject* global, JSCon
     }
     reportPendingException(cx);
 
-    const std::string fullPath = file.compiled ? FileUtils::getInstance()->fullPathForFilename(path) : file.fullPath;
+    const std::string& fullPath = file.compiled ? file.sourcePath : file.fullPath;
     JS::RootedScript script(cx, compileSource(cx, path, fullPath));
     if (!script) {
         reportPendingException(cx);
@@ -317,7 +403,7 @@ JSScript* ScriptingCore::compileScript(const char* path, JSObject* global, JSCon
 
 JSScript* ScriptingCore::getScript(const char* path) {
     if (!path) return nullptr;
-    return cachedScriptOf(scriptCache(), scriptFileOf(path), path);
+    return cachedScriptOf(scriptCache(), scriptFileOf(path));
 }
 
 size_t ScriptingCore::getScriptCacheSize() const { return scriptCache().size(); }
@@ -353,7 +439,12 @@ bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSC
     JSAutoRealm realm(cx, global);
     CallWatchdog::Call call;
     if (call.refused()) return false;
-    bool ok = JS_ExecuteScript(cx, script, outVal);
+    bool ok;
+    {
+        ModuleBindings module(cx, global);
+        ok = module.enter(cx) && JS_ExecuteScript(cx, script, outVal) && module.result(cx, outVal);
+        module.leave(cx);
+    }
     if (!ok) {
         log("(evaluatedOK == JS_FALSE)");
         reportPendingException(cx);

@@ -72,6 +72,9 @@ public:
     JSContext* getContext() const { return _cx; }
     JS::Handle<JSObject*> getGlobalObject() const;
     static JSObject* newGlobalObject(JSContext* cx, bool debug);
+    // "--seed": Math.random of every global made from now on repeats the sequence of the seed; negative for the
+    // engine's own generator (the default).
+    static void setRandomSeed(long long seed);
 
     bool evalString(const char* string, JS::MutableHandle<JS::Value> outVal, const char* filename = nullptr,
                     JSContext* cx = nullptr, JSObject* global = nullptr);
