@@ -30,6 +30,7 @@
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Configuration.h"
+#include "runtime/RandomSource.h"
 #include "director/Console.h"
 #include "director/DisplayLinkDirector.h"
 #include "runtime/EventCustom.h"
@@ -671,6 +672,8 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
+    // The restarted game draws the random numbers it drew at launch (its particles, its shuffles).
+    RandomSource::rewind();
     RenderState::initialize();
     _textureCache = new TextureCache();
     if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);

@@ -477,8 +477,7 @@ int main(int argc, char** argv) {
     using namespace talvik2d;
     if (options.seed >= 0) {
         // Every random source the engine owns: the C library's and the one of the 3D particles.
-        std::srand(static_cast<unsigned int>(options.seed));
-        RandomSource::getEngine().seed(static_cast<uint32_t>(options.seed));
+        RandomSource::seed(static_cast<uint32_t>(options.seed));
     }
     jsb_set_log_echo(true);
     if (options.driverHeap) GLHeapProbe::start(); // before the first GL call

@@ -1,0 +1,147 @@
+// A game that restarts itself (__restartVM) draws, from then on, what a game that never restarted draws: the
+// restart leaves nothing of the first game behind that the second one would see. The scene has what such
+// games have: a 3D camera, a sky box, a billboard, a falling physics box, a fire of 3D particles, a skeleton
+// and a HUD of the default camera.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "kit/ImageCompare.h"
+#include "kit/PlayerRun.h"
+
+namespace fs = std::filesystem;
+
+namespace restart_game_test {
+
+const std::string kRoot = std::string(TALVIK_FIXTURES_DIR) + "/../..";
+
+// Restarts at its own frame 30 when restart.txt says so and it has not restarted yet; closes at its own frame
+// 40 (a restarted game counts from its new start).
+const char* const kMain = R"JS(var director = zq.Director.getInstance();
+var files = zq.FileUtils.getInstance();
+var size = director.getWinSize();
+var mark = files.getWritablePath() + "restarted.txt";
+var restart = !files.isFileExist(mark) && files.getStringFromFile("restart.txt") === "yes";
+var USER1 = 2;
+function at(x, y, z) { return [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1]; }
+function box(x, y, z) { return jsb.Physics3DShape.createBox({x: x, y: y, z: z}); }
+var scene = new zq.Scene();
+scene.initWithPhysics();
+var world = scene.getPhysics3DWorld();
+var camera = zq.Camera.createPerspective(60, size.width / size.height, 0.5, 200);
+camera.setCameraFlag(USER1);
+camera.setDepth(-1);
+scene.addChild(camera);
+scene.addChild(zq.AmbientLight.create({r: 200, g: 200, b: 200}));
+scene.addChild(zq.DirectionLight.create({x: -0.4, y: -1, z: -0.5}, {r: 255, g: 250, b: 235}));
+var sky = jsb.Skybox.create("res/sky_px.png", "res/sky_nx.png", "res/sky_py.png", "res/sky_ny.png",
+                            "res/sky_pz.png", "res/sky_nz.png");
+sky.setCameraMask(USER1);
+scene.addChild(sky);
+var floor = jsb.Sprite3D.create("res/cube.z3b");
+floor.setScaleX(10); floor.setScaleZ(10);
+floor.setPosition3D({x: 0, y: -0.5, z: 0});
+floor.setCameraMask(USER1);
+scene.addChild(floor);
+world.addPhysics3DObject(jsb.Physics3DRigidBody.create({mass: 0, shape: box(10, 1, 10), originalTransform: at(0, -0.5, 0)}));
+var falling = jsb.PhysicsSprite3D.create("res/cube.z3b", {mass: 1, shape: box(1, 1, 1), originalTransform: at(-2, 5, 0)});
+falling.setSyncFlag(2);
+falling.setCameraMask(USER1);
+scene.addChild(falling);
+var board = jsb.BillBoard.create("res/yellow.png");
+board.setScale(0.25);
+board.setPosition3D({x: 2, y: 2, z: 0});
+board.setCameraMask(USER1);
+scene.addChild(board);
+var fire = jsb.PUParticleSystem3D.create("res/scripts/fire.pu");
+fire.setCameraMask(USER1);
+fire.setPosition3D({x: -3, y: 0, z: -2});
+scene.addChild(fire);
+fire.startParticleSystem();
+var hero = new sp.SkeletonAnimation("res/hero.json", "res/hero.atlas");
+hero.setPosition(size.width - 30, 10);
+hero.setScale(0.3);
+hero.setAnimation(0, "walk", true);
+scene.addChild(hero);
+var hud = zq.Sprite.create("res/hud.png");
+hud.setScale(3);
+hud.setPosition(20, size.height - 20);
+scene.addChild(hud);
+var frames = 0;
+scene.update = function () {
+    ++frames;
+    var angle = frames * 0.02;
+    camera.setPosition3D({x: 12 * Math.sin(angle), y: 4, z: 12 * Math.cos(angle)});
+    camera.lookAt({x: 0, y: 1, z: 0});
+    if (restart && frames === 30) {
+        files.writeStringToFile("yes", mark);
+        log("restart: at frame 30");
+        __restartVM();
+    }
+    if (frames === 40) close();
+};
+scene.scheduleUpdate();
+director.runWithScene(scene);
+)JS";
+
+std::string plainPng(uint8_t r, uint8_t g, uint8_t b) {
+    testkit::RgbaImage image;
+    image.width = image.height = 8;
+    for (int i = 0; i < 64; ++i) image.pixels.insert(image.pixels.end(), {r, g, b, 255});
+    const std::string path = testkit::testOutputDir() + "/restart-plain.png";
+    EXPECT_TRUE(testkit::writePng(path, image));
+    return testkit::fileBytes(path);
+}
+
+int64_t pixelsNear(const testkit::RgbaImage& image, uint8_t r, uint8_t g, uint8_t b) {
+    int64_t count = 0;
+    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+        if (std::abs(image.pixels[i] - r) < 40 && std::abs(image.pixels[i + 1] - g) < 40 &&
+            std::abs(image.pixels[i + 2] - b) < 40)
+            ++count;
+    return count;
+}
+
+TEST(RestartGame, ARestartedGameDrawsTheFramesOfAGameNeverRestarted) {
+    std::map<std::string, std::string> files = {{"main.js", kMain},
+                                                {"res/yellow.png", plainPng(255, 230, 0)},
+                                                {"res/hud.png", plainPng(255, 0, 255)}};
+    for (const char* face : {"px", "nx", "py", "ny", "pz", "nz"})
+        files[std::string("res/sky_") + face + ".png"] =
+            testkit::fileBytes(kRoot + "/samples/hill-walk/res/sky_" + face + ".png");
+    files["res/cube.z3b"] = testkit::fileBytes(kRoot + "/samples/physics3d/res/cube.z3b");
+    files["res/cube.png"] = testkit::fileBytes(kRoot + "/samples/physics3d/res/cube.png");
+    for (const char* part : {"scripts/fire.pu", "materials/showcase.material", "textures/soft_dot.png"})
+        files[std::string("res/") + part] = testkit::fileBytes(kRoot + "/samples/particles/res/" + part);
+    for (const char* part : {"hero.json", "hero.atlas", "hero.png"})
+        files[std::string("res/") + part] = testkit::fileBytes(kRoot + "/samples/stage/res/" + part);
+    for (const auto& file : files) ASSERT_FALSE(file.second.empty()) << file.first;
+
+    testkit::RgbaImage shots[2];
+    for (int restarted = 0; restarted < 2; ++restarted) {
+        SCOPED_TRACE(restarted ? "restarted" : "never restarted");
+        files["restart.txt"] = restarted ? "yes" : "no";
+        const std::string name = restarted ? "restart-game-restarted" : "restart-game-once";
+        const std::string game = testkit::makeGameFolder(name, files);
+        const testkit::ScopedDataHome data(fs::path(game) / "data");
+        const std::string shot = game + "/last.png";
+        const testkit::PlayerRun run =
+            testkit::runPlayer(TALVIK_PLAYER, game,
+                               std::string(testkit::kFramesUntilTheGameCloses) +
+                                   " --seed 7 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'",
+                               120);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(testkit::linesWithPrefix(run.output, "restart: "), restarted ? "restart: at frame 30\n" : "")
+            << run.output;
+        ASSERT_TRUE(testkit::readPng(shot, shots[restarted]));
+        // The billboard and the HUD are there (a sky box drawn over the HUD would hide it).
+        EXPECT_GT(pixelsNear(shots[restarted], 255, 230, 0), 300);
+        EXPECT_GT(pixelsNear(shots[restarted], 255, 0, 255), 300);
+    }
+    EXPECT_TRUE(testkit::imagesMatch(shots[0], shots[1], 0, "restart-game"));
+}
+
+} // namespace restart_game_test
