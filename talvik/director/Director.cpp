@@ -672,7 +672,12 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
-    // The restarted game draws the random numbers it drew at launch (its particles, its shuffles).
+    // The reset left the matrix stacks at identity: the projection a launched director sets comes back, or
+    // every conversion between the view and the scene (touches, convertToGL) reads identity matrices.
+    if (_openGLView) setGLDefaultValues();
+    // The restarted game starts as a launched one: its frames count from 0 (games and shaders time by them),
+    // and it draws the random numbers it drew at launch (its particles, its shuffles).
+    _totalFrames = 0;
     RandomSource::rewind();
     RenderState::initialize();
     _textureCache = new TextureCache();

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "kit/ImageCompare.h"
@@ -18,8 +20,8 @@ namespace restart_game_test {
 
 const std::string kRoot = std::string(TALVIK_FIXTURES_DIR) + "/../..";
 
-// Restarts at its own frame 30 when restart.txt says so and it has not restarted yet; closes at its own frame
-// 40 (a restarted game counts from its new start).
+// Restarts at its own frame 30 when restart.txt says so and it has not restarted yet; converts a point of the
+// view at its frame 35 and closes at its frame 40 (a restarted game counts from its new start).
 const char* const kMain = R"JS(var director = zq.Director.getInstance();
 var files = zq.FileUtils.getInstance();
 var size = director.getWinSize();
@@ -81,6 +83,10 @@ scene.update = function () {
         log("restart: at frame 30");
         __restartVM();
     }
+    if (frames === 35) {
+        var p = director.convertToGL({x: 40, y: 30});
+        log("restart: the view's 40,30 is the scene's " + Math.round(p.x) + "," + Math.round(p.y));
+    }
     if (frames === 40) close();
 };
 scene.scheduleUpdate();
@@ -134,7 +140,10 @@ TEST(RestartGame, ARestartedGameDrawsTheFramesOfAGameNeverRestarted) {
                                    " --seed 7 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'",
                                120);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(testkit::linesWithPrefix(run.output, "restart: "), restarted ? "restart: at frame 30\n" : "")
+        // Touches and conversions of the restarted game read the projection a launched game has.
+        EXPECT_EQ(testkit::linesWithPrefix(run.output, "restart: "),
+                  std::string(restarted ? "restart: at frame 30\n" : "") +
+                      "restart: the view's 40,30 is the scene's 40,90\n")
             << run.output;
         ASSERT_TRUE(testkit::readPng(shot, shots[restarted]));
         // The billboard and the HUD are there (a sky box drawn over the HUD would hide it).
@@ -143,5 +152,65 @@ TEST(RestartGame, ARestartedGameDrawsTheFramesOfAGameNeverRestarted) {
     }
     EXPECT_TRUE(testkit::imagesMatch(shots[0], shots[1], 0, "restart-game"));
 }
+
+// A sample played from a wrapper main.js that restarts it at its frame 30 (when restart.txt says so) and ends
+// it at its frame 70: the restarted run logs and draws what the run that never restarted does. Each sample
+// stands for state a restart once left behind: the demo's touches (the director's projection), the editor
+// scene's armature (its data and sprite frames), the particles (the random sources and the frame count) and
+// the 3D physics (boxes dropped at frame counts).
+const char* const kRestartingWrapper = R"JS(var files = zq.FileUtils.getInstance();
+var mark = files.getWritablePath() + "restarted.txt";
+var restart = !files.isFileExist(mark) && files.getStringFromFile("restart.txt") === "yes";
+var frames = 0;
+log("wrapper: start");
+zq.Director.getInstance().getEventDispatcher().addCustomListener("director_after_update", function () {
+    ++frames;
+    if (restart && frames === 30) {
+        files.writeStringToFile("yes", mark);
+        restart = false;
+        __restartVM();
+    }
+    if (frames === 70) close();
+});
+require("game.js");
+)JS";
+
+class RestartedSample : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RestartedSample, DrawsAndLogsWhatTheSampleNeverRestartedDoes) {
+    const std::string sample = GetParam();
+    testkit::RgbaImage shots[2];
+    std::string logs[2];
+    for (int restarted = 0; restarted < 2; ++restarted) {
+        SCOPED_TRACE(restarted ? "restarted" : "never restarted");
+        const fs::path game =
+            fs::path(testkit::testOutputDir()) / ("restarted-" + sample + (restarted ? "-restarted" : "-once"));
+        fs::remove_all(game);
+        fs::copy(kRoot + "/samples/" + sample, game, fs::copy_options::recursive);
+        fs::rename(game / "main.js", game / "game.js");
+        std::ofstream(game / "main.js") << kRestartingWrapper;
+        std::ofstream(game / "restart.txt") << (restarted ? "yes" : "no");
+        const testkit::ScopedDataHome data(game / "data");
+        const std::string shot = (game / "last.png").string();
+        const testkit::PlayerRun run = testkit::runPlayer(
+            TALVIK_PLAYER, game.string(),
+            std::string(testkit::kFramesUntilTheGameCloses) +
+                " --seed 7 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'",
+            120);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_TRUE(testkit::readPng(shot, shots[restarted]));
+        // The lines from the last start on, but the sound system's (said once a process).
+        const size_t start = run.output.rfind("wrapper: start\n");
+        ASSERT_NE(start, std::string::npos) << run.output;
+        std::istringstream lines(run.output.substr(start));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Audio: ", 0) != 0) logs[restarted] += line + "\n";
+    }
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_TRUE(testkit::imagesMatch(shots[0], shots[1], 0, "restarted-" + sample));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, RestartedSample,
+                         ::testing::Values("demo", "editor-scene", "particles", "physics3d"));
 
 } // namespace restart_game_test
