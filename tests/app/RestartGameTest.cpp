@@ -157,7 +157,7 @@ TEST(RestartGame, ARestartedGameDrawsTheFramesOfAGameNeverRestarted) {
 // it at its frame 70: the restarted run logs and draws what the run that never restarted does. Each sample
 // stands for state a restart once left behind: the demo's touches (the director's projection), the editor
 // scene's armature (its data and sprite frames), the particles (the random sources and the frame count) and
-// the 3D physics (boxes dropped at frame counts).
+// the 2D physics and the settings panel (moves made at frame counts).
 const char* const kRestartingWrapper = R"JS(var files = zq.FileUtils.getInstance();
 var mark = files.getWritablePath() + "restarted.txt";
 var restart = !files.isFileExist(mark) && files.getStringFromFile("restart.txt") === "yes";
@@ -211,6 +211,6 @@ TEST_P(RestartedSample, DrawsAndLogsWhatTheSampleNeverRestartedDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, RestartedSample,
-                         ::testing::Values("demo", "editor-scene", "particles", "physics3d"));
+                         ::testing::Values("demo", "editor-scene", "particles", "physics-toy", "settings"));
 
 } // namespace restart_game_test
