@@ -6,6 +6,7 @@
 #include "device/FileUtils.h"
 #include "device/GLView.h"
 #include "device/ResourceNameMapping.h"
+#include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 #include "physics2d/PhysicsWorld.h"
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
 #include "runtime/CallWatchdog.h"
@@ -115,7 +116,13 @@ void AppDelegate::installScriptHooks() {
     hooks.targetPlatform = [this] { return static_cast<int>(getTargetPlatform()); };
     hooks.requestRestart = [] { Director::getInstance()->restart(); };
     hooks.endDirector = [] { Director::getInstance()->end(); };
-    hooks.relaunch = [this] { applicationDidFinishLaunching(); };
+    hooks.relaunch = [this] {
+        // The armatures' data goes with the game, as the director's caches went at its reset: kept, a loaded
+        // file would not be read again, and its sprite frames, which were in the frame cache that went, would
+        // be missing from the restarted game's armatures (they drew nothing).
+        talvikstudio::ArmatureDataManager::destroyInstance();
+        applicationDidFinishLaunching();
+    };
     hooks.exitProcess = [this](int code) {
         _closed = true;
         if (_exitHandler) {

@@ -91,6 +91,7 @@ private:
                    const std::string& message = "", int curleCode = 0, int curlmCode = 0);
     void createManifests();
     void chooseLocalManifest();
+    void localManifestMissing();
     void releaseManifests();
     bool manifestUrlAllowed(const std::string& url) const;
     void requestVersionFile();

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "device/LoadReport.h"
+
 #include "runtime/Director.h"
 #include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
@@ -85,10 +87,12 @@ void PhysicsSprite::forgetBody(cpBody* body) {
 }
 
 PhysicsSprite* PhysicsSprite::create(const std::string& filename) {
+    LoadReport report("PhysicsSprite"); // the loader the script called, not the sprite underneath
     return physicsSpriteMake([&](PhysicsSprite* s) { return s->initWithFile(filename); });
 }
 
 PhysicsSprite* PhysicsSprite::create(const std::string& filename, const Rect& rect) {
+    LoadReport report("PhysicsSprite");
     return physicsSpriteMake([&](PhysicsSprite* s) { return s->initWithFile(filename, rect); });
 }
 

@@ -8,7 +8,8 @@ var USER1 = 2;
 
 var camera = zq.Camera.createPerspective(55, size.width / size.height, 0.5, 400);
 camera.setCameraFlag(USER1);
-camera.setDepth(1);
+// Drawn before the default camera (depth -1): a HUD of the default camera then shows over the sky box.
+camera.setDepth(-2);
 camera.setPosition3D({x: 0, y: 9, z: 17});
 camera.lookAt({x: 0, y: 1, z: 0});
 scene.addChild(camera);

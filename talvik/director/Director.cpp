@@ -30,6 +30,7 @@
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Configuration.h"
+#include "runtime/RandomSource.h"
 #include "director/Console.h"
 #include "director/DisplayLinkDirector.h"
 #include "runtime/EventCustom.h"
@@ -671,6 +672,13 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
+    // The reset left the matrix stacks at identity: the projection a launched director sets comes back, or
+    // every conversion between the view and the scene (touches, convertToGL) reads identity matrices.
+    if (_openGLView) setGLDefaultValues();
+    // The restarted game starts as a launched one: its frames count from 0 (games and shaders time by them),
+    // and it draws the random numbers it drew at launch (its particles, its shuffles).
+    _totalFrames = 0;
+    RandomSource::rewind();
     RenderState::initialize();
     _textureCache = new TextureCache();
     if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "device/LoadReport.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "runtime/Director.h"
@@ -35,10 +36,12 @@ BillBoard* BillBoard::create(Mode mode) {
 }
 
 BillBoard* BillBoard::create(const std::string& filename, Mode mode) {
+    LoadReport report("BillBoard"); // the loader the script called, not the sprite underneath
     return createBillBoard(mode, [&](BillBoard* b) { return b->initWithFile(filename); });
 }
 
 BillBoard* BillBoard::create(const std::string& filename, const Rect& rect, Mode mode) {
+    LoadReport report("BillBoard");
     return createBillBoard(mode, [&](BillBoard* b) { return b->initWithFile(filename, rect); });
 }
 

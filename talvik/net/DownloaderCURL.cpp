@@ -127,6 +127,22 @@ private:
                          "Download larger than " + std::to_string(coTask->maxBytes) + " bytes");
     }
 
+    // A status the server refused the request with, named with the request: a server that answers GET but
+    // not HEAD (the header request comes first) says so in the message.
+    static std::string refusalText(CURL* handle, DownloadTaskCURL& coTask) {
+        bool headerDone;
+        {
+            std::lock_guard<std::mutex> lock(coTask.mutex);
+            headerDone = coTask.headerDone;
+        }
+        long status = 0;
+        curlLibrary().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        const char* url = nullptr;
+        curlLibrary().easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url);
+        return std::string(headerDone ? "GET " : "HEAD ") + (url ? url : "") + " was answered with status " +
+               std::to_string(status);
+    }
+
     bool probeHeader(CURL* handle, const DownloadTaskPair& pair) {
         DownloadTaskCURL* coTask = pair.second;
         long httpCode = 0;
@@ -185,6 +201,8 @@ private:
                 coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, coTask->headerBound.refusal());
             else if (!coTask->hopGuard.refusal().empty())
                 coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, coTask->hopGuard.refusal());
+            else if (result == CURLE_HTTP_RETURNED_ERROR)
+                coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, refusalText(handle, *coTask));
             else
                 coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, CurlMultiLoop::easyErrorText(result));
             finish(handle, pair, handles);

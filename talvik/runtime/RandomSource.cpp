@@ -1,6 +1,6 @@
 #include "runtime/RandomSource.h"
 
-#include <cstdint>
+#include <cstdlib>
 
 namespace talvik2d {
 
@@ -17,11 +17,30 @@ uint32_t drawSeed() {
     }
 }
 
+// The engine's seed and the C library's (1 is where the C library starts unseeded).
+uint32_t& engineSeed() {
+    static uint32_t seed = drawSeed();
+    return seed;
+}
+unsigned int s_cSeed = 1;
+
 } // namespace
 
 std::mt19937& RandomSource::getEngine() {
-    static std::mt19937 engine(drawSeed());
+    static std::mt19937 engine(engineSeed());
     return engine;
+}
+
+void RandomSource::seed(uint32_t seed) {
+    engineSeed() = seed;
+    s_cSeed = seed;
+    std::srand(seed);
+    getEngine().seed(seed);
+}
+
+void RandomSource::rewind() {
+    std::srand(s_cSeed);
+    getEngine().seed(engineSeed());
 }
 
 } // namespace talvik2d

@@ -37,6 +37,20 @@ const MissingFileRow kRows[] = {
      "AutoPolygon: cannot load res/outline.png", "object"},
     {"sprite sheet", "zq.SpriteFrameCache.getInstance().addSpriteFrames('res/sheet.plist')",
      "SpriteFrameCache: cannot load res/sheet.plist", "undefined"},
+    // Classes made on a loader name themselves, not the loader underneath.
+    {"billboard", "jsb.BillBoard.create('res/board.png')", "BillBoard: cannot load res/board.png", "null"},
+    {"billboard part", "jsb.BillBoard.create('res/board-part.png', {x: 0, y: 0, width: 4, height: 4})",
+     "BillBoard: cannot load res/board-part.png", "null"},
+    {"physics model",
+     "jsb.PhysicsSprite3D.create('res/body.z3b', {mass: 1, shape: jsb.Physics3DShape.createBox({x: 1, y: 1, z: 1})})",
+     "PhysicsSprite3D: cannot load res/body.z3b", "null"},
+    {"physics sprite", "zq.PhysicsSprite.create('res/body.png')", "PhysicsSprite: cannot load res/body.png", "null"},
+    // The manager is kept for the next row, whose update() is a failed call of its own; the listener hears the
+    // line too.
+    {"assets manager", "(hot = new zq.AssetsManager('nope.manifest', here('hot/')))",
+     "AssetsManager: cannot load nope.manifest", "object"},
+    {"assets manager update", "heardOn(hot, function () { hot.update(); })",
+     "AssetsManager: cannot load nope.manifest", "0 AssetsManager: cannot load nope.manifest"},
     {"animations", "zq.AnimationCache.getInstance().addAnimations('res/animations.plist')",
      "AnimationCache: cannot load res/animations.plist", "undefined"},
     {"batch node", "zq.SpriteBatchNode.create('res/batch.png')", "SpriteBatchNode: cannot load res/batch.png", "null"},
@@ -125,6 +139,21 @@ director.runWithScene(scene);
 function shown(value) {
     if (value === null || value === undefined || typeof value !== 'object') return String(value);
     return 'object';
+}
+var hot = null;
+function here(folder) {
+    return zq.FileUtils.getInstance().fullPathForFilename('main.js').replace(/main\.js$/, folder);
+}
+// The code and message the manager's listener hears while the call runs.
+function heardOn(manager, call) {
+    var heard = [];
+    var listener = zq.EventListenerAssetsManager.create(manager, function (event) {
+        heard.push(event.getEventCode() + ' ' + event.getMessage());
+    });
+    director.getEventDispatcher().addEventListenerWithFixedPriority(listener, 1);
+    call();
+    director.getEventDispatcher().removeListener(listener);
+    return heard.join(', ');
 }
 )JS";
     for (const MissingFileRow& row : kRows)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -11,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <map>
+
 #include "kit/ImageCompare.h"
 #include "kit/PlayerRun.h"
+#include "net/NetTestSupport.h"
+#include "runtime/MD5.h"
 
 namespace fs = std::filesystem;
 
@@ -102,6 +108,7 @@ enum class Treatment {
     FIRST_GAME,   // the first game: the sample's main.js, which FirstGame.TheReadmesGameIsTheSampleAndItPlays plays
     CONSUMER,     // the embedding lines: those of the outside project that `make test` builds (tests/consumer)
     GAME_FILE,    // a file of the game the script blocks play in, under the name `shows` gives
+    RECIPE,       // a file of a recipe that a test of its own below plays (the hot update, the HUD)
 };
 
 struct Handling {
@@ -141,6 +148,16 @@ const Handling kHandlings[] = {
     {"make fuzz-smoke", Treatment::MAKE_TARGETS, "builds the fuzz targets with clang and fuzzes for minutes"},
     {"make fuzz TARGET=image SECONDS=3600", Treatment::MAKE_TARGETS, "fuzzes for an hour"},
     {"make fuzz-script SEEDS=200", Treatment::MAKE_TARGETS, "plays hundreds of fuzzed games"},
+    {"// main.js of a game that updates its scripts from a server, then restarts into the update.", Treatment::RECIPE,
+     "the hot update's game, played against a loopback server"},
+    {"{\"version\": \"1.0.0\",", Treatment::RECIPE, "the manifest the hot update's game ships"},
+    {"log('level: one');", Treatment::RECIPE, "the script the hot update's game ships"},
+    {"{\"version\": \"1.1.0\", \"remoteManifestUrl\": \"http://127.0.0.1:8000/project.manifest\"}", Treatment::RECIPE,
+     "the served version file"},
+    {"{\"version\": \"1.1.0\",", Treatment::RECIPE, "the served manifest"},
+    {"log('level: two');", Treatment::RECIPE, "the served script"},
+    {"// A 3D scene under a sky box with a 2D HUD over it: the 3D camera draws first, then the default camera's HUD.",
+     Treatment::RECIPE, "played with its HUD's pixels checked"},
 };
 
 // The names a script block uses without making them: a sprite in the running scene for the jump.
@@ -254,6 +271,8 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
         case Treatment::FIRST_GAME:
             EXPECT_EQ(block.text, testkit::fileBytes(kRoot + "/samples/first-game/main.js"));
             break;
+        case Treatment::RECIPE:
+            break;
         case Treatment::CONSUMER: {
             // The outside project names the repository's folder and its program its own way.
             const std::string consumer = testkit::fileBytes(kRoot + "/tests/consumer/CMakeLists.txt");
@@ -338,6 +357,127 @@ TEST(Readme, CommandLinesInTheTextNameToolsFilesAndOptionsThatExist) {
         EXPECT_TRUE(help.contains("  " + option + " ")) << option;
     }
     EXPECT_GE(options, 9);
+}
+
+// The README's block that starts with this line (the whole block), or "" when there is none.
+std::string readmeBlock(const std::string& firstLine) {
+    for (const CodeBlock& block : codeBlocks(testkit::fileBytes(kRoot + "/README.md")))
+        if (block.firstLine() == firstLine) return block.text;
+    ADD_FAILURE() << "no README block starts with " << firstLine;
+    return std::string();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The hot update recipe's files: where each goes (game/ or served/), keyed by its block's first line.
+const std::pair<const char*, const char*> kHotUpdateFiles[] = {
+    {"game/main.js", "// main.js of a game that updates its scripts from a server, then restarts into the update."},
+    {"game/project.manifest", "{\"version\": \"1.0.0\","},
+    {"game/src/level.js", "log('level: one');"},
+    {"served/version.manifest",
+     "{\"version\": \"1.1.0\", \"remoteManifestUrl\": \"http://127.0.0.1:8000/project.manifest\"}"},
+    {"served/project.manifest", "{\"version\": \"1.1.0\","},
+    {"served/pkg/src/level.js", "log('level: two');"},
+};
+
+// The recipe's files under FOLDER, its server's address made the peer's.
+void layOutHotUpdate(const fs::path& folder, const std::string& serverUrl) {
+    for (const auto& file : kHotUpdateFiles) {
+        const fs::path path = folder / file.first;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << replaced(readmeBlock(file.second), "http://127.0.0.1:8000/", serverUrl);
+    }
+    std::ofstream(folder / "served/_faults.json") << "{}";
+}
+
+// The manifests the README shows name their script's true digest and size.
+TEST(Readme, TheHotUpdateManifestsNameTheirScriptsDigestAndSize) {
+    const std::regex asset("\"md5\": \"([0-9a-f]{32})\", \"size\": ([0-9]+)");
+    for (const auto& [manifest, script] : {std::pair{"{\"version\": \"1.0.0\",", "log('level: one');"},
+                                           std::pair{"{\"version\": \"1.1.0\",", "log('level: two');"}}) {
+        SCOPED_TRACE(manifest);
+        const std::string text = readmeBlock(manifest), bytes = readmeBlock(script);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, asset)) << text;
+        talvik2d::MD5 digest;
+        digest.update(bytes.data(), bytes.size());
+        EXPECT_EQ(found[1].str(), digest.finishHex());
+        EXPECT_EQ(std::stoul(found[2].str()), bytes.size());
+    }
+}
+
+// The recipe against a server on 127.0.0.1: it checks, updates, restarts, and the new script runs; a server
+// that does not answer HEAD is named in the message the recipe logs.
+TEST(Readme, TheHotUpdateRecipeUpdatesRestartsAndRunsTheNewScript) {
+    for (const bool withHead : {true, false}) {
+        SCOPED_TRACE(withHead ? "a server with HEAD" : "a server without HEAD");
+        const fs::path root = fs::path(testkit::testOutputDir()) / (withHead ? "readme-hot" : "readme-hot-no-head");
+        fs::remove_all(root);
+        fs::create_directories(root / "served");
+        std::vector<std::string> arguments = {"--root", (root / "served").string()};
+        if (!withHead) arguments.push_back("--no-head");
+        nettest::PeerProcess peer("http_peer.py", arguments);
+        ASSERT_GT(peer.port(), 0);
+        layOutHotUpdate(root, peer.url("/files/"));
+        const testkit::ScopedDataHome data(root / "data");
+        testkit::PlayerProcess run(TALVIK_PLAYER, (root / "game").string(), {"--frames", "1000000000", "--size", "64x64"});
+        ASSERT_TRUE(run.started());
+        const std::string last = withHead ? "hot: up to date at 1.1.0"
+                                          : "hot: HEAD " + peer.url("/files/project.manifest") +
+                                                " was answered with status 405";
+        const bool came = run.waitForOutput(last, std::chrono::seconds(90));
+        run.sendSignal(SIGTERM);
+        ASSERT_TRUE(run.waitForEnd(std::chrono::seconds(30)));
+        ASSERT_TRUE(came) << run.output();
+        if (withHead) {
+            EXPECT_EQ(testkit::linesWithPrefix(run.output(), "level: "), "level: one\nlevel: two\n") << run.output();
+            EXPECT_EQ(testkit::linesWithPrefix(run.output(), "hot: "),
+                      "hot: updated to 1.1.0, restarting\nhot: up to date at 1.1.0\n")
+                << run.output();
+        } else {
+            EXPECT_EQ(testkit::linesWithPrefix(run.output(), "level: "), "level: one\n") << run.output();
+            EXPECT_EQ(testkit::linesWithPrefix(run.output(), "hot: "), last + "\n") << run.output();
+        }
+        EXPECT_FALSE(std::regex_search(run.output(), std::regex("\\.js:[0-9]+:"))) << run.output();
+    }
+}
+
+// The HUD recipe with the hill walk's sky: the HUD's bar shows over the sky box, which fills the rest.
+TEST(Readme, TheHudRecipeShowsItsHudOverTheSkyBox) {
+    std::map<std::string, std::string> files = {
+        {"main.js", readmeBlock("// A 3D scene under a sky box with a 2D HUD over it: the 3D camera draws first, then "
+                                "the default camera's HUD.")}};
+    for (const char* face : {"px", "nx", "py", "ny", "pz", "nz"}) {
+        const std::string name = std::string("res/sky_") + face + ".png";
+        files[name] = testkit::fileBytes(kRoot + "/samples/hill-walk/" + name);
+    }
+    const std::string game = testkit::makeGameFolder("readme-hud", files);
+    const std::string shot = game + "/hud.png";
+    const testkit::PlayerRun run =
+        testkit::runPlayer(TALVIK_PLAYER, game, "--frames 5 --size 80x60 --screenshot '" + shot + "'", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(std::regex_search(run.output, std::regex("\\.js:[0-9]+:|cannot load"))) << run.output;
+    testkit::RgbaImage image;
+    ASSERT_TRUE(testkit::readPng(shot, image));
+    ASSERT_EQ(image.width, 80);
+    // Rows from the top: the bar's 12 rows are the HUD's colour, the rows below are the sky's, not black.
+    int hudRows = 0, skyRows = 0;
+    for (int y = 0; y < image.height; ++y) {
+        int hud = 0, sky = 0;
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            if (p[0] == 255 && p[1] == 0 && p[2] == 255) ++hud;
+            else if (p[0] + p[1] + p[2] > 60) ++sky;
+        }
+        if (hud == image.width) ++hudRows;
+        if (sky == image.width) ++skyRows;
+    }
+    EXPECT_EQ(hudRows, 12);
+    EXPECT_EQ(skyRows, image.height - 12);
 }
 
 } // namespace

@@ -329,10 +329,11 @@ TEST_F(FrameLoopTest, RestartResetsAtTheNextTickAndTellsTheScriptEngine) {
     ticks(3);
     director->restart();
     EXPECT_EQ(restarts, 0);
-    const unsigned int drawn = director->getTotalFrames();
+    ASSERT_GT(director->getTotalFrames(), 0u);
     log.clear();
     tick();
-    EXPECT_EQ(director->getTotalFrames(), drawn); // the restarting tick draws nothing
+    // The restarting tick draws nothing, and the restarted game counts its frames from 0 as a launched one.
+    EXPECT_EQ(director->getTotalFrames(), 0u);
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(director->getRunningScene(), nullptr);
     EXPECT_EQ(director->getSceneStackDepth(), 0);
@@ -343,6 +344,7 @@ TEST_F(FrameLoopTest, RestartResetsAtTheNextTickAndTellsTheScriptEngine) {
     testkit::RecordingScene* next = runScene("next");
     next->schedule([this](float) { note("next timer"); }, "timer");
     ticks(3);
+    EXPECT_EQ(director->getTotalFrames(), 3u);
     EXPECT_EQ(director->getRunningScene(), next);
     EXPECT_EQ(framesOf("next timer").size(), 1u);
     EXPECT_TRUE(framesOf("timer").empty());

@@ -479,8 +479,7 @@ int main(int argc, char** argv) {
     if (options.seed >= 0) {
         // Every random source the engine owns: the C library's, the one of the 3D particles and the scripts'
         // Math.random.
-        std::srand(static_cast<unsigned int>(options.seed));
-        RandomSource::getEngine().seed(static_cast<uint32_t>(options.seed));
+        RandomSource::seed(static_cast<uint32_t>(options.seed));
         ScriptingCore::setRandomSeed(options.seed);
     }
     jsb_set_log_echo(true);

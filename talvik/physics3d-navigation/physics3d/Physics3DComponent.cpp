@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "device/LoadReport.h"
 #include "physics3d-navigation/physics3d/Physics3DMath.h"
 #include "physics3d-navigation/physics3d/Physics3DObject.h"
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
@@ -315,6 +316,7 @@ PhysicsSprite3D* PhysicsSprite3D::create(const std::string& modelPath, Physics3D
                                          const Vec3& translateInPhysics, const Quaternion& rotInPhysics) {
     auto* sprite = new (std::nothrow) PhysicsSprite3D();
     if (!sprite) return nullptr;
+    LoadReport report("PhysicsSprite3D"); // the loader the script called, not the model underneath
     if (!sprite->initWithFile(modelPath)) {
         delete sprite;
         return nullptr;

@@ -1,7 +1,8 @@
 """HTTP peer of the network tests: scripted routes on 127.0.0.1, port printed on the first line.
 
 Exits when stdin closes or after 60 s. Usage: http_peer.py [--root DIR] [--host 127.x.y.z] [--print-requests]
-[certfile keyfile]. --host listens on another loopback address; --print-requests prints one line per request
+[--no-head] [certfile keyfile]. --no-head answers every HEAD request with 405, as a server that serves files
+without it does. --host listens on another loopback address; --print-requests prints one line per request
 ("request <method> <path> cookie=<Cookie header> body=<body>"). /redirect-to?to=URL&code=N answers N (302 by
 default) with the Location URL.
 
@@ -303,14 +304,25 @@ async def print_requests(request, handler):
     return await handler(request)
 
 
+@web.middleware
+async def refuse_head(request, handler):
+    if request.method == "HEAD":
+        return web.Response(status=405, headers={"Allow": "GET"})
+    return await handler(request)
+
+
 async def main():
     args = sys.argv[1:]
     host, middlewares = "127.0.0.1", []
-    while args and args[0] in ("--root", "--host", "--print-requests"):
+    while args and args[0] in ("--root", "--host", "--print-requests", "--no-head"):
         if args[0] == "--root":
             ROOT["dir"] = args[1]
         elif args[0] == "--host":
             host = args[1]
+        elif args[0] == "--no-head":
+            middlewares.append(refuse_head)
+            args = args[1:]
+            continue
         else:
             middlewares.append(print_requests)
             args = args[1:]

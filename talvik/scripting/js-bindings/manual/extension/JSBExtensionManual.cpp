@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 
+#include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "extensions/controls/Control.h"
 #include "extensions/scroll-views/ScrollView.h"
 #include "extensions/scroll-views/TableView.h"
@@ -519,8 +520,47 @@ bool loadRemoteImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     return c.done();
 }
 
+// The event codes by name on zq.EventAssetsManager (read-only numbers), so that a listener says what it
+// waits for instead of a bare 8.
+void defineEventCodeNames(JSContext* cx) {
+    using Code = extension::EventAssetsManagerEx::EventCode;
+    static const struct {
+        const char* name;
+        Code code;
+    } kCodes[] = {{"LOCAL_MANIFEST_MISSING", Code::LOCAL_MANIFEST_MISSING},
+                  {"MANIFEST_DOWNLOAD_FAILED", Code::MANIFEST_DOWNLOAD_FAILED},
+                  {"MANIFEST_PARSE_FAILED", Code::MANIFEST_PARSE_FAILED},
+                  {"UPDATE_AVAILABLE", Code::UPDATE_AVAILABLE},
+                  {"NO_UPDATE_NEEDED", Code::NO_UPDATE_NEEDED},
+                  {"PROGRESS", Code::PROGRESS},
+                  {"ASSET_DOWNLOADED", Code::ASSET_DOWNLOADED},
+                  {"ASSET_DOWNLOAD_FAILED", Code::ASSET_DOWNLOAD_FAILED},
+                  {"UPDATE_COMPLETED", Code::UPDATE_COMPLETED},
+                  {"UPDATE_FAILED", Code::UPDATE_FAILED},
+                  {"UNZIP_FAILED", Code::UNZIP_FAILED}};
+    JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+    JS::RootedValue value(cx);
+    if (!global || !JS_GetProperty(cx, global, "zq", &value) || !value.isObject()) {
+        JS_ClearPendingException(cx);
+        return;
+    }
+    JS::RootedObject zq(cx, &value.toObject());
+    if (!JS_GetProperty(cx, zq, "EventAssetsManager", &value) || !value.isObject()) {
+        JS_ClearPendingException(cx);
+        return;
+    }
+    JS::RootedObject events(cx, &value.toObject());
+    for (const auto& code : kCodes)
+        if (!JS_DefineProperty(cx, events, code.name, static_cast<int32_t>(code.code),
+                               JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
+            JS_ClearPendingException(cx);
+}
+
 // Before the functions are defined: a remote image's load ends with the host.
-void attach(JSContext*) { ScriptingCore::onContextDetach(&RemoteImageLoad::detachAll); }
+void attach(JSContext* cx) {
+    ScriptingCore::onContextDetach(&RemoteImageLoad::detachAll);
+    defineEventCodeNames(cx);
+}
 
 } // namespace extension_manual
 

@@ -1,0 +1,216 @@
+// A game that restarts itself (__restartVM) draws, from then on, what a game that never restarted draws: the
+// restart leaves nothing of the first game behind that the second one would see. The scene has what such
+// games have: a 3D camera, a sky box, a billboard, a falling physics box, a fire of 3D particles, a skeleton
+// and a HUD of the default camera.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "kit/ImageCompare.h"
+#include "kit/PlayerRun.h"
+
+namespace fs = std::filesystem;
+
+namespace restart_game_test {
+
+const std::string kRoot = std::string(TALVIK_FIXTURES_DIR) + "/../..";
+
+// Restarts at its own frame 30 when restart.txt says so and it has not restarted yet; converts a point of the
+// view at its frame 35 and closes at its frame 40 (a restarted game counts from its new start).
+const char* const kMain = R"JS(var director = zq.Director.getInstance();
+var files = zq.FileUtils.getInstance();
+var size = director.getWinSize();
+var mark = files.getWritablePath() + "restarted.txt";
+var restart = !files.isFileExist(mark) && files.getStringFromFile("restart.txt") === "yes";
+var USER1 = 2;
+function at(x, y, z) { return [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1]; }
+function box(x, y, z) { return jsb.Physics3DShape.createBox({x: x, y: y, z: z}); }
+var scene = new zq.Scene();
+scene.initWithPhysics();
+var world = scene.getPhysics3DWorld();
+var camera = zq.Camera.createPerspective(60, size.width / size.height, 0.5, 200);
+camera.setCameraFlag(USER1);
+camera.setDepth(-1);
+scene.addChild(camera);
+scene.addChild(zq.AmbientLight.create({r: 200, g: 200, b: 200}));
+scene.addChild(zq.DirectionLight.create({x: -0.4, y: -1, z: -0.5}, {r: 255, g: 250, b: 235}));
+var sky = jsb.Skybox.create("res/sky_px.png", "res/sky_nx.png", "res/sky_py.png", "res/sky_ny.png",
+                            "res/sky_pz.png", "res/sky_nz.png");
+sky.setCameraMask(USER1);
+scene.addChild(sky);
+var floor = jsb.Sprite3D.create("res/cube.z3b");
+floor.setScaleX(10); floor.setScaleZ(10);
+floor.setPosition3D({x: 0, y: -0.5, z: 0});
+floor.setCameraMask(USER1);
+scene.addChild(floor);
+world.addPhysics3DObject(jsb.Physics3DRigidBody.create({mass: 0, shape: box(10, 1, 10), originalTransform: at(0, -0.5, 0)}));
+var falling = jsb.PhysicsSprite3D.create("res/cube.z3b", {mass: 1, shape: box(1, 1, 1), originalTransform: at(-2, 5, 0)});
+falling.setSyncFlag(2);
+falling.setCameraMask(USER1);
+scene.addChild(falling);
+var board = jsb.BillBoard.create("res/yellow.png");
+board.setScale(0.25);
+board.setPosition3D({x: 2, y: 2, z: 0});
+board.setCameraMask(USER1);
+scene.addChild(board);
+var fire = jsb.PUParticleSystem3D.create("res/scripts/fire.pu");
+fire.setCameraMask(USER1);
+fire.setPosition3D({x: -3, y: 0, z: -2});
+scene.addChild(fire);
+fire.startParticleSystem();
+var hero = new sp.SkeletonAnimation("res/hero.json", "res/hero.atlas");
+hero.setPosition(size.width - 30, 10);
+hero.setScale(0.3);
+hero.setAnimation(0, "walk", true);
+scene.addChild(hero);
+var hud = zq.Sprite.create("res/hud.png");
+hud.setScale(3);
+hud.setPosition(20, size.height - 20);
+scene.addChild(hud);
+var frames = 0;
+scene.update = function () {
+    ++frames;
+    var angle = frames * 0.02;
+    camera.setPosition3D({x: 12 * Math.sin(angle), y: 4, z: 12 * Math.cos(angle)});
+    camera.lookAt({x: 0, y: 1, z: 0});
+    if (restart && frames === 30) {
+        files.writeStringToFile("yes", mark);
+        log("restart: at frame 30");
+        __restartVM();
+    }
+    if (frames === 35) {
+        var p = director.convertToGL({x: 40, y: 30});
+        log("restart: the view's 40,30 is the scene's " + Math.round(p.x) + "," + Math.round(p.y));
+    }
+    if (frames === 40) close();
+};
+scene.scheduleUpdate();
+director.runWithScene(scene);
+)JS";
+
+std::string plainPng(uint8_t r, uint8_t g, uint8_t b) {
+    testkit::RgbaImage image;
+    image.width = image.height = 8;
+    for (int i = 0; i < 64; ++i) image.pixels.insert(image.pixels.end(), {r, g, b, 255});
+    const std::string path = testkit::testOutputDir() + "/restart-plain.png";
+    EXPECT_TRUE(testkit::writePng(path, image));
+    return testkit::fileBytes(path);
+}
+
+int64_t pixelsNear(const testkit::RgbaImage& image, uint8_t r, uint8_t g, uint8_t b) {
+    int64_t count = 0;
+    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+        if (std::abs(image.pixels[i] - r) < 40 && std::abs(image.pixels[i + 1] - g) < 40 &&
+            std::abs(image.pixels[i + 2] - b) < 40)
+            ++count;
+    return count;
+}
+
+TEST(RestartGame, ARestartedGameDrawsTheFramesOfAGameNeverRestarted) {
+    std::map<std::string, std::string> files = {{"main.js", kMain},
+                                                {"res/yellow.png", plainPng(255, 230, 0)},
+                                                {"res/hud.png", plainPng(255, 0, 255)}};
+    for (const char* face : {"px", "nx", "py", "ny", "pz", "nz"})
+        files[std::string("res/sky_") + face + ".png"] =
+            testkit::fileBytes(kRoot + "/samples/hill-walk/res/sky_" + face + ".png");
+    files["res/cube.z3b"] = testkit::fileBytes(kRoot + "/samples/physics3d/res/cube.z3b");
+    files["res/cube.png"] = testkit::fileBytes(kRoot + "/samples/physics3d/res/cube.png");
+    for (const char* part : {"scripts/fire.pu", "materials/showcase.material", "textures/soft_dot.png"})
+        files[std::string("res/") + part] = testkit::fileBytes(kRoot + "/samples/particles/res/" + part);
+    for (const char* part : {"hero.json", "hero.atlas", "hero.png"})
+        files[std::string("res/") + part] = testkit::fileBytes(kRoot + "/samples/stage/res/" + part);
+    for (const auto& file : files) ASSERT_FALSE(file.second.empty()) << file.first;
+
+    testkit::RgbaImage shots[2];
+    for (int restarted = 0; restarted < 2; ++restarted) {
+        SCOPED_TRACE(restarted ? "restarted" : "never restarted");
+        files["restart.txt"] = restarted ? "yes" : "no";
+        const std::string name = restarted ? "restart-game-restarted" : "restart-game-once";
+        const std::string game = testkit::makeGameFolder(name, files);
+        const testkit::ScopedDataHome data(fs::path(game) / "data");
+        const std::string shot = game + "/last.png";
+        const testkit::PlayerRun run =
+            testkit::runPlayer(TALVIK_PLAYER, game,
+                               std::string(testkit::kFramesUntilTheGameCloses) +
+                                   " --seed 7 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'",
+                               120);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        // Touches and conversions of the restarted game read the projection a launched game has.
+        EXPECT_EQ(testkit::linesWithPrefix(run.output, "restart: "),
+                  std::string(restarted ? "restart: at frame 30\n" : "") +
+                      "restart: the view's 40,30 is the scene's 40,90\n")
+            << run.output;
+        ASSERT_TRUE(testkit::readPng(shot, shots[restarted]));
+        // The billboard and the HUD are there (a sky box drawn over the HUD would hide it).
+        EXPECT_GT(pixelsNear(shots[restarted], 255, 230, 0), 300);
+        EXPECT_GT(pixelsNear(shots[restarted], 255, 0, 255), 300);
+    }
+    EXPECT_TRUE(testkit::imagesMatch(shots[0], shots[1], 0, "restart-game"));
+}
+
+// A sample played from a wrapper main.js that restarts it at its frame 30 (when restart.txt says so) and ends
+// it at its frame 70: the restarted run logs and draws what the run that never restarted does. Each sample
+// stands for state a restart once left behind: the demo's touches (the director's projection), the editor
+// scene's armature (its data and sprite frames), the particles (the random sources and the frame count) and
+// the 2D physics and the settings panel (moves made at frame counts).
+const char* const kRestartingWrapper = R"JS(var files = zq.FileUtils.getInstance();
+var mark = files.getWritablePath() + "restarted.txt";
+var restart = !files.isFileExist(mark) && files.getStringFromFile("restart.txt") === "yes";
+var frames = 0;
+log("wrapper: start");
+zq.Director.getInstance().getEventDispatcher().addCustomListener("director_after_update", function () {
+    ++frames;
+    if (restart && frames === 30) {
+        files.writeStringToFile("yes", mark);
+        restart = false;
+        __restartVM();
+    }
+    if (frames === 70) close();
+});
+require("game.js");
+)JS";
+
+class RestartedSample : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RestartedSample, DrawsAndLogsWhatTheSampleNeverRestartedDoes) {
+    const std::string sample = GetParam();
+    testkit::RgbaImage shots[2];
+    std::string logs[2];
+    for (int restarted = 0; restarted < 2; ++restarted) {
+        SCOPED_TRACE(restarted ? "restarted" : "never restarted");
+        const fs::path game =
+            fs::path(testkit::testOutputDir()) / ("restarted-" + sample + (restarted ? "-restarted" : "-once"));
+        fs::remove_all(game);
+        fs::copy(kRoot + "/samples/" + sample, game, fs::copy_options::recursive);
+        fs::rename(game / "main.js", game / "game.js");
+        std::ofstream(game / "main.js") << kRestartingWrapper;
+        std::ofstream(game / "restart.txt") << (restarted ? "yes" : "no");
+        const testkit::ScopedDataHome data(game / "data");
+        const std::string shot = (game / "last.png").string();
+        const testkit::PlayerRun run = testkit::runPlayer(
+            TALVIK_PLAYER, game.string(),
+            std::string(testkit::kFramesUntilTheGameCloses) +
+                " --seed 7 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'",
+            120);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_TRUE(testkit::readPng(shot, shots[restarted]));
+        // The lines from the last start on, but the sound system's (said once a process).
+        const size_t start = run.output.rfind("wrapper: start\n");
+        ASSERT_NE(start, std::string::npos) << run.output;
+        std::istringstream lines(run.output.substr(start));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Audio: ", 0) != 0) logs[restarted] += line + "\n";
+    }
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_TRUE(testkit::imagesMatch(shots[0], shots[1], 0, "restarted-" + sample));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, RestartedSample,
+                         ::testing::Values("demo", "editor-scene", "particles", "physics-toy", "settings"));
+
+} // namespace restart_game_test
