@@ -20,6 +20,10 @@ bool s_shutDown = false;
 constexpr uint32_t kHeapLimitBytes = 0x800000;
 constexpr uint32_t kMaxHeapBytes = 0xFFFFFFFF;
 constexpr uint32_t kNurseryBytes = 0x1000000;
+// A zone is not collected while its heap is under this many megabytes (the engine's default is tens of them). A
+// game keeps little, but the few objects each frame's minor collection promotes (those alive at that moment) are
+// garbage soon after; under the default they stayed resident for the hours it took to reach the threshold.
+constexpr uint32_t kCollectZoneFromMegabytes = 1;
 constexpr size_t kNativeStackQuota = 500000;
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
@@ -69,6 +73,7 @@ JSContext* JSEngineSetup::createContext() {
         JS_SetGlobalJitCompilerOption(cx, option, 0);
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, kMaxHeapBytes);
     JS_SetGCParameter(cx, JSGC_MAX_NURSERY_BYTES, kNurseryBytes);
+    JS_SetGCParameter(cx, JSGC_ALLOCATION_THRESHOLD, kCollectZoneFromMegabytes);
     JS_SetNativeStackQuota(cx, kNativeStackQuota);
     if (!JS::InitSelfHostedCode(cx)) {
         JS_DestroyContext(cx);
