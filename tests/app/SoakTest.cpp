@@ -63,6 +63,18 @@ TEST_P(Soak, MemoryStaysFlatAndNoFrameStalls) {
     // later (3.1 MB seen).
     EXPECT_GT(settled, 0);
     EXPECT_LE(atTheEnd - settled, 5 * 1024) << memoryLine;
+    // The anonymous part, which bench/run's soak counts: what the process wrote, without its files' pages
+    // (the libraries' code is resident too, so it is less than the whole).
+    std::smatch anonymous;
+    const std::string anonymousLine = testkit::linesWithPrefix(run.output, "talvik-player: anonymous memory: ");
+    ASSERT_TRUE(std::regex_match(anonymousLine, anonymous,
+                                 std::regex("talvik-player: anonymous memory: resident ([0-9]+) KB after 2000 "
+                                            "frames, ([0-9]+) KB after 20000\n")))
+        << anonymousLine;
+    const long anonymousSettled = std::stol(anonymous[1]);
+    EXPECT_GT(anonymousSettled, 0);
+    EXPECT_LT(anonymousSettled, settled) << memoryLine << anonymousLine;
+    EXPECT_LE(std::stol(anonymous[2]) - anonymousSettled, 5 * 1024) << anonymousLine;
     EXPECT_LT(slowest, 1000.0 + 100.0 * median) << stats;
 }
 

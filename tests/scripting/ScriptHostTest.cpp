@@ -1,6 +1,7 @@
 // Start-up, evaluation, error reports and the compiled-script cache of the script host.
 #include "ScriptTestFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,29 @@ TEST_F(ScriptHost, HostGlobals) {
     std::string out = captureLog([&] { evalToString("log('quiet ' + 1)"); });
     EXPECT_EQ(out, "");
     EXPECT_STREQ(jsb_log_format_text(), "quiet 1");
+}
+
+// Objects that outlive a minor collection and are then dropped, round after round (what a game's frames leave
+// behind): the collector takes them back while the heap is small, rather than keeping them until it is tens of
+// megabytes.
+TEST_F(ScriptHost, PromotedGarbageIsCollectedWhileTheHeapIsSmall) {
+    startHost();
+    // Each round keeps 20,000 objects alive while 400,000 short-lived ones fill the nursery, so the kept ones
+    // are promoted, then drops them: about 1 MB of tenured garbage a round.
+    ASSERT_EQ(evalToInt("var kept = null, sink = null; function round() { kept = [];"
+                        " for (var i = 0; i < 20000; i++) kept.push({ a: i, b: i + 1 });"
+                        " for (var j = 0; j < 400000; j++) sink = { c: j, d: j };"
+                        " kept = null; return sink.c === 399999 ? 1 : 0; } round()"),
+              1);
+    JS_GC(cx());
+    const uint32_t settled = JS_GetGCParameter(cx(), JSGC_BYTES);
+    uint32_t most = settled;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(evalToInt("round()"), 1);
+        most = std::max(most, JS_GetGCParameter(cx(), JSGC_BYTES));
+    }
+    // 25 rounds leave about 25 MB of garbage in all (the engine's own threshold let it reach 20 MB).
+    EXPECT_LT(most - settled, 8u << 20) << "settled at " << settled << " bytes, at most " << most;
 }
 
 TEST_F(ScriptHost, RestartVMStartsAgainThroughTheRelaunchHook) {

@@ -120,7 +120,8 @@ void usage(FILE* out) {
                  "                        \\b the backspace key, \\\\ a backslash\n"
                  "  --stats               print ms per frame (median, 95th percentile, slowest) and draw calls\n"
                  "                        per frame at the end, leaving out the first frames as a warm-up, and\n"
-                 "                        the resident memory after a tenth of the frames and at the end,\n"
+                 "                        the resident memory (all, and its anonymous part) after a tenth of\n"
+                 "                        the frames and at the end,\n"
                  "                        and when the first frame ended on the monotonic clock\n"
                  "  --finish-frames       wait for each frame's drawing to end before the next frame (for\n"
                  "                        timing frames against a loop that does the same)\n"
@@ -267,14 +268,23 @@ std::string runtimeScriptRoot() {
     return withSlash(TALVIK_RUNTIME_SCRIPT_ROOT);
 }
 
-// Resident memory of this process in KB, 0 when it cannot be read.
-long residentKilobytes() {
+// Resident memory of this process in KB, all of it and its anonymous part (what the process itself wrote: not
+// the pages of its files, which the system drops under another program's load and reads back at their next use,
+// so that they swing with the machine); 0 when it cannot be read.
+struct Resident {
+    long all = 0;
+    long anonymous = 0;
+};
+
+Resident residentKilobytes() {
     FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm) return 0;
-    long size = 0, resident = 0;
-    const bool read = std::fscanf(statm, "%ld %ld", &size, &resident) == 2;
+    if (!statm) return {};
+    long size = 0, resident = 0, fileBacked = 0;
+    const bool read = std::fscanf(statm, "%ld %ld %ld", &size, &resident, &fileBacked) == 3;
     std::fclose(statm);
-    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+    if (!read) return {};
+    const long page = sysconf(_SC_PAGESIZE) / 1024;
+    return {resident * page, (resident - fileBacked) * page};
 }
 
 // Frame times and draw calls of a run; the first frames (loading, first compiles) are left out. The
@@ -301,7 +311,7 @@ public:
     }
 
     void print() const {
-        const long residentAtTheEnd = residentKilobytes(); // before this report allocates anything
+        const Resident residentAtTheEnd = residentKilobytes(); // before this report allocates anything
         const size_t warmUp = warmUpOf(_count);
         std::vector<double> times;
         times.reserve(_count - warmUp);
@@ -319,9 +329,12 @@ public:
         std::printf("talvik-player: stats: %zu frames after a warm-up of %zu: median %.3f ms, 95th percentile "
                     "%.3f ms, slowest %.3f ms, %.1f draw calls a frame\n",
                     times.size(), warmUp, rank(times, 0.5), rank(times, 0.95), times.back(), drawCalls);
-        if (_count >= _memoryAt)
-            std::printf("talvik-player: memory: resident %ld KB after %zu frames, %ld KB after %zu\n", _memoryAtMark,
-                        _memoryAt, residentAtTheEnd, _count);
+        if (_count >= _memoryAt) {
+            std::printf("talvik-player: memory: resident %ld KB after %zu frames, %ld KB after %zu\n",
+                        _memoryAtMark.all, _memoryAt, residentAtTheEnd.all, _count);
+            std::printf("talvik-player: anonymous memory: resident %ld KB after %zu frames, %ld KB after %zu\n",
+                        _memoryAtMark.anonymous, _memoryAt, residentAtTheEnd.anonymous, _count);
+        }
         if (talvik2d::GLHeapProbe::isRunning())
             std::printf("talvik-player: memory: the GL driver holds %lld KB of the heap at the end, %lld KB at its most\n",
                         talvik2d::GLHeapProbe::heldBytes() / 1024, talvik2d::GLHeapProbe::mostHeldBytes() / 1024);
@@ -348,7 +361,7 @@ private:
     std::vector<Frame> _frames;
     size_t _count = 0;
     size_t _memoryAt = 0;
-    long _memoryAtMark = 0;
+    Resident _memoryAtMark;
 };
 
 // --type's keys, a key a frame, into whatever holds the platform view's keyboard. Typing starts in the frame

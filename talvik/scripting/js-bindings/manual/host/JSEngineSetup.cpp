@@ -21,6 +21,14 @@ bool s_shutDown = false;
 constexpr uint32_t kHeapLimitBytes = 0x800000;
 constexpr uint32_t kMaxHeapBytes = 0xFFFFFFFF;
 constexpr uint32_t kNurseryBytes = 0x1000000;
+// A zone is not collected while its heap is under this many megabytes (the engine's default is tens of them). A
+// game keeps little, but the few objects each minor collection promotes (those alive at that moment) are garbage
+// soon after; under the default they stayed resident for the hours it took to reach the threshold.
+constexpr uint32_t kCollectZoneFromMegabytes = 1;
+// How far a zone's heap grows past what its last collection kept before the next, while collections are rare
+// (a second or more apart; closer ones grow it by the engine's larger factors): a fifth, where the default half
+// let a small game's heap grow by half its size in promoted garbage before it was collected.
+constexpr uint32_t kRareCollectionGrowthPercent = 120;
 constexpr size_t kNativeStackQuota = 500000;
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
@@ -117,6 +125,8 @@ JSContext* JSEngineSetup::createContext() {
         JS_SetGlobalJitCompilerOption(cx, option, 0);
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, kMaxHeapBytes);
     JS_SetGCParameter(cx, JSGC_MAX_NURSERY_BYTES, kNurseryBytes);
+    JS_SetGCParameter(cx, JSGC_ALLOCATION_THRESHOLD, kCollectZoneFromMegabytes);
+    JS_SetGCParameter(cx, JSGC_LOW_FREQUENCY_HEAP_GROWTH, kRareCollectionGrowthPercent);
     JS_SetNativeStackQuota(cx, kNativeStackQuota);
     if (!JS::InitSelfHostedCode(cx)) {
         JS_DestroyContext(cx);
