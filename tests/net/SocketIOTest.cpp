@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/HttpClient.h"
@@ -442,7 +443,7 @@ TEST(SocketIOFailureTest, ATransportNeverAnsweredClosesAtTheConnectTimeout) {
     EXPECT_TRUE(closed) << ::testing::PrintToString(recorder.events);
     // The handshake comes first, then the transport's own second: at the deadline, not at some later wake-up.
     EXPECT_GE(waitedMs, 900);
-    EXPECT_LT(waitedMs, 2500);
+    EXPECT_LT(waitedMs, 2000);
     nettest::pumpUntil([] { return false; }, 200);
     EXPECT_EQ(recorder.events, std::vector<std::string>{"/ closed"});
     client->release();
@@ -587,7 +588,7 @@ public:
 // what waits between the socket and the game is bounded as one message is, so the connection fails (an error,
 // then the close) instead of the process growing by every event sent, a gigabyte and more.
 TEST(SocketIOFloodTest, AnEventFloodFailsTheConnectionAtTheBoundAndMemoryStaysNearItsStart) {
-    constexpr size_t kFrames = 5000000; // 60 MB on the wire
+    constexpr size_t kFrames = 600000; // 7 MB on the wire, more than twice what the bound lets wait
     nettest::PeerProcess peer("socketio_peer.py", {"flood", std::to_string(kFrames)});
     ASSERT_GT(peer.port(), 0);
     SocketIOFloodRecorder recorder;
@@ -602,6 +603,16 @@ TEST(SocketIOFloodTest, AnEventFloodFailsTheConnectionAtTheBoundAndMemoryStaysNe
     std::string flooded;
     for (int i = 0; i < 120 && flooded.rfind("flooded ", 0) != 0; ++i) flooded = peer.readLine(1000);
     ASSERT_EQ(flooded.rfind("flooded ", 0), 0u) << flooded;
+    // What the peer wrote may still be in the kernel's buffers: still no frame until the socket has taken all it
+    // will take (nothing more is handed to the game for a while).
+    talvik2d::Scheduler* scheduler = talvik2d::Director::getInstance()->getScheduler();
+    size_t handed = scheduler->postedFunctionCount();
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const size_t now = scheduler->postedFunctionCount();
+        if (now == handed) break;
+        handed = now;
+    }
     EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.closed(); }, 60000))
         << ::testing::PrintToString(recorder.order);
     const size_t growth = nettest::peakResidentGrowthSince(before);

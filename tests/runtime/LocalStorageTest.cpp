@@ -393,7 +393,10 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
         writeBytes(dbPath, c.bytes);
         expectSetAsideAndWorking(dbPath, c.reason, c.bytes, [&] { return localStorageInit(dbPath); },
                                  dbPath + ".damaged-1");
-        for (const char* name : {"", ".damaged-1"}) std::filesystem::remove(dbPath + name);
+        // A store in write-ahead mode leaves its log and index beside it, and they go aside with it.
+        for (const std::string name : {"", ".damaged-1"}) {
+            for (const char* companion : {"", "-wal", "-shm"}) std::filesystem::remove(dbPath + name + companion);
+        }
     }
 
     // The same table written by hand, with other spellings of its types and a key index of its own, is a store.
