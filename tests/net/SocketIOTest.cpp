@@ -626,6 +626,9 @@ TEST(SocketIOFloodTest, AnEventFloodFailsTheConnectionAtTheBoundAndMemoryStaysNe
 #else
     (void)growth;
 #endif
+    // A connection still open (the test failed) must not reach this recorder once it is gone.
+    if (!recorder.closed()) client->disconnect();
+    client->setDelegate(nullptr);
     client->release();
 }
 
