@@ -606,14 +606,19 @@ bool WebSocket::onClientReceivedData(void* in, size_t len) {
     // A short message goes in a copy of its own size (the buffer it was assembled in keeps its room for the next):
     // handed over as it is, each would hold the whole room. A long one that fills most of it is handed over.
     std::vector<char> message;
-    if (_receivedData.size() < _receivedData.capacity() / 2) {
+    const bool copied = _receivedData.size() < _receivedData.capacity() / 2;
+    if (copied) {
         message.reserve(_receivedData.size() + 1);
         message.assign(_receivedData.begin(), _receivedData.end());
-        _receivedData.clear();
     } else {
         message = std::move(_receivedData);
+    }
+    // The room a long message made is not kept for the short ones after it.
+    if (!copied || _receivedData.capacity() > kWebSocketPieceSize) {
         _receivedData = std::vector<char>();
         _receivedData.reserve(4096);
+    } else {
+        _receivedData.clear();
     }
     if (!binary) message.push_back('\0');
     const size_t cost = message.capacity() + kWebSocketHandOverCost;
