@@ -5,8 +5,8 @@
 //   the rest: the frames the server sends once the transport is open, one text frame a line
 // The client's promise: what the server said never writes into the upgrade request (its request line is GET, a
 // target of bytes a URL carries as they are and HTTP/1.1, and its header lines are the client's own); a handshake
-// that is no success is one error and nothing after it; a transport is heard open, then closed once; and the
-// process goes on whatever the replies hold.
+// that is no success is one error and nothing after it; nothing is heard after a close, and a close comes once;
+// and the process goes on whatever the replies hold.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -243,8 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SIOClient* client =
         SocketIO::connect("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", checker);
     client->retain();
-    // Ends with the close of a transport, or with a handshake that failed (an error, no connection left).
-    while (!checker.closed && !(checker.errors > 0 && !client->hasConnection())) {
+    // Ends with the close of a transport, or once the client has no connection left (its handshake failed, or the
+    // server disconnected it).
+    while (!checker.closed && client->hasConnection()) {
         if (std::chrono::steady_clock::now() > deadline) fail("the client never ended");
         scheduler->update(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -255,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         scheduler->update(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!checker.closed) client->disconnect(); // the owner's reference, which a close gives up itself
+    client->disconnect(); // the owner's reference, unless a close gave it up already
     client->setDelegate(nullptr);
     client->release();
     done = true;
