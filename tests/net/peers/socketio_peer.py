@@ -14,8 +14,8 @@ its close or nothing more.
 "reply <status> <hex>": the handshake is answered with that status and the bytes <hex> as its body; a transport
 request prints "transport <path>" and "header <name>: <value>" for each of its X- headers, and goes on as "v10"
 when the body is a 1.x reply and as "v09" otherwise.
-"flood <count>": 1.x; the event "flood" makes it write 42["ev",1] <count> times as fast as the transport takes it, then
-prints "flooded <frames written>" (fewer when the client went first).
+"flood <count>": 1.x; the event "flood" makes it write 42["ev",1] <count> times as fast as the transport takes
+it, then print "flooded <frames written>" (fewer when the client went first).
 Exits when stdin closes or after 60 s.
 Usage: socketio_peer.py v09|v10|mute [certfile keyfile] | reply <status> <hex> [certfile keyfile] | flood <count>
 """
