@@ -7,10 +7,8 @@
 // target of bytes a URL carries as they are and HTTP/1.1, and its header lines are the client's own); a handshake
 // that is no success is one error and nothing after it; nothing is heard after a close, and a close comes once;
 // and the process goes on whatever the replies hold.
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,12 +25,16 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPeer.h"
 #include "net/SIOClient.h"
 #include "net/SocketIO.h"
 #include "net/WebSocket.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 
+using loopbackpeer::acceptKey;
+using loopbackpeer::millisecondsLeft;
+using loopbackpeer::writeAll;
 using talvik2d::network::SIOClient;
 using talvik2d::network::SocketIO;
 using talvik2d::network::WebSocket;
@@ -45,31 +47,6 @@ constexpr auto kInputDeadline = std::chrono::seconds(20);
 [[noreturn]] void fail(const char* why, const std::string& detail = "") {
     std::fprintf(stderr, "socketio_peer: %s%s%s\n", why, detail.empty() ? "" : ": ", detail.c_str());
     std::abort();
-}
-
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        at += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string acceptKey(const std::string& key) {
-    const std::string text = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr);
-    unsigned char encoded[64];
-    const int n = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
-    return std::string(reinterpret_cast<char*>(encoded), static_cast<size_t>(n));
 }
 
 std::string lower(std::string text) {
@@ -226,14 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)configured;
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 4) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        fail("no listening socket on 127.0.0.1");
+    int port = 0;
+    const int listener = loopbackpeer::listenOnLoopback(4, &port);
+    if (listener < 0) fail("no listening socket on 127.0.0.1");
     const Reply reply = replyOf(data, size);
     const auto deadline = std::chrono::steady_clock::now() + kInputDeadline;
     std::atomic<bool> done{false};
@@ -241,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     talvik2d::Scheduler* scheduler = talvik2d::Director::getInstance()->getScheduler();
     Checker checker;
     SIOClient* client =
-        SocketIO::connect("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", checker);
+        SocketIO::connect("http://127.0.0.1:" + std::to_string(port) + "/", checker);
     client->retain();
     // Ends with the close of a transport, or once the client has no connection left (its handshake failed, or the
     // server disconnected it).
