@@ -1372,8 +1372,24 @@ def localstorage_seeds(out):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def socketio_seeds(out):
+    """Socket.IO servers for the socketio_peer target: byte 0 the status (bit 0: 404), byte 1 the length of the
+    handshake reply after it, then the frames the transport sends, one a line."""
+    def put(name, mode, handshake, frames):
+        os.makedirs(os.path.join(out, "socketio_peer"), exist_ok=True)
+        with open(os.path.join(out, "socketio_peer", name), "wb") as f:
+            f.write(bytes([mode, len(handshake)]) + handshake + b"\n".join(frames))
+
+    v10 = b'0{"sid":"a1-b_2","upgrades":["websocket"],"pingInterval":25000,"pingTimeout":60000}'
+    put("v10", 0, v10, [b"40", b'42["news",{"n":1}]', b"40/chat,", b'42/chat,["m","x"]', b"2data", b"3probe", b"41"])
+    put("v09", 0, b"12345:15:10:websocket", [b"1::", b'5:::{"name":"news","args":[1]}', b"3:::hello", b"0::"])
+    put("v10-refused", 1, v10, [b"40"])
+    put("v09-no-numbers", 0, b"abc::", [b"1::", b"2::"])
+
+
 if __name__ == "__main__":
     main()
+    socketio_seeds(sys.argv[1])
     websocket_seeds(sys.argv[1])
     armature_seeds(sys.argv[1])
     legacy_seeds(sys.argv[1])

@@ -7,10 +7,8 @@
 // The client's promise: onOpen first (an upgrade answered with the server's own line may fail instead: onError,
 // then onClose), messages after it and within the message bound, at most one onError and only before onClose,
 // one onClose, nothing after it; and the process goes on whatever the answer and the frames hold.
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,10 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPeer.h"
 #include "net/WebSocket.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 
+using loopbackpeer::acceptKey;
+using loopbackpeer::millisecondsLeft;
+using loopbackpeer::writeAll;
 using talvik2d::network::WebSocket;
 
 namespace {
@@ -39,31 +41,6 @@ constexpr auto kInputDeadline = std::chrono::seconds(20);
 [[noreturn]] void fail(const char* why) {
     std::fprintf(stderr, "websocket_peer: %s\n", why);
     std::abort();
-}
-
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-bool writeAll(int fd, const uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string acceptKey(const std::string& key) {
-    const std::string text = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr);
-    unsigned char encoded[64];
-    const int n = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
-    return std::string(reinterpret_cast<char*>(encoded), static_cast<size_t>(n));
 }
 
 // The server's side of one connection.
@@ -163,21 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)configured;
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        fail("no listening socket on 127.0.0.1");
+    int port = 0;
+    const int listener = loopbackpeer::listenOnLoopback(1, &port);
+    if (listener < 0) fail("no listening socket on 127.0.0.1");
     const auto deadline = std::chrono::steady_clock::now() + kInputDeadline;
     std::thread server(serve, listener, data, size, deadline);
     talvik2d::Scheduler* scheduler = talvik2d::Director::getInstance()->getScheduler();
     Checker checker;
     {
         WebSocket ws;
-        ws.init(checker, "ws://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+        ws.init(checker, "ws://127.0.0.1:" + std::to_string(port) + "/");
         while (!checker.closed) {
             if (std::chrono::steady_clock::now() > deadline) fail("the connection never closed");
             scheduler->update(0);

@@ -60,14 +60,19 @@ void SIOClientImpl::startHandshake() {
     }
 }
 
-void SIOClientImpl::failHandshake(const std::string& text) {
-    SIOKeepAlive keep(this);
+void SIOClientImpl::tellClientsError(const std::string& text) {
+    // A snapshot: a delegate may disconnect its client, or others, inside the call.
     std::vector<SIOClient*> clients;
     for (auto& entry : _clients) clients.push_back(entry.second);
     for (SIOClient* client : clients) {
         SIOKeepAlive keepClient(client);
         if (client->getDelegate()) client->getDelegate()->errorReceived(client, text);
     }
+}
+
+void SIOClientImpl::failHandshake(const std::string& text) {
+    SIOKeepAlive keep(this);
+    tellClientsError(text);
     // Nothing uses a connection whose handshake failed: its clients lose it and it goes.
     for (auto& entry : _clients) {
         entry.second->detachConnection();
@@ -83,6 +88,11 @@ void SIOClientImpl::failHandshake(const std::string& text) {
 void SIOClientImpl::handleHandshakeReply(HttpClient*, HttpResponse* response) {
     if (!response->isSucceeded()) {
         failHandshake(response->getErrorBuffer());
+        return;
+    }
+    // An error page (a 404 from a server without Socket.IO, a proxy's 502) is no handshake, whatever it says.
+    if (response->getResponseCode() != 200) {
+        failHandshake("Handshake refused with HTTP status " + std::to_string(response->getResponseCode()));
         return;
     }
     const std::vector<char>& data = *response->getResponseData();
@@ -326,7 +336,13 @@ void SIOClientImpl::onClose(WebSocket*) {
     }
 }
 
-void SIOClientImpl::onError(WebSocket*, const WebSocket::ErrorCode&) {}
+void SIOClientImpl::onError(WebSocket*, const WebSocket::ErrorCode&) {
+    // An open transport that fails (a frame refused, a bound passed, a reset) is an error the clients hear, before
+    // the close that follows; one that never opened reaches them as its close alone.
+    if (!_connected) return;
+    SIOKeepAlive keep(this);
+    tellClientsError("Connection failed");
+}
 
 } // namespace network
 } // namespace talvik2d

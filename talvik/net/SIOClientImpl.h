@@ -51,6 +51,7 @@ private:
     void handleV09x(const std::string& text);
     void handleV10x(const std::string& text);
     void failHandshake(const std::string& text);
+    void tellClientsError(const std::string& text);
 
     int _port;
     int _heartbeat = 0;

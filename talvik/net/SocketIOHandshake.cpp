@@ -8,6 +8,17 @@
 namespace talvik2d {
 namespace network {
 
+// The session id goes into the transport's request target as it is: only bytes a URL carries unescaped.
+static bool socketIOSessionIdIsSafe(const std::string& sid) {
+    if (sid.empty()) return false;
+    for (const unsigned char c : sid) {
+        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (!safe) return false;
+    }
+    return true;
+}
+
 static int socketIOLeadingInt(const std::string& text) {
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
@@ -34,19 +45,18 @@ SocketIOHandshake SocketIOHandshake::parse(const std::string& body) {
         };
         reply.heartbeat = milliseconds("pingInterval");
         reply.timeout = milliseconds("pingTimeout");
-        reply.valid = true;
+        reply.valid = socketIOSessionIdIsSafe(reply.sid);
         return reply;
     }
     std::string rest = body;
     const size_t colon = rest.find(':');
-    if (colon != std::string::npos) {
-        reply.sid = rest.substr(0, colon);
-        rest.erase(0, colon + 1);
-    }
+    if (colon == std::string::npos) return reply; // no session: not a handshake
+    reply.sid = rest.substr(0, colon);
+    rest.erase(0, colon + 1);
     reply.heartbeat = socketIOLeadingInt(rest);
     const size_t next = rest.find(':');
     reply.timeout = next == std::string::npos ? 0 : socketIOLeadingInt(rest.substr(next + 1));
-    reply.valid = true;
+    reply.valid = socketIOSessionIdIsSafe(reply.sid);
     return reply;
 }
 

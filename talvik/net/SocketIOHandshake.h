@@ -14,6 +14,7 @@ struct SocketIOHandshake {
     int timeout = 0;
 
     // A 1.x reply ends with "}" and carries a JSON object; an older one is "sid:heartbeat:close:transports".
+    // Valid only with a session id of letters, digits and "-._~" (it is written into the transport's URL).
     static SocketIOHandshake parse(const std::string& body);
 };
 

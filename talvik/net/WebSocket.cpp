@@ -23,6 +23,9 @@ static std::atomic<size_t> s_maxMessageSize{WebSocket::kDefaultMaxMessageSize};
 static std::atomic<int> s_connectTimeoutSeconds{WebSocket::kDefaultConnectTimeoutSeconds};
 // What the library's header buffer takes of a handshake's path, host (twice: host and origin) and protocols.
 static constexpr size_t kWebSocketHandshakeRoom = 3072;
+// What handing one message to the engine thread takes besides its bytes (the task, its captures, its slot in the
+// scheduler's list, the allocator's own): a flood of tiny messages is counted by what it holds.
+static constexpr size_t kWebSocketHandOverCost = 256;
 
 struct WebSocketMessage {
     enum Kind { TEXT = 0, BINARY = 1 };
@@ -172,7 +175,8 @@ void WebSocket::setConnectTimeout(int seconds) { s_connectTimeoutSeconds = secon
 
 int WebSocket::getConnectTimeout() { return s_connectTimeoutSeconds; }
 
-WebSocket::WebSocket() : _isDestroyed(std::make_shared<bool>(false)) {
+WebSocket::WebSocket()
+    : _isDestroyed(std::make_shared<bool>(false)), _waitingBytes(std::make_shared<std::atomic<size_t>>(0)) {
     _receivedData.reserve(4096);
     std::shared_ptr<bool> destroyed = _isDestroyed;
     _resetDispatcher = Director::getInstance()->getEventDispatcher();
@@ -597,15 +601,40 @@ bool WebSocket::onClientReceivedData(void* in, size_t len) {
     }
     if (!last) return true;
     _messageStarted = false;
-    std::vector<char> message(std::move(_receivedData));
-    _receivedData = std::vector<char>();
-    _receivedData.reserve(4096);
-    const ssize_t length = static_cast<ssize_t>(message.size());
+    const ssize_t length = static_cast<ssize_t>(_receivedData.size());
     const bool binary = webSocketLibrary().frame_is_binary(_wsInstance) != 0;
+    // A short message goes in a copy of its own size (the buffer it was assembled in keeps its room for the next):
+    // handed over as it is, each would hold the whole room. A long one that fills most of it is handed over.
+    std::vector<char> message;
+    const bool copied = _receivedData.size() < _receivedData.capacity() / 2;
+    if (copied) {
+        message.reserve(_receivedData.size() + 1);
+        message.assign(_receivedData.begin(), _receivedData.end());
+    } else {
+        message = std::move(_receivedData);
+    }
+    // The room a long message made is not kept for the short ones after it.
+    if (!copied || _receivedData.capacity() > kWebSocketPieceSize) {
+        _receivedData = std::vector<char>();
+        _receivedData.reserve(4096);
+    } else {
+        _receivedData.clear();
+    }
     if (!binary) message.push_back('\0');
+    const size_t cost = message.capacity() + kWebSocketHandOverCost;
+    const size_t limit = getMaxMessageSize();
+    const size_t waiting = _waitingBytes->load();
+    if (limit && waiting > 0 && cost > limit - std::min(limit, waiting)) {
+        log("WebSocket: messages waiting for the game passed %zu bytes; closing with 1009", limit);
+        return failConnection(LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "messages not taken");
+    }
+    _waitingBytes->fetch_add(cost);
     std::shared_ptr<bool> destroyed = _isDestroyed;
+    std::shared_ptr<std::atomic<size_t>> waitingBytes = _waitingBytes;
     // The hand-over owns the bytes: they go with it, heard or dropped with an ended game.
-    Director::performInEngineThread([this, destroyed, message = std::move(message), length, binary]() mutable {
+    Director::performInEngineThread([this, destroyed, waitingBytes, cost, message = std::move(message), length,
+                                     binary]() mutable {
+        waitingBytes->fetch_sub(cost);
         if (*destroyed || _ownerState == State::CLOSED) return;
         Data data;
         data.bytes = message.data();

@@ -54,6 +54,10 @@ public:
     // The most bytes one received message may assemble to (every socket, Socket.IO's too), a compressed one
     // counted as it inflates: a longer one is dropped as it grows past the bound, the connection closes with 1009
     // and the delegate hears onError then onClose. 0: no bound.
+    // The same bound holds what waits for the owner: the messages received and not yet delivered on the engine
+    // thread (each counted with its hand-over's own cost), so a server sending faster than the game takes them
+    // fails the connection the same way (1009, onError, onClose) instead of growing without end. A message is
+    // always taken while nothing waits.
     static constexpr size_t kDefaultMaxMessageSize = size_t(64) << 20;
     static void setMaxMessageSize(size_t bytes);
     static size_t getMaxMessageSize();
@@ -148,6 +152,8 @@ private:
     int _closeStatus = 1000;                                  // service thread only: the status our close frame carries
     lws_context* _wsContext = nullptr;
     std::shared_ptr<bool> _isDestroyed;
+    // Bytes of the messages handed to the engine thread and not yet delivered (or dropped) there.
+    std::shared_ptr<std::atomic<size_t>> _waitingBytes;
     Delegate* _delegate = nullptr;
     bool _secure = false;
     std::string _caFile;

@@ -43,10 +43,25 @@ void finalizeStatements() {
 
 int prepare(const char* sql, sqlite3_stmt** statement) { return sqlite3_prepare_v2(g_db, sql, -1, statement, nullptr); }
 
-// Length-counted binding: texts with NULs are stored whole; SQLite copies them.
+// Whether the text holds a surrogate's own three bytes (0xED, then 0xA0 to 0xBF): how a script's string keeps a
+// lone surrogate ("x\ud800y"), which UTF-8 has no form for.
+bool holdsSurrogate(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) == 0xED && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0xA0)
+            return true;
+    }
+    return false;
+}
+
+// Length-counted binding: texts with NULs are stored whole; SQLite copies them. A text holding a surrogate is
+// stored as a blob of the same bytes: every earlier store holds texts alone (their lone surrogates were replaced
+// before they were written), so the two never meet, and a store of valid texts stays what older players read.
+// Reads give a blob's bytes as a text's.
 int bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     // A negative length would make SQLite stop at the first NUL.
     if (text.size() > static_cast<size_t>(INT_MAX)) return SQLITE_TOOBIG;
+    if (holdsSurrogate(text))
+        return sqlite3_bind_blob(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 

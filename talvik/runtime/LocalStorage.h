@@ -5,7 +5,9 @@
 namespace talvik2d {
 
 // Persistent text key/value store in one SQLite file, behind the scripts' local storage. One process-wide
-// connection, engine thread only. Keys and values are bound as parameters and may hold any bytes. Other
+// connection, engine thread only. Keys and values are bound as parameters and may hold any bytes; one holding a
+// surrogate's three-byte form (a script string's lone surrogate) is kept as a blob of those bytes, every other
+// one as a text, as stores always held them. Other
 // processes may use the same file at once (two copies of a game): an operation waits out their locks for up
 // to the lock timeout and retries what still comes back busy, so a write is either done or reported failed.
 

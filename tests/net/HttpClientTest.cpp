@@ -338,13 +338,15 @@ TEST_F(HttpClientTest, TheHeaderBoundSpansInterimRepliesAndRedirects) {
 }
 
 // What a header line holds reaches the caller as one field: CR, LF and NUL inside a value become spaces, a
-// folded line continues the field before it, a line without a field name is dropped.
+// folded line continues the field before it (a colon in it included: it is no field of its own), a line without a
+// field name is dropped.
 TEST_F(HttpClientTest, AHeaderLineGivesOneFieldWithoutLineBreaks) {
     nettest::PeerProcess raw("raw_http_peer.py");
     ASSERT_GT(raw.port(), 0);
     const std::string reply = "HTTP/1.1 200 OK\r\n"
                               "X-A: one\rSet-Cookie: injected=1\r\n"
                               "X-Fold: first\r\n  second\r\n\tthird  \r\n"
+                              "X-Note: a\r\n Set-Cookie: injected=1\r\n"
                               "X Bad: no field\r\n"
                               "X-Last: last\r\n"
                               "Content-Length: 2\r\n\r\nok";
@@ -354,6 +356,7 @@ TEST_F(HttpClientTest, AHeaderLineGivesOneFieldWithoutLineBreaks) {
     EXPECT_EQ(d.header, "HTTP/1.1 200 OK\n"
                         "X-A: one Set-Cookie: injected=1\n"
                         "X-Fold: first second third\n"
+                        "X-Note: a Set-Cookie: injected=1\n"
                         "X-Last: last\n"
                         "Content-Length: 2");
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/HttpClient.h"
@@ -107,14 +111,22 @@ TEST(SocketIOHandshakeTest, RepliesOfBothGenerations) {
         {"0{\"pingTimeout\":5000,\"sid\":\"x\",\"upgrades\":[\"a\",\"b\"],\"pingInterval\":1500}", true, true, "x", 1,
          5},
         {"abc:15:10:websocket", true, false, "abc", 15, 10},
-        {"abc", true, false, "", 0, 0},
+        // No session, or one with bytes a URL does not carry as they are: no handshake.
+        {"abc", false, false, "", 0, 0},
+        {":15:10:websocket", false, false, "", 0, 0},
+        {"a b:15:10:websocket", false, false, "", 0, 0},
+        {"\t:", false, false, "", 0, 0},
+        {"0{\"sid\":\"\",\"pingInterval\":1000}", false, true, "", 0, 0},
+        {"0{\"sid\":\"a\\r\\nX: y\"}", false, true, "", 0, 0},
+        {"0{\"sid\":\"a/b\"}", false, true, "", 0, 0},
+        {"0{\"sid\":\"Zz09-._~\"}", true, true, "Zz09-._~", 0, 0},
         {"abc:x:y", true, false, "abc", 0, 0},
         {"0{\"sid\":5}", false, true, "", 0, 0},
         {"0{\"sid\":\"a\",\"pingInterval\":\"25000\"}", true, true, "a", 0, 0},
         {"0{\"sid\":\"a\",\"pingInterval\":1e400000000}", false, true, "", 0, 0},
         {"0{\"sid\":\"a\",\"pingInterval\":-3}", true, true, "a", 0, 0},
         {"}", false, true, "", 0, 0},
-        {"0{\"sid\":\"a\"", true, false, "0{\"sid\"", 0, 0},
+        {"0{\"sid\":\"a\"", false, false, "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -302,7 +314,8 @@ TEST_P(SocketIOLiveTest, OnADeflateTransportUncompressedEventsArriveOnce) {
 }
 
 // Socket.IO's transport is the WebSocket client, deflate agreed: a compressed frame that once ended the process, or
-// one that does not inflate, leaves the process running and the client hears its connection close.
+// one that does not inflate, leaves the process running and the client hears its connection close (the one that
+// does not inflate fails the open transport: an error first).
 TEST_P(SocketIOLiveTest, NoFrameTheServerSendsEndsTheProcess) {
     // One binary frame of 211 compressed bytes whose end fills the inflate's room (after the two bytes that are
     // the fuzz target's own).
@@ -310,7 +323,11 @@ TEST_P(SocketIOLiveTest, NoFrameTheServerSendsEndsTheProcess) {
         nettest::readFileText(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/websocket_peer/T6-websocket-1.bin");
     ASSERT_EQ(fixture.size(), 217u);
     const std::string frameHex = nettest::hexOf(fixture.substr(2));
-    for (const std::string& raw : {frameHex + " close", std::string("c105ffffffffff hold")}) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {frameHex + " close", {"/ event connect ", "/ closed"}},
+        {"c105ffffffffff hold", {"/ event connect ", "/ error Connection failed", "/ closed"}},
+    };
+    for (const auto& [raw, expected] : cases) {
         SCOPED_TRACE(raw.substr(raw.size() - 5));
         SocketIORecorder recorder;
         SIOClient* main = SocketIO::connect(url(), recorder);
@@ -320,7 +337,7 @@ TEST_P(SocketIOLiveTest, NoFrameTheServerSendsEndsTheProcess) {
         main->emit("raw", raw);
         EXPECT_TRUE(waitFor(recorder, "/ closed")) << ::testing::PrintToString(recorder.events);
         nettest::pumpUntil([] { return false; }, 200); // nothing more may follow
-        EXPECT_EQ(recorder.events, (std::vector<std::string>{"/ event connect ", "/ closed"}));
+        EXPECT_EQ(recorder.events, expected);
         main->release();
     }
 }
@@ -416,11 +433,17 @@ TEST(SocketIOFailureTest, ATransportNeverAnsweredClosesAtTheConnectTimeout) {
     ASSERT_GT(peer.port(), 0);
     WebSocket::setConnectTimeout(1);
     SocketIORecorder recorder;
+    const auto start = std::chrono::steady_clock::now();
     SIOClient* client = SocketIO::connect("http://127.0.0.1:" + std::to_string(peer.port()) + "/", recorder);
     client->retain();
     const bool closed = nettest::pumpUntil([&] { return recorder.has("/ closed"); }, 30000);
+    const long long waitedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     WebSocket::setConnectTimeout(WebSocket::kDefaultConnectTimeoutSeconds);
     EXPECT_TRUE(closed) << ::testing::PrintToString(recorder.events);
+    // The handshake comes first, then the transport's own second: at the deadline, not at some later wake-up.
+    EXPECT_GE(waitedMs, 900);
+    EXPECT_LT(waitedMs, 2000);
     nettest::pumpUntil([] { return false; }, 200);
     EXPECT_EQ(recorder.events, std::vector<std::string>{"/ closed"});
     client->release();
@@ -443,6 +466,170 @@ TEST(SocketIOFailureTest, AHandshakeReplyWithLinesWithoutEndFails) {
         client->disconnect();
         client->release();
     }
+}
+
+// The handshake reply of a fuzz input of the socketio_peer target: byte 1 gives its length, after two bytes.
+std::string fuzzHandshakeReply(const char* name) {
+    const std::string input =
+        nettest::readFileText(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/socketio_peer/" + name);
+    if (input.size() < 2) return "";
+    return input.substr(2, std::min<size_t>(static_cast<uint8_t>(input[1]), input.size() - 2));
+}
+
+// What a peer in "reply" mode printed after the handshake, until it has been quiet for a while.
+std::vector<std::string> peerLinesAfterHandshake(nettest::PeerProcess& peer) {
+    std::vector<std::string> lines;
+    for (std::string line = peer.readLine(5000); !line.empty(); line = peer.readLine(300)) {
+        if (line.rfind("handshake ", 0) != 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// A handshake that is no success fails with one error and opens no transport, over plain connections and TLS
+// alike: a status other than 200 (a 404 page was read as an older reply, and a transport opened on its words),
+// a body that is no handshake, a session id with bytes a URL does not carry as they are (it went into the
+// upgrade request as it was: header lines of the server's choosing, a tab in the request line). The two ids
+// found by fuzzing come from their fixtures.
+TEST(SocketIOFailureTest, AHandshakeThatIsNoSuccessFailsWithOneErrorAndNoTransport) {
+    const std::string v10Reply =
+        "97:0{\"sid\":\"abc\",\"upgrades\":[\"websocket\"],\"pingInterval\":25000,\"pingTimeout\":60000}";
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        bool overTls;
+    };
+    const std::vector<Case> cases = {
+        {"a 404 page", 404, "404: Not Found", true},
+        {"a 404 with an older reply", 404, "sid09:1:10:websocket", true},
+        {"a 500 with a 1.x reply", 500, v10Reply, true},
+        {"a 204", 204, "", false},
+        {"no session", 200, "websocket", false},
+        {"an empty 1.x session", 200, "0{\"sid\":\"\",\"pingInterval\":1000}", false},
+        {"a 1.x session holding header lines", 200, fuzzHandshakeReply("T7-socketio_peer-1.bin"), true},
+        {"an older session of a tab", 200, fuzzHandshakeReply("T7-socketio_peer-2.bin"), false},
+        {"an older session with a space", 200, "a b:1:10:websocket", false},
+        {"an older session with a line feed", 200, "a\nX-Injected: yes:1:10:websocket", false},
+        {"a 1.x session with a path", 200, "0{\"sid\":\"../../x\",\"pingInterval\":1000}", false},
+    };
+    ASSERT_NE(cases[6].body.find("\\r\\nX-Injected: yes"), std::string::npos);
+    ASSERT_EQ(cases[7].body, "\t:");
+    std::string ca, cert, key;
+    ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("sio-refused"), &ca, &cert, &key));
+    network::HttpClient::getInstance()->setSSLVerification(ca);
+    SocketIO::setCaFile(ca);
+    for (const Case& c : cases) {
+        for (const bool tls : {false, true}) {
+            if (tls && !c.overTls) continue;
+            SCOPED_TRACE(std::string(c.name) + (tls ? " over TLS" : ""));
+            std::vector<std::string> args = {"reply", std::to_string(c.status), nettest::hexOf(c.body)};
+            if (tls) args.insert(args.end(), {cert, key});
+            nettest::PeerProcess peer("socketio_peer.py", args);
+            ASSERT_GT(peer.port(), 0);
+            SocketIORecorder recorder;
+            SIOClient* client =
+                SocketIO::connect(std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(peer.port()) +
+                                      "/",
+                                  recorder);
+            client->retain();
+            EXPECT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }, 30000));
+            nettest::pumpUntil([] { return false; }, 300); // nothing more may follow
+            EXPECT_EQ(peerLinesAfterHandshake(peer), std::vector<std::string>{});
+            ASSERT_EQ(recorder.events.size(), 1u) << ::testing::PrintToString(recorder.events);
+            EXPECT_EQ(recorder.events[0].rfind("/ error ", 0), 0u) << recorder.events[0];
+            EXPECT_FALSE(client->hasConnection());
+            client->disconnect();
+            client->release();
+        }
+    }
+    // Session ids of every byte a URL carries as it is still open their transport, in both generations.
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"Zz09-._~:1:10:websocket", "transport /socket.io/1/websocket/Zz09-._~"},
+        {"0{\"sid\":\"Zz09-._~\",\"pingInterval\":1000}",
+         "transport /socket.io/1/websocket/?EIO=2&transport=websocket&sid=Zz09-._~"},
+    };
+    for (const auto& [body, transport] : good) {
+        SCOPED_TRACE(body);
+        nettest::PeerProcess peer("socketio_peer.py", {"reply", "200", nettest::hexOf(body)});
+        ASSERT_GT(peer.port(), 0);
+        SocketIORecorder recorder;
+        SIOClient* client = SocketIO::connect("http://127.0.0.1:" + std::to_string(peer.port()) + "/", recorder);
+        EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.has("/ event connect "); }))
+            << ::testing::PrintToString(recorder.events);
+        const std::vector<std::string> lines = peerLinesAfterHandshake(peer);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], transport);
+        client->disconnect();
+    }
+    network::HttpClient::getInstance()->setSSLVerification("");
+    SocketIO::setCaFile("");
+}
+
+// Counts the events of a flood instead of keeping them.
+class SocketIOFloodRecorder : public SocketIO::SIODelegate {
+public:
+    void messageReceived(SIOClient*, const std::string&) override {}
+    void clientClosed(SIOClient*) override { order.push_back("closed"); }
+    void errorReceived(SIOClient*, const std::string&) override { order.push_back("error"); }
+    void eventReceived(SIOClient*, const std::string& name, const std::string& data) override {
+        if (name == "ev" && data == "1") {
+            ++floodEvents;
+            if (order.empty() || order.back() != "ev") order.push_back("ev");
+        } else {
+            order.push_back(name);
+        }
+    }
+    bool closed() const { return !order.empty() && order.back() == "closed"; }
+    size_t floodEvents = 0;
+    std::vector<std::string> order; // the events, a run of flood events as one
+};
+
+// A server that sends events faster than the game takes them (here a game whose frames stall while they come):
+// what waits between the socket and the game is bounded as one message is, so the connection fails (an error,
+// then the close) instead of the process growing by every event sent, a gigabyte and more.
+TEST(SocketIOFloodTest, AnEventFloodFailsTheConnectionAtTheBoundAndMemoryStaysNearItsStart) {
+    constexpr size_t kFrames = 600000; // 7 MB on the wire, more than twice what the bound lets wait
+    nettest::PeerProcess peer("socketio_peer.py", {"flood", std::to_string(kFrames)});
+    ASSERT_GT(peer.port(), 0);
+    SocketIOFloodRecorder recorder;
+    SIOClient* client = SocketIO::connect("http://127.0.0.1:" + std::to_string(peer.port()) + "/", recorder);
+    client->retain();
+    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.order.empty(); }));
+    ASSERT_EQ(recorder.order, std::vector<std::string>{"connect"});
+    ASSERT_TRUE(nettest::resetPeakResident());
+    const size_t before = nettest::presentResident();
+    client->emit("flood", "");
+    // No frame runs until the peer has written all it could.
+    std::string flooded;
+    for (int i = 0; i < 120 && flooded.rfind("flooded ", 0) != 0; ++i) flooded = peer.readLine(1000);
+    ASSERT_EQ(flooded.rfind("flooded ", 0), 0u) << flooded;
+    // What the peer wrote may still be in the kernel's buffers: still no frame until the socket has taken all it
+    // will take (nothing more is handed to the game for a while).
+    talvik2d::Scheduler* scheduler = talvik2d::Director::getInstance()->getScheduler();
+    size_t handed = scheduler->postedFunctionCount();
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const size_t now = scheduler->postedFunctionCount();
+        if (now == handed) break;
+        handed = now;
+    }
+    EXPECT_TRUE(nettest::pumpUntil([&] { return recorder.closed(); }, 60000))
+        << ::testing::PrintToString(recorder.order);
+    const size_t growth = nettest::peakResidentGrowthSince(before);
+    EXPECT_EQ(recorder.order, (std::vector<std::string>{"connect", "ev", "error", "closed"}));
+    // The bound's 64 MiB hold about a quarter of a million such events.
+    EXPECT_GT(recorder.floodEvents, 1000u);
+    EXPECT_LT(recorder.floodEvents, 400000u);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers' shadow and the address checker's quarantine of freed blocks would be counted too.
+    EXPECT_LT(growth, size_t(64) << 20) << (growth >> 20) << " MiB";
+#else
+    (void)growth;
+#endif
+    // A connection still open (the test failed) must not reach this recorder once it is gone.
+    if (!recorder.closed()) client->disconnect();
+    client->setDelegate(nullptr);
+    client->release();
 }
 
 TEST(SocketIOTlsTest, HttpsUrlsConnectWithVerifiedTls) {

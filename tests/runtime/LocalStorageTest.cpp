@@ -348,6 +348,16 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
     auto rows = [](const std::string& table) {
         return table + "INSERT INTO data SELECT 'score', '12345';";
     };
+    // What fuzzing found: a store whose schema claims a value longer than SQLite reads, which kept the store from
+    // opening in every run. The fuzz input's byte 0 asks for a write-ahead log and four bytes give the store's
+    // length, taken up to what follows (here all of it: the store alone, the log empty).
+    const std::string found =
+        fileBytes(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/localstorage/localstorage-3.bin");
+    ASSERT_GT(found.size(), 5u);
+    ASSERT_EQ(found[0], 2);
+    size_t storeLength = 0;
+    for (int i = 0; i < 4; ++i) storeLength |= static_cast<size_t>(uint8_t(found[1 + i])) << (8 * i);
+    storeLength = std::min(storeLength, found.size() - 5);
     struct Case {
         const char* name;
         std::string bytes;
@@ -355,6 +365,8 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
     };
     const std::vector<Case> cases = {
         {"key index page zeroed", withKeyIndexZeroed(good), "database disk image is malformed"},
+        {"a schema claiming a value longer than SQLite reads (fuzz)", found.substr(5, storeLength),
+         "string or blob too big"},
         {"schema format 5", format5, "unsupported file format"},
         {"a newer write format", writeFormat3, "its header asks for a newer SQLite to write it"},
         {"a record claiming gigabytes", claim, "it claims more memory than one value may take"},
@@ -381,7 +393,10 @@ TEST_F(LocalStorageTest, AStoreWithADamagedIndexOrOfAnotherFormIsSetAside) {
         writeBytes(dbPath, c.bytes);
         expectSetAsideAndWorking(dbPath, c.reason, c.bytes, [&] { return localStorageInit(dbPath); },
                                  dbPath + ".damaged-1");
-        for (const char* name : {"", ".damaged-1"}) std::filesystem::remove(dbPath + name);
+        // A store in write-ahead mode leaves its log and index beside it, and they go aside with it.
+        for (const std::string name : {"", ".damaged-1"}) {
+            for (const char* companion : {"", "-wal", "-shm"}) std::filesystem::remove(dbPath + name + companion);
+        }
     }
 
     // The same table written by hand, with other spellings of its types and a key index of its own, is a store.

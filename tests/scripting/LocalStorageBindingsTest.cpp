@@ -152,6 +152,68 @@ TEST_F(LocalStorageBindings, AWriteThatWasNotDoneIsThrown) {
     EXPECT_EQ(evalToString("sys.localStorage.setItem('k', 'new'); sys.localStorage.getItem('k')"), "new");
 }
 
+// Every string keeps its UTF-16 code units, lone surrogates too (a name cut inside an emoji): as keys and values,
+// in this run and the next. Valid texts stay the UTF-8 texts every store held, so a store written before reads as
+// it was and older players read what this one writes; a string with a lone surrogate is a blob of its bytes.
+TEST_F(LocalStorageBindings, EveryCodeUnitComesBackInThisRunAndTheNext) {
+    {
+        sqlite3* earlier = nullptr;
+        ASSERT_EQ(sqlite3_open(path("data.sqlite").c_str(), &earlier), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(earlier,
+                               "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);"
+                               "INSERT INTO data VALUES ('earlier', 'caf\xC3\xA9 \xF0\x9F\x8E\xAE \xEF\xBF\xBD');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(earlier);
+    }
+    start();
+    const char* const texts = "var s = sys.localStorage, texts = ['x\\ud800y', '\\udc00', '\\ud800', '\\udc00\\ud800',"
+                              " 'a\\0\\udbff', '\\ud83c\\udfae', 'caf\\u00e9', '\\ufffd', '',"
+                              " new Array(50001).join('\\ud800') + 'z', '\\ud83c'.repeat(3) + '\\udfae'];"
+                              "function mismatches() { var bad = [];"
+                              "  texts.forEach(function (t, i) {"
+                              "    if (s.getItem('v' + i) !== t) bad.push('v' + i);"
+                              "    if (s.getItem(t) !== 'k' + i) bad.push('k' + i); });"
+                              "  return bad.join(); }";
+    EXPECT_EQ(evalToString(std::string(texts) + "; s.getItem('earlier') === 'caf\\u00e9 \\ud83c\\udfae \\ufffd'"),
+              "true");
+    EXPECT_EQ(evalToString("texts.forEach(function (t, i) { s.setItem('v' + i, t); s.setItem(t, 'k' + i); });"
+                           "mismatches()"),
+              "");
+    restart();
+    EXPECT_EQ(evalToString(std::string(texts) + "; mismatches()"), "");
+
+    // How the file holds them, read by SQLite alone.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path("data.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    struct Row {
+        const char* key;
+        const char* type;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"v0", "blob", "x\xED\xA0\x80y"},
+        {"v1", "blob", "\xED\xB0\x80"},
+        {"v5", "text", "\xF0\x9F\x8E\xAE"},
+        {"v6", "text", "caf\xC3\xA9"},
+        {"v7", "text", "\xEF\xBF\xBD"},
+        {"earlier", "text", "caf\xC3\xA9 \xF0\x9F\x8E\xAE \xEF\xBF\xBD"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        sqlite3_stmt* select = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT typeof(value), value FROM data WHERE key = ?;", -1, &select, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(select, 1, row.key, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), row.type);
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, 1));
+        EXPECT_EQ(std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(select, 1))), row.bytes);
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+}
+
 TEST_F(LocalStorageBindings, ValuesSurviveHostRestarts) {
     start();
     evalToString("sys.localStorage.setItem('progress', 'level 3'); sys.localStorage.setItem('gone', 'x');"

@@ -189,7 +189,7 @@ bool EGLOffscreenContext::resize(int width, int height) {
     _spareSurfaces.assign(made.begin() + 1, made.end());
     _width = width;
     _height = height;
-    return true;
+    return _spareSurfaces.empty() || takeSparesStorage();
 }
 
 bool EGLOffscreenContext::addSurfaces(int count) {
@@ -204,7 +204,18 @@ bool EGLOffscreenContext::addSurfaces(int count) {
         if (surface == EGL_NO_SURFACE) return false;
         _spareSurfaces.push_back(surface);
     }
-    return true;
+    return takeSparesStorage();
+}
+
+bool EGLOffscreenContext::takeSparesStorage() {
+    // The driver gives a surface its buffers the first time it is drawn into, and a spare is drawn into only when
+    // the reader falls behind: taken now, what the frames hold is the same however the threads were timed.
+    for (void* spare : _spareSurfaces) {
+        if (eglMakeCurrent(_display, spare, spare, _context) != EGL_TRUE) return false;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    glFinish();
+    return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
 }
 
 bool EGLOffscreenContext::switchSurfaces(void* next) {

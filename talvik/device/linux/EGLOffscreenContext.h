@@ -77,6 +77,9 @@ public:
     static const std::string& lastError();
 
 private:
+    // Draws once into every spare surface so that it holds its buffers from now on (current afterwards: the draw
+    // surface).
+    bool takeSparesStorage();
     EGLOffscreenContext() = default;
     void* _display = nullptr;
     void* _surface = nullptr;

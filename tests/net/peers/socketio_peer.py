@@ -11,7 +11,13 @@ uncompressed (RFC 7692 allows it), then an "echo" of "after" compressed, then th
 the event "raw" with the argument "<hex> close" or "<hex> hold": the bytes <hex> as they are on the transport, then
 its close or nothing more.
 "mute": the 1.x handshake, then a transport that never answers its upgrade.
-Exits when stdin closes or after 60 s. Usage: socketio_peer.py v09|v10|mute [certfile keyfile]
+"reply <status> <hex>": the handshake is answered with that status and the bytes <hex> as its body; a transport
+request prints "transport <path>" and "header <name>: <value>" for each of its X- headers, and goes on as "v10"
+when the body is a 1.x reply and as "v09" otherwise.
+"flood <count>": 1.x; the event "flood" makes it write 42["ev",1] <count> times as fast as the transport takes
+it, then print "flooded <frames written>" (fewer when the client went first).
+Exits when stdin closes or after 60 s.
+Usage: socketio_peer.py v09|v10|mute [certfile keyfile] | reply <status> <hex> [certfile keyfile] | flood <count>
 """
 import asyncio
 import json
@@ -23,10 +29,19 @@ from peer_lifetime import serve
 
 MODE = sys.argv[1] if len(sys.argv) > 1 else "v10"
 MAX_FRAMES = 2000
+REPLY_STATUS, REPLY_BODY, TLS = 200, b"", sys.argv[2:4]
+FLOOD = 0
+if MODE == "reply":
+    REPLY_STATUS, REPLY_BODY, TLS = int(sys.argv[2]), bytes.fromhex(sys.argv[3]), sys.argv[4:6]
+    PROTOCOL = "v10" if REPLY_BODY.endswith(b"}") else "v09"
+elif MODE == "flood":
+    FLOOD, TLS = int(sys.argv[2]), ()
 
 
 async def handshake(request):
     print("handshake %s" % request.path_qs, flush=True)
+    if MODE == "reply":
+        return web.Response(status=REPLY_STATUS, body=REPLY_BODY)
     if MODE == "v09":
         return web.Response(text="sid09:1:10:websocket")
     body = json.dumps({"sid": "sid10", "upgrades": ["websocket"], "pingInterval": 1000, "pingTimeout": 60000},
@@ -68,14 +83,34 @@ async def raw_then(request, ws, arg):
     return False
 
 
+async def flood(request):
+    """Writes FLOOD frames of 42["ev",1] in large writes, never more than 1 MiB waiting in the peer."""
+    frame = b"\x81\x0a" + b'42["ev",1]'
+    transport = request.transport
+    written = 0
+    while written < FLOOD and not transport.is_closing():
+        n = min(20000, FLOOD - written)
+        transport.write(frame * n)
+        written += n
+        while transport.get_write_buffer_size() > 1 << 20 and not transport.is_closing():
+            await asyncio.sleep(0.001)
+    print("flooded %d" % written, flush=True)
+
+
 async def websocket(request):
     print("transport %s" % request.path_qs, flush=True)
+    mode = MODE
+    if MODE == "reply":
+        for name, value in request.headers.items():
+            if name.lower().startswith("x-"):
+                print("header %s: %s" % (name, value), flush=True)
+        mode = PROTOCOL
     if MODE == "mute":
         await asyncio.sleep(3600)
-    ws = web.WebSocketResponse()
+    ws = web.WebSocketResponse(compress=not FLOOD)
     await ws.prepare(request)
     print("deflate=%d" % ws.compress, flush=True)
-    if MODE == "v09":
+    if mode == "v09":
         await ws.send_str("1::")
     count = 0
     async for msg in ws:
@@ -86,7 +121,7 @@ async def websocket(request):
             break
         frame = msg.data
         print("recv %s" % frame, flush=True)
-        if MODE == "v09":
+        if mode == "v09":
             parts = frame.split(":", 3)
             kind, ns = parts[0], parts[2] if len(parts) > 2 else ""
             data = parts[3] if len(parts) > 3 else ""
@@ -127,6 +162,9 @@ async def websocket(request):
                     if await raw_then(request, ws, event[1]):
                         break
                     continue
+                if event[0] == "flood" and FLOOD:
+                    await flood(request)
+                    continue
                 if event[0] == "pingme":
                     await ws.send_str("2data")
                     await ws.send_str("3probe")
@@ -141,7 +179,7 @@ async def main():
     app = web.Application()
     app.router.add_get("/socket.io/1/", handshake)
     app.router.add_get("/socket.io/1/websocket/{tail:.*}", websocket)
-    await serve(app, sys.argv[2:4])
+    await serve(app, TLS)
 
 
 asyncio.run(main())

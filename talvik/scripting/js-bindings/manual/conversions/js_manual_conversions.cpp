@@ -280,12 +280,8 @@ bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out) {
     return true;
 }
 
-JS::Value c_string_to_jsval(JSContext* cx, const char* text, ssize_t length) {
-    if (!text) return JS::NullValue();
-    size_t size = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-    if (size == 0) return JS::StringValue(JS_GetEmptyString(cx));
-    std::u16string utf16;
-    if (!StringUtils::convertUtf8ToUtf16(std::string(text, size), utf16) || utf16.empty()) return JS::NullValue();
+static JS::Value utf16_to_jsval(JSContext* cx, const std::u16string& utf16) {
+    if (utf16.empty()) return JS::StringValue(JS_GetEmptyString(cx));
     JS::HandleObject global = ScriptingCore::getInstance()->getGlobalObject();
     mozilla::Maybe<JSAutoRealm> realm;
     if (global) realm.emplace(cx, global);
@@ -293,16 +289,59 @@ JS::Value c_string_to_jsval(JSContext* cx, const char* text, ssize_t length) {
     return string ? JS::StringValue(string) : JS::NullValue();
 }
 
+JS::Value c_string_to_jsval(JSContext* cx, const char* text, ssize_t length) {
+    if (!text) return JS::NullValue();
+    size_t size = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    if (size == 0) return JS::StringValue(JS_GetEmptyString(cx));
+    std::u16string utf16;
+    if (!StringUtils::convertUtf8ToUtf16(std::string(text, size), utf16) || utf16.empty()) return JS::NullValue();
+    return utf16_to_jsval(cx, utf16);
+}
+
 bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out) {
     JS::RootedString string(cx, stringRule(cx, v));
     if (!string) return false;
     JSLinearString* linear = JS_EnsureLinearString(cx, string);
     if (!linear) return false;
-    size_t length = JS::GetDeflatedUTF8StringLength(linear);
-    JS::UniqueChars text = JS_EncodeStringToUTF8(cx, string);
-    if (!text) return false;
-    out->assign(text.get(), length);
+    const size_t length = JS::GetLinearStringLength(linear);
+    std::string text;
+    text.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t unit = JS::GetLinearStringCharAt(linear, i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length) {
+            const uint32_t low = JS::GetLinearStringCharAt(linear, i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        StringUtils::appendUtf8(unit, text); // a lone surrogate: the three bytes of its own value
+    }
+    *out = std::move(text);
     return true;
+}
+
+JS::Value std_string_whole_to_jsval(JSContext* cx, const std::string& text) {
+    std::u16string units;
+    std::u16string piece;
+    size_t from = 0;
+    const auto takeUpTo = [&](size_t end) {
+        if (!StringUtils::convertUtf8ToUtf16(text.substr(from, end - from), piece)) return false;
+        units += piece;
+        return true;
+    };
+    for (size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        const auto third = static_cast<unsigned char>(text[i + 2]);
+        if (lead != 0xED || (second & 0xE0) != 0xA0 || (third & 0xC0) != 0x80) continue;
+        if (!takeUpTo(i)) return c_string_to_jsval(cx, text.data(), static_cast<ssize_t>(text.size()));
+        units += static_cast<char16_t>(0xD000 | ((second & 0x3F) << 6) | (third & 0x3F));
+        i += 2;
+        from = i + 1;
+    }
+    if (!takeUpTo(text.size())) return c_string_to_jsval(cx, text.data(), static_cast<ssize_t>(text.size()));
+    return utf16_to_jsval(cx, units);
 }
 
 JS::Value std_string_to_jsval(JSContext* cx, const std::string& text) {

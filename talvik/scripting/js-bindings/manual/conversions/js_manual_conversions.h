@@ -66,8 +66,11 @@ JS::Value long_long_to_jsval(JSContext* cx, long long number);
 
 // Strings.
 bool jsval_to_std_string(JSContext* cx, JS::HandleValue v, std::string* out);
-// The same, keeping the whole text: a NUL inside the string stays in it (std_string_to_jsval gives it back).
+// The same, keeping every code unit: a NUL inside the string stays in it, and a lone surrogate (which UTF-8 has
+// no form for) becomes the three bytes of its own value; std_string_whole_to_jsval gives the string back.
 bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out);
+// UTF-8 in which a surrogate's three bytes stand for that lone unit; other text that is not UTF-8 gives null.
+JS::Value std_string_whole_to_jsval(JSContext* cx, const std::string& text);
 // The text lives in an autoreleased engine string until the end of the frame.
 bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out);
 // length -1: up to the terminating zero. Text that is not UTF-8 gives null.

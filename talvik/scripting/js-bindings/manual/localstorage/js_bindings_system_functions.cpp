@@ -25,7 +25,8 @@ bool setNewObject(JSContext* cx, JS::HandleObject parent, const char* name, JS::
 }
 
 // The one key argument of getItem and removeItem; false with the binding error reported. Keys and values
-// are kept whole: cut at a NUL, "a\0b" and "a\0c" would be one key.
+// are kept whole: cut at a NUL, "a\0b" and "a\0c" would be one key, and with its lone surrogates replaced,
+// "\ud800" and "\udc00" too.
 bool keyArgument(JSContext* cx, const JS::CallArgs& args, const char* function, std::string* key) {
     if (args.length() != 1)
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, function, "%s",
@@ -68,7 +69,7 @@ bool JSB_localStorageGetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!keyArgument(cx, args, "JSB_localStorageGetItem", &key)) return false;
     std::string value;
     if (localStorageGetItem(key, &value)) {
-        args.rval().set(std_string_to_jsval(cx, value));
+        args.rval().set(std_string_whole_to_jsval(cx, value));
         if (JS_IsExceptionPending(cx)) return false;
     } else {
         args.rval().setNull();
