@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "device/linux/FolderTree.h"
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "extensions/assets-manager/Manifest.h"
 #include "extensions/assets-manager/ZipUnpacker.h"
@@ -110,12 +111,13 @@ private:
     void onUnpacked(const UnpackJob& done);
     void install();
     // Moves what the staging folder holds into the storage directory, applies the deletions of newer
-    // against older and makes the install manifest the cached one. A file that cannot be placed puts back
-    // everything moved so far and gives false with the reason.
-    bool commitStaged(const Manifest* older, const Manifest* newer, std::string* why);
-    // The commit; when it fails the install manifest becomes the resume manifest again (logged, the reason
-    // in _installFailure).
-    bool commitOrResume(const Manifest* older, const Manifest* newer);
+    // against older and makes the install manifest the cached one. A file that cannot be placed, or a staged
+    // file of newer's that no longer has its digest (refusedAsset: its key), puts back everything moved so
+    // far and gives false with the reason.
+    bool commitStaged(const Manifest* older, const Manifest* newer, std::string* why, std::string* refusedAsset);
+    // The commit; when it fails the install manifest becomes the resume manifest again, the refused asset in it
+    // to be fetched again (logged, the reason in _installFailure, the asset in _installRefused).
+    bool commitOrResume(const Manifest* older, Manifest* newer);
     void finishPendingInstall(const std::string& givenManifest);
     void saveTemporaryManifest();
     // Saves when the last save is older than the setting's interval; otherwise leaves it to a later call.
@@ -128,6 +130,7 @@ private:
     std::shared_ptr<network::Downloader> _downloader;
     Settings _settings;
     std::string _storagePath;
+    FolderTree _tree; // the storage: every file of an update is reached through it, never through a link
     std::string _stagingPath;
     std::string _cacheVersionPath;
     std::string _cacheManifestPath;
@@ -146,11 +149,13 @@ private:
     int _sizeCollected = 0;
     double _totalSize = 0;
     std::unordered_map<std::string, double> _downloadedSize;
+    double _downloadedSum = 0; // of _downloadedSize
     int _totalToDownload = 0;
     int _totalWaitToDownload = 0;
     bool _inited = false;
     double _temporaryManifestSavedAt = 0; // seconds on the steady clock
     std::string _installFailure;
+    std::string _installRefused;
 };
 
 } // namespace extension

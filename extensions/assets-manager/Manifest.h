@@ -98,6 +98,9 @@ private:
     std::unordered_map<std::string, AssetEntry> _assets;
     std::vector<std::string> _searchPaths;
     std::unique_ptr<JsonValue> _json;
+    // Each asset key's objects in _json's "assets", made at the first mark.
+    std::unordered_map<std::string, std::vector<JsonValue*>> _assetNodes;
+    bool _assetNodesIndexed = false;
 };
 
 } // namespace extension

@@ -21,6 +21,10 @@ struct DownloaderHints {
     // 0 seconds: never.
     uint32_t stallSeconds = 5;
     uint32_t stallBytesPerSecond = 100;
+    // When set, every file task's file lies below this folder, and its partial file is made, opened, renamed
+    // and removed through descriptors walked from it without following a link (FolderTree): a link on the way
+    // fails the task and is removed. A task whose path is not below the folder fails.
+    std::string confineToFolder;
 };
 
 // The implementation's own record of one task.
@@ -38,7 +42,7 @@ public:
     std::string url;
     std::string storagePath; // empty for a data task
     // A longer body fails the task while it arrives (a file task's partial file is removed); 0: no bound, or
-    // the downloader's own bound for data tasks.
+    // the downloader's own bound for data tasks; Downloader::NO_BYTES: any byte.
     uint64_t maxBytes = 0;
 
     // Set by the implementation when the task is created; owned by the task.
@@ -72,6 +76,8 @@ public:
     static const int ERROR_INVALID_PARAMS = -1;
     static const int ERROR_FILE_OP_FAILED = -2;
     static const int ERROR_IMPL_INTERNAL = -3;
+    // A file task's maxBytes when its body must be empty: its first byte fails it.
+    static constexpr uint64_t NO_BYTES = UINT64_MAX;
 
     Downloader();
     explicit Downloader(const DownloaderHints& hints, Backend backend = Backend::CURL);
