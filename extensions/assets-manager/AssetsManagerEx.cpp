@@ -739,7 +739,7 @@ private:
 } // namespace
 
 bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer, std::string* why,
-                                   std::string* refusedAsset) {
+                                   std::vector<std::string>* refusedAssets) {
     InstallSteps steps(_tree);
     const std::string staging = kStagingFolderName;
     const FolderTree::Kind stagingKind = _tree.kindOf(staging);
@@ -755,12 +755,6 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
             *why = "the staged files cannot be listed: " + *why;
             return false;
         }
-        if (!others.empty()) {
-            // A link (or a pipe, a socket) where only the files this update fetched can be: it goes as itself.
-            for (const std::string& other : others) _tree.remove(staging + "/" + other);
-            *why = staging + "/" + others.front() + ": a link, not a staged file (removed)";
-            return false;
-        }
         // The digest each staged file of the new version must still have as it moves.
         struct Expected {
             const std::string* key;
@@ -770,6 +764,17 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
         if (newer) {
             for (const auto& asset : newer->getAssetMap())
                 if (isHexDigest(asset.second.md5)) expected.emplace(asset.second.path, Expected{&asset.first, &asset.second.md5});
+        }
+        if (!others.empty()) {
+            // A link (or a pipe, a socket) where only the files this update fetched can be: it goes as itself,
+            // and the asset whose file it took the place of is fetched again.
+            for (const std::string& other : others) {
+                _tree.remove(staging + "/" + other);
+                const auto named = expected.find(other);
+                if (named != expected.end()) refusedAssets->push_back(*named->second.key);
+            }
+            *why = staging + "/" + others.front() + ": a link, not a staged file (removed)";
+            return false;
         }
         // In name order, whatever order the folder lists them in: an install places (and a failed one puts back)
         // the same steps on every file system.
@@ -784,14 +789,14 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
                 // Changed since its download was verified: it goes, the install fails whole, and the asset is
                 // fetched again.
                 _tree.remove(staged);
-                *refusedAsset = *named->second.key;
+                refusedAssets->push_back(*named->second.key);
                 *why = relative + ": not the file that was verified";
                 steps.undo();
                 return false;
             }
             if (!steps.place(staged, relative, checked ? &id : nullptr, why)) {
                 // Every file or none: the old version stays whole and the manifest stays where it was.
-                if (checked) *refusedAsset = *named->second.key;
+                if (checked) refusedAssets->push_back(*named->second.key);
                 steps.undo();
                 return false;
             }
@@ -812,14 +817,15 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
 }
 
 bool AssetsManagerEx::commitOrResume(const Manifest* older, Manifest* newer) {
-    std::string why, refused;
+    std::string why;
+    std::vector<std::string> refused;
     if (commitStaged(older, newer, &why, &refused)) return true;
     log("AssetsManagerEx: cannot install %s; the version before stays", why.c_str());
     // The staged files are all verified: the next update resumes with them and tries the install again. One that
     // changed since is fetched again.
     if (std::rename(_installManifestPath.c_str(), _tempManifestPath.c_str()) != 0) _tree.remove(kInstallingManifestName);
     if (!refused.empty() && newer) {
-        newer->markAssetState(refused, Manifest::AssetState::NOT_STARTED);
+        for (const std::string& key : refused) newer->markAssetState(key, Manifest::AssetState::NOT_STARTED);
         newer->saveDocument(_tempManifestPath);
     }
     _installFailure = "Cannot install " + why;
@@ -832,9 +838,10 @@ void AssetsManagerEx::install() {
     _tempManifest->saveDocument(_installManifestPath);
     _tree.remove(kTemporaryManifestName);
     if (!commitOrResume(_localManifest, _tempManifest)) {
-        if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(_installRefused))
-            _failedUnits.emplace(_installRefused, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
-                                                             _stagingPath + asset->path, _installRefused});
+        for (const std::string& key : _installRefused)
+            if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(key))
+                _failedUnits.emplace(key, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
+                                                     _stagingPath + asset->path, key});
         _updateState = State::FAILED;
         sendEvent(Code::UPDATE_FAILED, "", _installFailure);
         return;

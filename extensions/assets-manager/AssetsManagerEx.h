@@ -112,11 +112,12 @@ private:
     void install();
     // Moves what the staging folder holds into the storage directory, applies the deletions of newer
     // against older and makes the install manifest the cached one. A file that cannot be placed, or a staged
-    // file of newer's that no longer has its digest (refusedAsset: its key), puts back everything moved so
-    // far and gives false with the reason.
-    bool commitStaged(const Manifest* older, const Manifest* newer, std::string* why, std::string* refusedAsset);
-    // The commit; when it fails the install manifest becomes the resume manifest again, the refused asset in it
-    // to be fetched again (logged, the reason in _installFailure, the asset in _installRefused).
+    // file of newer's that is no longer the file verified (refusedAssets: their keys), puts back everything
+    // moved so far and gives false with the reason.
+    bool commitStaged(const Manifest* older, const Manifest* newer, std::string* why,
+                      std::vector<std::string>* refusedAssets);
+    // The commit; when it fails the install manifest becomes the resume manifest again, the refused assets in it
+    // to be fetched again (logged, the reason in _installFailure, the assets in _installRefused).
     bool commitOrResume(const Manifest* older, Manifest* newer);
     void finishPendingInstall(const std::string& givenManifest);
     void saveTemporaryManifest();
@@ -155,7 +156,7 @@ private:
     bool _inited = false;
     double _temporaryManifestSavedAt = 0; // seconds on the steady clock
     std::string _installFailure;
-    std::string _installRefused;
+    std::vector<std::string> _installRefused;
 };
 
 } // namespace extension

@@ -200,8 +200,9 @@ bool DownloadTaskCURL::placeFile() {
         FolderTree::FileId found;
         // What is at the partial file's name now may not be what the transfer wrote: a folder on the way
         // swapped meanwhile, or the file itself.
-        if (tree->kindOf(relativeTemp, &found) != FolderTree::Kind::FILE || found != written) {
-            why = relativeTemp + " is not the file the download wrote";
+        const FolderTree::Kind kind = tree->kindOf(relativeTemp, &found, nullptr, &why);
+        if (kind != FolderTree::Kind::FILE || found != written) {
+            if (kind != FolderTree::Kind::NONE) why = relativeTemp + " is not the file the download wrote";
             placed = false;
         } else {
             placed = tree->rename(relativeTemp, relativeFile, false, &why);

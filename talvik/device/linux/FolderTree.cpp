@@ -218,14 +218,20 @@ bool FolderTree::relativeOf(const std::string& path, std::string* relative) cons
     return split(*relative, &parts) && !parts.empty();
 }
 
-FolderTree::Kind FolderTree::kindOf(const std::string& relative, FileId* id, int64_t* size) const {
+FolderTree::Kind FolderTree::kindOf(const std::string& relative, FileId* id, int64_t* size, std::string* why) const {
     std::vector<std::string> parts;
-    if (!split(relative, &parts) || parts.empty()) return Kind::NONE;
+    if (!split(relative, &parts) || parts.empty()) {
+        tell(why, relative + ": not a path below " + _root);
+        return Kind::NONE;
+    }
     int error = 0;
-    Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, nullptr);
+    Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why);
     if (!dir.valid()) return Kind::NONE;
     struct stat status;
-    if (::fstatat(dir.get(), parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return Kind::NONE;
+    if (::fstatat(dir.get(), parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        tell(why, relative + ": " + std::strerror(errno));
+        return Kind::NONE;
+    }
     if (id) *id = idOf(status);
     if (size) *size = static_cast<int64_t>(status.st_size);
     if (S_ISLNK(status.st_mode)) return Kind::LINK;

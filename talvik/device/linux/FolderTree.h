@@ -34,8 +34,10 @@ public:
     // The path relative to the root, when path lies below it (by its text); false otherwise.
     bool relativeOf(const std::string& path, std::string* relative) const;
 
-    // What is at the path, not followed; NONE also when a folder on the way is missing (or a link: removed).
-    Kind kindOf(const std::string& relative, FileId* id = nullptr, int64_t* size = nullptr) const;
+    // What is at the path, not followed; NONE also when a folder on the way is missing (or a link: removed),
+    // with the reason in why.
+    Kind kindOf(const std::string& relative, FileId* id = nullptr, int64_t* size = nullptr,
+                std::string* why = nullptr) const;
     // Makes every folder of the path that is missing. A file where a folder is wanted fails it.
     bool makeFolders(const std::string& relative, std::string* why) const;
     // Opens a file to append to (made when missing, with its folders when makeFolders), as a FILE* in "ab" mode.
