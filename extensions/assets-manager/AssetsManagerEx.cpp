@@ -18,6 +18,7 @@
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
+#include "runtime/Json.h"
 #include "runtime/Log.h"
 #include "runtime/MD5.h"
 
@@ -63,6 +64,26 @@ void removeBelow(const FolderTree& tree, const std::string& path) {
     if (tree.relativeOf(path, &relative)) tree.remove(relative);
 }
 
+// The staged file at relative holds the bytes whose digest is md5; any thread.
+bool checkAsset(const FolderTree& tree, const std::string& relative, const std::string& md5, bool allowUnverified,
+                std::string* why) {
+    if (!isHexDigest(md5)) {
+        if (allowUnverified) return tree.kindOf(relative, nullptr, nullptr, why) == FolderTree::Kind::FILE;
+        *why = "its md5 is not a digest, so it cannot be checked";
+        return false;
+    }
+    const std::string digest = fileDigest(tree, relative);
+    if (digest.empty()) {
+        *why = "the downloaded file cannot be read";
+        return false;
+    }
+    if (digest != lowered(md5)) {
+        *why = "the downloaded file does not match its md5";
+        return false;
+    }
+    return true;
+}
+
 // Makes name (a folder of the tree's root) a real folder of the manager's own. A link there, or a file, is
 // removed as itself, never followed; links inside a folder kept from an earlier run are removed the same way.
 // False when no folder can be made.
@@ -93,6 +114,18 @@ struct AssetsManagerEx::UnpackJob {
     std::string failedPath;
     std::string failedKey;
     std::string why;
+    // The install that follows: the digest each staged file of the new version must still have, by its path;
+    // the paths the new version no longer has; the install manifest to write first.
+    struct Expected {
+        std::string key;
+        std::string md5; // lower case
+    };
+    std::unordered_map<std::string, Expected> expected;
+    std::vector<std::string> deletions;
+    std::shared_ptr<const JsonValue> installDocument;
+    bool installed = false;
+    std::string installWhy;
+    std::vector<std::string> refused; // keys of staged files that were no longer what was verified
 };
 
 void AssetsManagerEx::setDefaultSettings(const Settings& settings) { defaultSettings() = settings; }
@@ -456,11 +489,42 @@ void AssetsManagerEx::beginUpdate() {
 }
 
 void AssetsManagerEx::startUnitDownloads() {
-    // Copied: a download that fails at once reports while the loop still runs.
-    const UpdateUnits units = _downloadUnits;
-    for (const auto& unit : units)
-        _downloader->createFileTask(unit.second.srcUrl, unit.second.storagePath, unit.second.customId,
-                                    assetBound(unit.second.customId));
+    _unitsToStart.clear();
+    _unitsToStart.reserve(_downloadUnits.size());
+    for (const auto& unit : _downloadUnits) _unitsToStart.push_back(unit.first);
+    _nextUnit = 0;
+    _unitsInFlight = 0;
+    startMoreUnits();
+}
+
+void AssetsManagerEx::startMoreUnits() {
+    // A window, not the whole batch at once: each task is made on the game's thread, and the downloader runs only
+    // a few transfers at a time anyway.
+    constexpr size_t kUnitsInFlight = 256;
+    while (_nextUnit < _unitsToStart.size() && _unitsInFlight < kUnitsInFlight) {
+        auto found = _downloadUnits.find(_unitsToStart[_nextUnit++]);
+        if (found == _downloadUnits.end()) continue;
+        // Copied: a download that fails at once reports before the call returns.
+        const UpdateUnit unit = found->second;
+        const Manifest::AssetEntry* asset = _remoteManifest ? _remoteManifest->getAsset(unit.customId) : nullptr;
+        ++_unitsInFlight;
+        // Checked on the downloader's worker, as soon as it is in place.
+        _downloader->createFileTask(
+            unit.srcUrl, unit.storagePath, unit.customId, assetBound(unit.customId),
+            [md5 = asset ? asset->md5 : std::string(), id = unit.customId,
+             allowUnverified = _settings.allowUnverifiedAssets](const FolderTree& tree, const std::string& relative,
+                                                                std::string* why) {
+                if (checkAsset(tree, relative, md5, allowUnverified, why)) return true;
+                *why = "Asset " + id + " refused: " + *why;
+                return false;
+            });
+    }
+}
+
+void AssetsManagerEx::unitEnded(const std::string& id) {
+    if (!_downloadUnits.count(id)) return;
+    if (_unitsInFlight > 0) --_unitsInFlight;
+    startMoreUnits();
 }
 
 uint64_t AssetsManagerEx::assetBound(const std::string& id) const {
@@ -471,21 +535,7 @@ uint64_t AssetsManagerEx::assetBound(const std::string& id) const {
 }
 
 bool AssetsManagerEx::verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const {
-    if (!isHexDigest(entry.md5)) {
-        if (_settings.allowUnverifiedAssets) return _tree.kindOf(file) == FolderTree::Kind::FILE;
-        *why = "its md5 is not a digest, so it cannot be checked";
-        return false;
-    }
-    const std::string digest = fileDigest(_tree, file);
-    if (digest.empty()) {
-        *why = "the downloaded file cannot be read";
-        return false;
-    }
-    if (digest != lowered(entry.md5)) {
-        *why = "the downloaded file does not match its md5";
-        return false;
-    }
-    return true;
+    return checkAsset(_tree, file, entry.md5, _settings.allowUnverifiedAssets, why);
 }
 
 void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const std::string&,
@@ -519,7 +569,7 @@ void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const 
     }
 }
 
-void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& storagePath,
+void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string&,
                                         const std::string& customId) {
     if (customId == "@version") {
         _updateState = State::VERSION_DOWNLOADED;
@@ -531,17 +581,9 @@ void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& s
         readManifestFile();
         return;
     }
-    if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(customId)) {
-        std::string why, relative;
-        if (!_tree.relativeOf(storagePath, &relative) || !verifyAsset(*asset, relative, &why)) {
-            // Never keep, unpack or install bytes that are not the ones the manifest names.
-            removeBelow(_tree, storagePath);
-            removeBelow(_tree, partialFile(storagePath));
-            log("AssetsManagerEx: %s refused: %s", customId.c_str(), why.c_str());
-            assetFailed(customId, "Asset " + customId + " refused: " + why, network::Downloader::ERROR_FILE_OP_FAILED,
-                        0);
-            return;
-        }
+    // The downloader checked the asset's file against its digest before it reported it (bytes that are not the
+    // ones the manifest names are never kept, unpacked or installed).
+    if (_remoteManifest->getAsset(customId)) {
         _tempManifest->markAssetState(customId, Manifest::AssetState::DONE);
         saveTemporaryManifestSoon();
     }
@@ -553,6 +595,7 @@ void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& s
     }
     sendEvent(Code::ASSET_DOWNLOADED, customId);
     _failedUnits.erase(customId);
+    unitEnded(customId);
     if (_totalWaitToDownload <= 0 && _updateState == State::UPDATING) finishUnits();
 }
 
@@ -564,7 +607,9 @@ void AssetsManagerEx::assetFailed(const std::string& id, const std::string& mess
         _failedUnits.emplace(id, unit->second);
     }
     _tempManifest->markAssetState(id, Manifest::AssetState::NOT_STARTED);
+    if (message.compare(0, 6, "Asset ") == 0) log("AssetsManagerEx: %s", message.c_str());
     sendEvent(Code::ASSET_DOWNLOAD_FAILED, id, message, errorCode, errorCodeInternal);
+    unitEnded(id);
     if (_totalWaitToDownload <= 0 && _updateState == State::UPDATING) finishUnits();
 }
 
@@ -594,66 +639,6 @@ void AssetsManagerEx::finishUnits() {
     saveTemporaryManifest();
     _updateState = State::FAILED;
     sendEvent(Code::UPDATE_FAILED);
-}
-
-void AssetsManagerEx::updateSucceed() {
-    _updateState = State::UNZIPPING;
-    auto job = std::make_shared<UnpackJob>();
-    job->limits = _settings.unzip;
-    job->tree = _tree;
-    for (const auto& change : _localManifest->diffAgainst(_remoteManifest)) {
-        const Manifest::AssetEntry& asset = change.second.asset;
-        if (change.second.type == Manifest::ChangeKind::DELETED || !asset.compressed) continue;
-        if (!isSafeRelativePath(asset.path)) continue;
-        const size_t slash = asset.path.find_last_of("/\\");
-        job->archives.push_back(
-            UnpackJob::Archive{change.first, _stagingPath + asset.path,
-                               slash == std::string::npos ? std::string() : asset.path.substr(0, slash + 1),
-                               std::string(kStagingFolderName) + "/" + asset.path});
-    }
-    auto task = [job]() {
-        for (const UnpackJob::Archive& archive : job->archives) {
-            // Unpacked before an interruption.
-            if (job->tree.kindOf(archive.below) != FolderTree::Kind::FILE) continue;
-            if (!unzipArchive(archive.path, parentDirectory(archive.path) + "/", archive.relativeDir, job->limits,
-                              &job->why)) {
-                job->failedPath = archive.path;
-                job->failedKey = archive.key;
-                return;
-            }
-            job->tree.remove(archive.below);
-        }
-    };
-    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    if (!pool) {
-        task();
-        onUnpacked(*job);
-        return;
-    }
-    // The completion holds the manager until it ran, or until it is dropped unrun (the tasks stopped, the
-    // game ended): the manager goes then, unheard.
-    retain();
-    pool->enqueue(
-        AsyncTaskPool::TaskKind::UNPACKING, [self = OwnedRef<AssetsManagerEx>(this), job] { self->onUnpacked(*job); },
-        std::move(task));
-}
-
-void AssetsManagerEx::onUnpacked(const UnpackJob& done) {
-    if (!done.failedPath.empty()) {
-        log("AssetsManagerEx: %s: %s", done.failedPath.c_str(), done.why.c_str());
-        // The archive is fetched again by downloadFailedAssets; the old version stays in place.
-        removeBelow(_tree, done.failedPath);
-        _tempManifest->markAssetState(done.failedKey, Manifest::AssetState::NOT_STARTED);
-        saveTemporaryManifest();
-        const Manifest::AssetEntry* asset = _remoteManifest->getAsset(done.failedKey);
-        if (asset)
-            _failedUnits.emplace(done.failedKey, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
-                                                            done.failedPath, done.failedKey});
-        _updateState = State::FAILED;
-        sendEvent(Code::UNZIP_FAILED, "", "Unable to decompress file " + done.failedPath);
-    } else {
-        install();
-    }
 }
 
 namespace {
@@ -738,40 +723,42 @@ private:
 
 } // namespace
 
-bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer, std::string* why,
-                                   std::vector<std::string>* refusedAssets) {
-    InstallSteps steps(_tree);
+void AssetsManagerEx::planInstall(UnpackJob* job, const Manifest* older, const Manifest* newer) const {
+    job->tree = _tree;
+    if (!newer) return;
+    for (const auto& asset : newer->getAssetMap())
+        if (isHexDigest(asset.second.md5))
+            job->expected.emplace(asset.second.path, UnpackJob::Expected{asset.first, lowered(asset.second.md5)});
+    if (!older) return;
+    for (const auto& change : older->diffAgainst(newer))
+        if (change.second.type == Manifest::ChangeKind::DELETED && isSafeRelativePath(change.second.asset.path))
+            job->deletions.push_back(change.second.asset.path);
+}
+
+bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::vector<std::string>* refusedAssets) {
+    const FolderTree& tree = job.tree;
+    InstallSteps steps(tree);
     const std::string staging = kStagingFolderName;
-    const FolderTree::Kind stagingKind = _tree.kindOf(staging);
+    const FolderTree::Kind stagingKind = tree.kindOf(staging);
     if (stagingKind == FolderTree::Kind::LINK) {
         // Not the files this update verified: the link goes, and the next update fetches them again.
-        _tree.remove(staging);
+        tree.remove(staging);
         *why = staging + ": a link, not the staged files";
         return false;
     }
     if (stagingKind == FolderTree::Kind::FOLDER) {
         std::vector<std::string> files, others;
-        if (!_tree.list(staging, &files, &others, why)) {
+        if (!tree.list(staging, &files, &others, why)) {
             *why = "the staged files cannot be listed: " + *why;
             return false;
-        }
-        // The digest each staged file of the new version must still have as it moves.
-        struct Expected {
-            const std::string* key;
-            const std::string* md5;
-        };
-        std::unordered_map<std::string, Expected> expected;
-        if (newer) {
-            for (const auto& asset : newer->getAssetMap())
-                if (isHexDigest(asset.second.md5)) expected.emplace(asset.second.path, Expected{&asset.first, &asset.second.md5});
         }
         if (!others.empty()) {
             // A link (or a pipe, a socket) where only the files this update fetched can be: it goes as itself,
             // and the asset whose file it took the place of is fetched again.
             for (const std::string& other : others) {
-                _tree.remove(staging + "/" + other);
-                const auto named = expected.find(other);
-                if (named != expected.end()) refusedAssets->push_back(*named->second.key);
+                tree.remove(staging + "/" + other);
+                const auto named = job.expected.find(other);
+                if (named != job.expected.end()) refusedAssets->push_back(named->second.key);
             }
             *why = staging + "/" + others.front() + ": a link, not a staged file (removed)";
             return false;
@@ -783,67 +770,136 @@ bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer,
             if (!isSafeRelativePath(relative)) continue;
             const std::string staged = staging + "/" + relative;
             FolderTree::FileId id;
-            const auto named = expected.find(relative);
-            const bool checked = named != expected.end();
-            if (checked && fileDigest(_tree, staged, &id) != lowered(*named->second.md5)) {
+            const auto named = job.expected.find(relative);
+            const bool checked = named != job.expected.end();
+            if (checked && fileDigest(tree, staged, &id) != named->second.md5) {
                 // Changed since its download was verified: it goes, the install fails whole, and the asset is
                 // fetched again.
-                _tree.remove(staged);
-                refusedAssets->push_back(*named->second.key);
+                tree.remove(staged);
+                refusedAssets->push_back(named->second.key);
                 *why = relative + ": not the file that was verified";
                 steps.undo();
                 return false;
             }
             if (!steps.place(staged, relative, checked ? &id : nullptr, why)) {
                 // Every file or none: the old version stays whole and the manifest stays where it was.
-                if (checked) refusedAssets->push_back(*named->second.key);
+                if (checked) refusedAssets->push_back(named->second.key);
                 steps.undo();
                 return false;
             }
         }
     }
-    if (older && newer) {
-        for (const auto& change : older->diffAgainst(newer)) {
-            if (change.second.type != Manifest::ChangeKind::DELETED) continue;
-            if (!isSafeRelativePath(change.second.asset.path)) continue;
-            _tree.remove(change.second.asset.path);
-        }
-    }
-    if (std::rename(_installManifestPath.c_str(), _cacheManifestPath.c_str()) != 0)
-        log("AssetsManagerEx: cannot make %s the cached manifest", _installManifestPath.c_str());
-    _tree.removeAll(staging);
-    _tree.removeAll(kPreviousFolderName);
+    for (const std::string& path : job.deletions) tree.remove(path);
+    std::string notCached;
+    if (!tree.rename(kInstallingManifestName, kCachedManifestName, false, &notCached))
+        log("AssetsManagerEx: cannot make the install manifest the cached one: %s", notCached.c_str());
+    tree.removeAll(staging);
+    tree.removeAll(kPreviousFolderName);
     return true;
 }
 
-bool AssetsManagerEx::commitOrResume(const Manifest* older, Manifest* newer) {
-    std::string why;
-    std::vector<std::string> refused;
-    if (commitStaged(older, newer, &why, &refused)) return true;
-    log("AssetsManagerEx: cannot install %s; the version before stays", why.c_str());
-    // The staged files are all verified: the next update resumes with them and tries the install again. One that
-    // changed since is fetched again.
-    if (std::rename(_installManifestPath.c_str(), _tempManifestPath.c_str()) != 0) _tree.remove(kInstallingManifestName);
-    if (!refused.empty() && newer) {
-        for (const std::string& key : refused) newer->markAssetState(key, Manifest::AssetState::NOT_STARTED);
-        newer->saveDocument(_tempManifestPath);
-    }
-    _installFailure = "Cannot install " + why;
-    _installRefused = refused;
+bool AssetsManagerEx::commitOrResume(UnpackJob* job) {
+    job->installed = commitStaged(*job, &job->installWhy, &job->refused);
+    if (job->installed) return true;
+    log("AssetsManagerEx: cannot install %s; the version before stays", job->installWhy.c_str());
+    // The staged files are all verified: the next update resumes with them and tries the install again (one that
+    // changed since is fetched again).
+    if (!job->tree.rename(kInstallingManifestName, kTemporaryManifestName, false, nullptr))
+        job->tree.remove(kInstallingManifestName);
     return false;
 }
 
-void AssetsManagerEx::install() {
-    // The commit point: from here a restart finishes moving the new files instead of resuming.
-    _tempManifest->saveDocument(_installManifestPath);
-    _tree.remove(kTemporaryManifestName);
-    if (!commitOrResume(_localManifest, _tempManifest)) {
-        for (const std::string& key : _installRefused)
-            if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(key))
-                _failedUnits.emplace(key, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
-                                                     _stagingPath + asset->path, key});
+void AssetsManagerEx::updateSucceed() {
+    _updateState = State::UNZIPPING;
+    auto job = std::make_shared<UnpackJob>();
+    job->limits = _settings.unzip;
+    for (const auto& change : _localManifest->diffAgainst(_remoteManifest)) {
+        const Manifest::AssetEntry& asset = change.second.asset;
+        if (change.second.type == Manifest::ChangeKind::DELETED) {
+            if (isSafeRelativePath(asset.path)) job->deletions.push_back(asset.path);
+            continue;
+        }
+        if (!asset.compressed || !isSafeRelativePath(asset.path)) continue;
+        const size_t slash = asset.path.find_last_of("/\\");
+        job->archives.push_back(
+            UnpackJob::Archive{change.first, _stagingPath + asset.path,
+                               slash == std::string::npos ? std::string() : asset.path.substr(0, slash + 1),
+                               std::string(kStagingFolderName) + "/" + asset.path});
+    }
+    job->tree = _tree;
+    runOnWorker(job, [job]() {
+        for (const UnpackJob::Archive& archive : job->archives) {
+            // Unpacked before an interruption.
+            if (job->tree.kindOf(archive.below) != FolderTree::Kind::FILE) continue;
+            if (!unzipArchive(archive.path, parentDirectory(archive.path) + "/", archive.relativeDir, job->limits,
+                              &job->why)) {
+                job->failedPath = archive.path;
+                job->failedKey = archive.key;
+                return;
+            }
+            job->tree.remove(archive.below);
+        }
+    }, &AssetsManagerEx::onUnpacked);
+}
+
+void AssetsManagerEx::runOnWorker(const std::shared_ptr<UnpackJob>& job, std::function<void()> task,
+                                  void (AssetsManagerEx::*done)(const std::shared_ptr<UnpackJob>&)) {
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    if (!pool) {
+        task();
+        (this->*done)(job);
+        return;
+    }
+    // The completion holds the manager until it ran, or until it is dropped unrun (the tasks stopped, the
+    // game ended): the manager goes then, unheard.
+    retain();
+    pool->enqueue(
+        AsyncTaskPool::TaskKind::UNPACKING,
+        [self = OwnedRef<AssetsManagerEx>(this), job, done] { (self.get()->*done)(job); }, std::move(task));
+}
+
+void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
+    const UnpackJob& done = *job;
+    if (!done.failedPath.empty()) {
+        log("AssetsManagerEx: %s: %s", done.failedPath.c_str(), done.why.c_str());
+        // The archive is fetched again by downloadFailedAssets; the old version stays in place.
+        removeBelow(_tree, done.failedPath);
+        _tempManifest->markAssetState(done.failedKey, Manifest::AssetState::NOT_STARTED);
+        saveTemporaryManifest();
+        const Manifest::AssetEntry* asset = _remoteManifest->getAsset(done.failedKey);
+        if (asset)
+            _failedUnits.emplace(done.failedKey, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
+                                                            done.failedPath, done.failedKey});
         _updateState = State::FAILED;
-        sendEvent(Code::UPDATE_FAILED, "", _installFailure);
+        sendEvent(Code::UNZIP_FAILED, "", "Unable to decompress file " + done.failedPath);
+        return;
+    }
+    // The install runs on the worker too: moving and checking every file of a large update would hold the
+    // game's frames for seconds.
+    planInstall(job.get(), nullptr, _tempManifest);
+    job->installDocument = _tempManifest->documentCopy();
+    runOnWorker(job, [job]() {
+        // The commit point: from here a restart finishes moving the new files instead of resuming.
+        Manifest::saveDocument(*job->installDocument, job->tree.root() + "/" + kInstallingManifestName);
+        job->tree.remove(kTemporaryManifestName);
+        commitOrResume(job.get());
+    }, &AssetsManagerEx::onInstalled);
+}
+
+void AssetsManagerEx::onInstalled(const std::shared_ptr<UnpackJob>& job) {
+    const UnpackJob& done = *job;
+    if (!done.installed) {
+        if (!done.refused.empty()) {
+            for (const std::string& key : done.refused) {
+                _tempManifest->markAssetState(key, Manifest::AssetState::NOT_STARTED);
+                if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(key))
+                    _failedUnits.emplace(key, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
+                                                         _stagingPath + asset->path, key});
+            }
+            saveTemporaryManifest();
+        }
+        _updateState = State::FAILED;
+        sendEvent(Code::UPDATE_FAILED, "", "Cannot install " + done.installWhy);
         return;
     }
     if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
@@ -857,7 +913,7 @@ void AssetsManagerEx::install() {
 }
 
 void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
-    if (!_fileUtils->isFileExist(_installManifestPath)) return;
+    if (_tree.kindOf(kInstallingManifestName) != FolderTree::Kind::FILE) return;
     Manifest newer;
     newer.parse(_installManifestPath);
     if (!newer.isLoaded()) {
@@ -868,7 +924,11 @@ void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
     older.parse(_cacheManifestPath);
     if (!older.isLoaded()) older.parse(givenManifest);
     log("AssetsManagerEx: finishing the interrupted install of version %s", newer.getVersion().c_str());
-    commitOrResume(older.isLoaded() ? &older : nullptr, &newer);
+    UnpackJob job;
+    planInstall(&job, older.isLoaded() ? &older : nullptr, &newer);
+    if (commitOrResume(&job) || job.refused.empty()) return;
+    for (const std::string& key : job.refused) newer.markAssetState(key, Manifest::AssetState::NOT_STARTED);
+    newer.saveDocument(_tempManifestPath);
 }
 
 void AssetsManagerEx::downloadFailedAssets() {

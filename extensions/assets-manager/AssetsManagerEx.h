@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -102,23 +103,32 @@ private:
     void readManifestFile();
     void beginUpdate();
     void startUnitDownloads();
+    // Starts the next units while fewer than kUnitsInFlight are under way.
+    void startMoreUnits();
+    // The end of one unit's download, either way: the next one may start.
+    void unitEnded(const std::string& id);
     // The most bytes the asset's download may bring.
     uint64_t assetBound(const std::string& id) const;
     void assetFailed(const std::string& id, const std::string& message, int errorCode, int errorCodeInternal);
     bool verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const;
     void finishUnits();
     void updateSucceed();
-    void onUnpacked(const UnpackJob& done);
-    void install();
-    // Moves what the staging folder holds into the storage directory, applies the deletions of newer
-    // against older and makes the install manifest the cached one. A file that cannot be placed, or a staged
-    // file of newer's that is no longer the file verified (refusedAssets: their keys), puts back everything
-    // moved so far and gives false with the reason.
-    bool commitStaged(const Manifest* older, const Manifest* newer, std::string* why,
-                      std::vector<std::string>* refusedAssets);
-    // The commit; when it fails the install manifest becomes the resume manifest again, the refused assets in it
-    // to be fetched again (logged, the reason in _installFailure, the assets in _installRefused).
-    bool commitOrResume(const Manifest* older, Manifest* newer);
+    // Runs task on the unpacking worker, then done on the game's thread (both at once without a task pool).
+    void runOnWorker(const std::shared_ptr<UnpackJob>& job, std::function<void()> task,
+                     void (AssetsManagerEx::*done)(const std::shared_ptr<UnpackJob>&));
+    // The archives unpacked: the install goes to the worker.
+    void onUnpacked(const std::shared_ptr<UnpackJob>& job);
+    void onInstalled(const std::shared_ptr<UnpackJob>& job);
+    // What an install (of newer over older) checks, moves and removes, into the job.
+    void planInstall(UnpackJob* job, const Manifest* older, const Manifest* newer) const;
+    // Moves what the staging folder holds into the storage directory, applies the job's deletions and makes the
+    // install manifest the cached one; any thread. A file that cannot be placed, or a staged file that is no
+    // longer the file verified (refusedAssets: their keys), puts back everything moved so far and gives false
+    // with the reason.
+    static bool commitStaged(const UnpackJob& job, std::string* why, std::vector<std::string>* refusedAssets);
+    // The commit; when it fails the install manifest becomes the resume manifest again (logged; the reason and
+    // the refused assets in the job).
+    static bool commitOrResume(UnpackJob* job);
     void finishPendingInstall(const std::string& givenManifest);
     void saveTemporaryManifest();
     // Saves when the last save is older than the setting's interval; otherwise leaves it to a later call.
@@ -151,12 +161,13 @@ private:
     double _totalSize = 0;
     std::unordered_map<std::string, double> _downloadedSize;
     double _downloadedSum = 0; // of _downloadedSize
+    std::vector<std::string> _unitsToStart; // the ids of _downloadUnits, in the order they start
+    size_t _nextUnit = 0;
+    size_t _unitsInFlight = 0;
     int _totalToDownload = 0;
     int _totalWaitToDownload = 0;
     bool _inited = false;
     double _temporaryManifestSavedAt = 0; // seconds on the steady clock
-    std::string _installFailure;
-    std::vector<std::string> _installRefused;
 };
 
 } // namespace extension

@@ -226,8 +226,12 @@ void Manifest::markAssetState(const std::string& key, AssetState state) {
     }
 }
 
-bool Manifest::saveDocument(const std::string& path) const {
-    const std::string text = writeJson(*_json, 4);
+bool Manifest::saveDocument(const std::string& path) const { return saveDocument(*_json, path); }
+
+std::shared_ptr<const JsonValue> Manifest::documentCopy() const { return std::make_shared<const JsonValue>(*_json); }
+
+bool Manifest::saveDocument(const JsonValue& document, const std::string& path) {
+    const std::string text = writeJson(document, 4);
     const std::string partial = path + ".saving";
     // Made anew and exclusively: a link (or a stale file) at the name goes first, and "x" never opens through one.
     std::remove(partial.c_str());

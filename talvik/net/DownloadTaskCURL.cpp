@@ -224,6 +224,27 @@ bool DownloadTaskCURL::placeFile() {
     return true;
 }
 
+void DownloadTaskCURL::settle(const DownloadTask& task) {
+    if (!tree || tempFileName.empty()) return;
+    bool refused, failed;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        refused = tooLarge;
+        failed = errCode != 0;
+    }
+    settled = true;
+    if (refused) {
+        removeTempFile();
+        return;
+    }
+    if (failed || !placeFile() || !task.verify) return;
+    std::string why;
+    if (!task.verify(*tree, relativeFile, &why)) {
+        tree->remove(relativeFile);
+        setError(Downloader::ERROR_FILE_OP_FAILED, 0, why);
+    }
+}
+
 size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void* userp) {
     auto* task = static_cast<DownloadTaskCURL*>(userp);
     std::lock_guard<std::mutex> lock(task->mutex);

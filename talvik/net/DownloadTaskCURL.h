@@ -42,6 +42,9 @@ public:
     // Makes the finished temporary file the storage file; sets the error on failure. Through a tree, only the
     // file this task wrote is moved, and a link on the way fails it.
     bool placeFile();
+    // Worker thread, once the transfer ended: a confined task's refused body is removed, and a finished one is
+    // placed and checked there rather than on the engine thread.
+    void settle(const DownloadTask& task);
 
     // libcurl write functions (worker thread).
     static size_t writeData(void* buffer, size_t size, size_t count, void* userp);
@@ -69,6 +72,7 @@ public:
     std::shared_ptr<const FolderTree> tree; // the folder a file task is confined to, or none
     std::string relativeFile, relativeTemp;  // below the tree's root
     FolderTree::FileId written;              // the temporary file as opened
+    bool settled = false;                    // by settle: nothing is left for the engine thread to do
     int64_t maxBytes = -1; // a longer body fails the task; -1: no bound
     bool tooLarge = false; // the body passed maxBytes
     CurlHopGuard hopGuard; // the transfer's check of each redirect

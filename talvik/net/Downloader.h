@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace talvik2d {
+
+class FolderTree;
+
 namespace network {
 
 struct DownloaderHints {
@@ -44,6 +47,10 @@ public:
     // A longer body fails the task while it arrives (a file task's partial file is removed); 0: no bound, or
     // the downloader's own bound for data tasks; Downloader::NO_BYTES: any byte.
     uint64_t maxBytes = 0;
+    // A file task's check of its file, on the downloader's worker once the file is in place, when the downloader
+    // is confined to a folder (DownloaderHints::confineToFolder): relative is the file's path below tree's root.
+    // False, with the reason, fails the task and removes the file. It holds nothing of the engine's.
+    std::function<bool(const FolderTree& tree, const std::string& relative, std::string* why)> verify;
 
     // Set by the implementation when the task is created; owned by the task.
     std::unique_ptr<IDownloadTask> implTask;
@@ -92,8 +99,10 @@ public:
         onError;
 
     std::shared_ptr<const DownloadTask> createDataTask(const std::string& srcUrl, const std::string& identifier = "");
-    std::shared_ptr<const DownloadTask> createFileTask(const std::string& srcUrl, const std::string& storagePath,
-                                                       const std::string& identifier = "", uint64_t maxBytes = 0);
+    std::shared_ptr<const DownloadTask> createFileTask(
+        const std::string& srcUrl, const std::string& storagePath, const std::string& identifier = "",
+        uint64_t maxBytes = 0,
+        std::function<bool(const FolderTree& tree, const std::string& relative, std::string* why)> verify = nullptr);
 
 private:
     std::unique_ptr<IDownloaderImpl> _impl;

@@ -163,6 +163,7 @@ private:
     void finish(CURL* handle, const DownloadTaskPair& pair, std::map<CURL*, DownloadTaskPair>& handles) {
         curlLibrary().easy_cleanup(handle);
         pair.second->closeFile();
+        pair.second->settle(*pair.first);
         handles.erase(handle);
         {
             std::lock_guard<std::mutex> lock(runningMutex);
@@ -374,9 +375,11 @@ void DownloaderCURL::pollTasks(float) {
             reportProgress(task, coTask);
         }
         coTask.closeFile();
-        // Nothing of a body refused for its size is kept, not even for a later resume.
-        if (coTask.tooLarge) coTask.removeTempFile();
-        if (!task.storagePath.empty() && coTask.errCode == 0) coTask.placeFile();
+        if (!coTask.settled) {
+            // Nothing of a body refused for its size is kept, not even for a later resume.
+            if (coTask.tooLarge) coTask.removeTempFile();
+            if (!task.storagePath.empty() && coTask.errCode == 0) coTask.placeFile();
+        }
         if (taskFinishHandler) {
             taskFinishHandler(task, coTask.errCode, coTask.errCodeInternal, coTask.errDescription, coTask.buf);
         }
