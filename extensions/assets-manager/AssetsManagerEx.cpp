@@ -123,6 +123,7 @@ struct AssetsManagerEx::UnpackJob {
     std::unordered_map<std::string, Expected> expected;
     std::vector<std::string> deletions;
     std::shared_ptr<const JsonValue> installDocument;
+    std::shared_ptr<ResumeSaves> resumeSaves;
     bool installed = false;
     std::string installWhy;
     std::vector<std::string> refused; // keys of staged files that were no longer what was verified
@@ -410,14 +411,45 @@ static double steadySeconds() {
 }
 
 void AssetsManagerEx::saveTemporaryManifest() {
-    if (_tempManifest) _tempManifest->saveDocument(_tempManifestPath);
+    {
+        // Waits for a save under way on the worker; one queued before this is dropped unwritten.
+        std::lock_guard<std::mutex> lock(_resumeSaves->mutex);
+        ++_resumeSaves->generation;
+        if (_tempManifest) _tempManifest->saveDocument(_tempManifestPath);
+    }
     _temporaryManifestSavedAt = steadySeconds();
 }
 
 void AssetsManagerEx::saveTemporaryManifestSoon() {
     // Rewriting the whole manifest after every asset made thousands of small assets crawl; the staged files
     // themselves tell a resumed run which assets are done.
-    if (steadySeconds() - _temporaryManifestSavedAt >= _settings.temporaryManifestSeconds) saveTemporaryManifest();
+    if (steadySeconds() - _temporaryManifestSavedAt >= _settings.temporaryManifestSeconds) saveTemporaryManifestOnWorker();
+}
+
+void AssetsManagerEx::saveTemporaryManifestOnWorker() {
+    if (!_tempManifest) return;
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    if (!pool) {
+        saveTemporaryManifest();
+        return;
+    }
+    uint64_t generation;
+    {
+        std::lock_guard<std::mutex> lock(_resumeSaves->mutex);
+        if (_resumeSaves->pending) return;
+        _resumeSaves->pending = true;
+        generation = ++_resumeSaves->generation;
+    }
+    _temporaryManifestSavedAt = steadySeconds();
+    // Written on a worker: a large manifest takes longer to write than a frame lasts. Only the copy is made here.
+    pool->enqueue(AsyncTaskPool::TaskKind::GENERAL, nullptr, nullptr,
+                  [saves = _resumeSaves, document = _tempManifest->documentCopy(), path = _tempManifestPath,
+                   generation] {
+                      std::lock_guard<std::mutex> lock(saves->mutex);
+                      saves->pending = false;
+                      // A later save, or the install, came first.
+                      if (saves->generation == generation) Manifest::saveDocument(*document, path);
+                  });
 }
 
 void AssetsManagerEx::beginUpdate() {
@@ -475,7 +507,7 @@ void AssetsManagerEx::beginUpdate() {
             if (diff.find(asset.first) == diff.end())
                 _tempManifest->markAssetState(asset.first, Manifest::AssetState::DONE);
     }
-    saveTemporaryManifest();
+    saveTemporaryManifestOnWorker();
     _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadUnits.size());
     startUnitDownloads();
     char message[160];
@@ -878,10 +910,16 @@ void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
     // game's frames for seconds.
     planInstall(job.get(), nullptr, _tempManifest);
     job->installDocument = _tempManifest->documentCopy();
+    job->resumeSaves = _resumeSaves;
     runOnWorker(job, [job]() {
-        // The commit point: from here a restart finishes moving the new files instead of resuming.
-        Manifest::saveDocument(*job->installDocument, job->tree.root() + "/" + kInstallingManifestName);
-        job->tree.remove(kTemporaryManifestName);
+        {
+            // No resume manifest saved on a worker may come back after the install took it away.
+            std::lock_guard<std::mutex> lock(job->resumeSaves->mutex);
+            ++job->resumeSaves->generation;
+            // The commit point: from here a restart finishes moving the new files instead of resuming.
+            Manifest::saveDocument(*job->installDocument, job->tree.root() + "/" + kInstallingManifestName);
+            job->tree.remove(kTemporaryManifestName);
+        }
         commitOrResume(job.get());
     }, &AssetsManagerEx::onInstalled);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -133,6 +134,8 @@ private:
     void saveTemporaryManifest();
     // Saves when the last save is older than the setting's interval; otherwise leaves it to a later call.
     void saveTemporaryManifestSoon();
+    // Saves a copy of it on a worker (at once without a task pool); nothing when a save waits there already.
+    void saveTemporaryManifestOnWorker();
 
     std::string _eventName;
     EventDispatcher* _eventDispatcher = nullptr; // retained: the one of the game the manager was made in
@@ -168,6 +171,14 @@ private:
     int _totalWaitToDownload = 0;
     bool _inited = false;
     double _temporaryManifestSavedAt = 0; // seconds on the steady clock
+    // The resume manifest's saves, on this thread and on a worker: each takes the next generation, and one whose
+    // generation is no longer the latest when its turn comes is not written.
+    struct ResumeSaves {
+        std::mutex mutex;
+        uint64_t generation = 0;
+        bool pending = false; // a save queued on the worker
+    };
+    std::shared_ptr<ResumeSaves> _resumeSaves = std::make_shared<ResumeSaves>();
 };
 
 } // namespace extension
