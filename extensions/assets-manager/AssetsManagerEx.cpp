@@ -863,8 +863,8 @@ void AssetsManagerEx::updateSucceed() {
         for (const UnpackJob::Archive& archive : job->archives) {
             // Unpacked before an interruption.
             if (job->tree.kindOf(archive.below) != FolderTree::Kind::FILE) continue;
-            if (!unzipArchive(archive.path, parentDirectory(archive.path) + "/", archive.relativeDir, job->limits,
-                              &job->why)) {
+            if (!unzipArchive(archive.path, job->tree, std::string(kStagingFolderName) + "/" + archive.relativeDir,
+                              archive.relativeDir, job->limits, &job->why)) {
                 job->failedPath = archive.path;
                 job->failedKey = archive.key;
                 return;

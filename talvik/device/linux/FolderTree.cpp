@@ -268,6 +268,15 @@ FILE* FolderTree::openAppend(const std::string& relative, bool makeFolders, File
     return stream;
 }
 
+int FolderTree::createFile(const std::string& relative, std::string* why) const {
+    std::vector<std::string> parts;
+    if (!split(relative, &parts)) {
+        tell(why, relative + ": not a path below " + _root);
+        return -1;
+    }
+    return openLeaf(_root, parts, O_WRONLY | O_CREAT | O_TRUNC, false, why).release();
+}
+
 bool FolderTree::read(const std::string& relative, const std::function<void(const char*, size_t)>& sink, FileId* id,
                       std::string* why) const {
     std::vector<std::string> parts;

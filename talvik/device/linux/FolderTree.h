@@ -42,6 +42,9 @@ public:
     bool makeFolders(const std::string& relative, std::string* why) const;
     // Opens a file to append to (made when missing, with its folders when makeFolders), as a FILE* in "ab" mode.
     FILE* openAppend(const std::string& relative, bool makeFolders, FileId* id, std::string* why) const;
+    // Opens a file to write anew (made, or emptied, in a folder that must exist) as a descriptor the caller
+    // closes; -1 with the reason.
+    int createFile(const std::string& relative, std::string* why) const;
     // Reads the whole file through sink, in pieces. False when it cannot be opened (a link: removed) or read.
     bool read(const std::string& relative, const std::function<void(const char*, size_t)>& sink, FileId* id,
               std::string* why) const;
