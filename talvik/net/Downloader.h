@@ -24,7 +24,7 @@ struct DownloaderHints {
     // 0 seconds: never.
     uint32_t stallSeconds = 5;
     uint32_t stallBytesPerSecond = 100;
-    // When set, every file task's file lies below this folder, and its partial file is made, opened, renamed
+    // When set (the curl downloader's), every file task's file lies below this folder, and its partial file is made, opened, renamed
     // and removed through descriptors walked from it without following a link (FolderTree): a link on the way
     // fails the task and is removed. A task whose path is not below the folder fails.
     std::string confineToFolder;
