@@ -1,6 +1,8 @@
-// A hot update of 3,000 small assets (64 bytes each) from a peer on 127.0.0.1, from the call to update() to the
-// installed version, with the frame loop running at 60 frames a second as a game's does. The peer is a small
-// HTTP/1.1 server on threads of this program (keep-alive, HEAD and GET), so the figure is the client's.
+// A hot update of 3,000 and of 100,000 small assets (64 bytes each) from a peer on 127.0.0.1, from the call to
+// update() to the installed version, with the frame loop running at 60 frames a second as a game's does. The peer
+// is a small HTTP/1.1 server on threads of this program (keep-alive, HEAD and GET), so the figure is the client's.
+// Beside the time: the longest frame (one scheduler step, where the manager's work on the game's thread runs)
+// and the process's peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -8,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -33,7 +37,14 @@ using extension::AssetsManagerEx;
 using extension::EventAssetsManagerEx;
 using extension::EventListenerAssetsManagerEx;
 
-constexpr int kAssets = 3000;
+// The most resident memory the process has held, in MiB (VmHWM).
+double peakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
 
 std::string assetBytes(int index) {
     std::string bytes = "asset " + std::to_string(index) + " ";
@@ -151,14 +162,18 @@ std::string manifestText(const std::string& version, const LoopbackPeer& peer, i
     return text + "},\"searchPaths\":[]}";
 }
 
-// One whole update into a fresh folder; false when it did not complete.
-bool updateOnce(const std::string& bundled, const std::string& store, std::string* why) {
+// One whole update into a fresh folder; false when it did not complete. longestFrame: the longest scheduler step.
+bool updateOnce(const std::string& bundled, const std::string& store, std::string* why, double* longestFrame) {
     std::filesystem::remove_all(store);
     Director* director = Director::getInstance();
     auto* manager = new AssetsManagerEx(bundled, store);
     bool ended = false, completed = false;
+    int downloaded = 0;
     auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* event) {
         switch (event->getEventCode()) {
+        case EventAssetsManagerEx::EventCode::ASSET_DOWNLOADED:
+            ++downloaded;
+            break;
         case EventAssetsManagerEx::EventCode::UPDATE_COMPLETED:
             completed = ended = true;
             break;
@@ -175,20 +190,25 @@ bool updateOnce(const std::string& bundled, const std::string& store, std::strin
         }
     });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    const auto started = std::chrono::steady_clock::now();
     manager->update();
-    // The frame loop of a game: one scheduler step every 1/60 s.
+    // The frame loop of a game: one scheduler step every 1/60 s, or at once when a step took longer.
     const auto frame = std::chrono::microseconds(16667);
-    auto next = std::chrono::steady_clock::now();
-    const auto deadline = next + std::chrono::seconds(120);
+    auto next = started;
+    const auto deadline = next + std::chrono::seconds(300);
+    *longestFrame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     while (!ended && std::chrono::steady_clock::now() < deadline) {
+        const auto stepStart = std::chrono::steady_clock::now();
         director->getScheduler()->update(1.0f / 60);
-        next += frame;
+        const auto stepEnd = std::chrono::steady_clock::now();
+        *longestFrame = std::max(*longestFrame, std::chrono::duration<double, std::milli>(stepEnd - stepStart).count());
+        next = std::max(next + frame, stepEnd);
         std::this_thread::sleep_until(next);
     }
     director->getEventDispatcher()->removeEventListener(listener);
     manager->release();
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-    if (!ended) *why = "the update did not end within 120 s";
+    if (!ended) *why = "the update did not end within 300 s (" + std::to_string(downloaded) + " assets downloaded)";
     return completed;
 }
 
@@ -208,17 +228,20 @@ void HotUpdateOfSmallAssets(benchmark::State& state) {
     const std::string folder = bench::scratchFolder("hot-update");
     const std::string bundled = folder + "/project.manifest";
     bench::writeText(bundled, manifestText("1.0", peer, 0));
+    double longestFrame = 0;
     for (auto _ : state) {
         std::string why;
-        if (!updateOnce(bundled, folder + "/store", &why)) {
+        if (!updateOnce(bundled, folder + "/store", &why, &longestFrame)) {
             state.SkipWithError(why.c_str());
             break;
         }
     }
     std::filesystem::remove_all(folder);
     state.counters["assets"] = assets;
+    state.counters["longest_frame_ms"] = longestFrame;
+    state.counters["peak_resident_mib"] = peakResidentMiB();
 }
-BENCHMARK(HotUpdateOfSmallAssets)->Arg(kAssets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(HotUpdateOfSmallAssets)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

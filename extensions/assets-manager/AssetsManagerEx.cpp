@@ -4,14 +4,13 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <system_error>
 #include <utility>
 
 #include "device/FileUtils.h"
+#include "device/linux/FolderTree.h"
 #include "extensions/assets-manager/AssetPath.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
 #include "net/Downloader.h"
@@ -19,10 +18,9 @@
 #include "runtime/AsyncTaskPool.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
+#include "runtime/Json.h"
 #include "runtime/Log.h"
 #include "runtime/MD5.h"
-
-namespace fs = std::filesystem;
 
 namespace talvik2d {
 namespace extension {
@@ -48,46 +46,56 @@ std::string lowered(std::string text) {
     return text;
 }
 
-// The MD5 of a file as lower-case hex; empty when it cannot be read.
-std::string fileDigest(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string();
+// The MD5 of a file below the tree as lower-case hex, read without following a link; empty when it cannot be
+// read (a link there is removed).
+std::string fileDigest(const FolderTree& tree, const std::string& relative, FolderTree::FileId* id = nullptr) {
     MD5 md5;
-    char chunk[65536];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        if (in.gcount() > 0) md5.update(chunk, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) return std::string();
+    if (!tree.read(relative, [&](const char* bytes, size_t count) { md5.update(bytes, count); }, id, nullptr))
+        return std::string();
     return md5.finishHex();
-}
-
-void removeQuietly(const std::string& path) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
 }
 
 // The downloader's partial file of a download into path.
 std::string partialFile(const std::string& path) { return path + network::DownloaderHints().tempFileNameSuffix; }
 
-// Makes path (without a trailing separator, which would resolve a link) a real folder of the manager's own. A
-// link there, or a file, is removed as itself, never followed; links inside a folder kept from an earlier run
-// are removed the same way. False when no folder can be made.
-bool makeOwnFolder(const std::string& path) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (fs::is_directory(status)) {
-        std::vector<fs::path> links;
-        // The walk does not enter linked folders.
-        for (auto it = fs::recursive_directory_iterator(path, error);
-             !error && it != fs::recursive_directory_iterator(); it.increment(error))
-            if (it->is_symlink(error)) links.push_back(it->path());
-        for (const fs::path& link : links) fs::remove(link, error);
+// Removes the file at an absolute path below the tree, never through a link.
+void removeBelow(const FolderTree& tree, const std::string& path) {
+    std::string relative;
+    if (tree.relativeOf(path, &relative)) tree.remove(relative);
+}
+
+// The staged file at relative holds the bytes whose digest is md5; any thread.
+bool checkAsset(const FolderTree& tree, const std::string& relative, const std::string& md5, bool allowUnverified,
+                std::string* why) {
+    if (!isHexDigest(md5)) {
+        if (allowUnverified) return tree.kindOf(relative, nullptr, nullptr, why) == FolderTree::Kind::FILE;
+        *why = "its md5 is not a digest, so it cannot be checked";
+        return false;
+    }
+    const std::string digest = fileDigest(tree, relative);
+    if (digest.empty()) {
+        *why = "the downloaded file cannot be read";
+        return false;
+    }
+    if (digest != lowered(md5)) {
+        *why = "the downloaded file does not match its md5";
+        return false;
+    }
+    return true;
+}
+
+// Makes name (a folder of the tree's root) a real folder of the manager's own. A link there, or a file, is
+// removed as itself, never followed; links inside a folder kept from an earlier run are removed the same way.
+// False when no folder can be made.
+bool makeOwnFolder(const FolderTree& tree, const std::string& name) {
+    if (tree.kindOf(name) == FolderTree::Kind::FOLDER) {
+        std::vector<std::string> files, others;
+        tree.list(name, &files, &others, nullptr);
+        for (const std::string& other : others) tree.remove(name + "/" + other);
         return true;
     }
-    if (fs::exists(status)) fs::remove(path, error);
-    fs::create_directory(path, error);
-    return fs::is_directory(fs::symlink_status(path, error));
+    tree.remove(name);
+    return tree.makeFolders(name, nullptr);
 }
 
 } // namespace
@@ -98,12 +106,27 @@ struct AssetsManagerEx::UnpackJob {
         std::string key;
         std::string path;
         std::string relativeDir;
+        std::string below; // path, relative to the storage
     };
     std::vector<Archive> archives;
+    FolderTree tree;
     UnzipLimits limits;
     std::string failedPath;
     std::string failedKey;
     std::string why;
+    // The install that follows: the digest each staged file of the new version must still have, by its path;
+    // the paths the new version no longer has; the install manifest to write first.
+    struct Expected {
+        std::string key;
+        std::string md5; // lower case
+    };
+    std::unordered_map<std::string, Expected> expected;
+    std::vector<std::string> deletions;
+    std::shared_ptr<const JsonValue> installDocument;
+    std::shared_ptr<ResumeSaves> resumeSaves;
+    bool installed = false;
+    std::string installWhy;
+    std::vector<std::string> refused; // keys of staged files that were no longer what was verified
 };
 
 void AssetsManagerEx::setDefaultSettings(const Settings& settings) { defaultSettings() = settings; }
@@ -123,10 +146,17 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     // Held: a script may keep the manager past its game's end, when the director lets the dispatcher go. Its
     // events then reach that game's dispatcher, which no listener is left on.
     safeRetain(_eventDispatcher);
+    if (!storagePath.empty()) {
+        _storagePath = storagePath;
+        if (_storagePath.back() != '/') _storagePath += '/';
+        _tree = FolderTree(_storagePath);
+    }
     network::DownloaderHints hints;
     hints.caFile = _settings.caFile;
     hints.stallSeconds = _settings.stallSeconds;
     hints.stallBytesPerSecond = _settings.stallBytesPerSecond;
+    // Every file of an update is written, renamed and removed through its storage folder, never through a link.
+    hints.confineToFolder = _storagePath;
     _downloader = std::make_shared<network::Downloader>(hints);
     _downloader->onError = [this](const network::DownloadTask& task, int code, int internal,
                                   const std::string& message) { onDownloadError(task, code, internal, message); };
@@ -142,8 +172,6 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
         sendEvent(Code::LOCAL_MANIFEST_MISSING);
         return;
     }
-    _storagePath = storagePath;
-    if (_storagePath.back() != '/') _storagePath += '/';
     _fileUtils->createDirectory(_storagePath);
     _stagingPath = _storagePath + kStagingFolderName + "/";
     _cacheVersionPath = _storagePath + kVersionFileName;
@@ -225,16 +253,8 @@ void AssetsManagerEx::chooseLocalManifest() {
         _localManifest->applySearchPaths();
     } else {
         if (cached) cached->release();
-        localManifestMissing();
+        sendEvent(Code::LOCAL_MANIFEST_MISSING);
     }
-}
-
-void AssetsManagerEx::localManifestMissing() {
-    // Named under the class the script made, once a call, and the listener hears the same line.
-    const std::string message = _storagePath.empty() ? std::string("AssetsManager: an empty storage path is refused")
-                                                     : "AssetsManager: cannot load " + _manifestUrl;
-    log("%s", message.c_str());
-    sendEvent(Code::LOCAL_MANIFEST_MISSING, "", message);
 }
 
 bool AssetsManagerEx::manifestUrlAllowed(const std::string& url) const {
@@ -255,7 +275,7 @@ bool AssetsManagerEx::manifestUrlAllowed(const std::string& url) const {
 
 void AssetsManagerEx::checkUpdate() {
     if (!_inited || !_localManifest->isLoaded()) {
-        localManifestMissing();
+        sendEvent(Code::LOCAL_MANIFEST_MISSING);
         return;
     }
     switch (_updateState) {
@@ -277,7 +297,7 @@ void AssetsManagerEx::checkUpdate() {
 
 void AssetsManagerEx::update() {
     if (!_inited || !_localManifest->isLoaded()) {
-        localManifestMissing();
+        sendEvent(Code::LOCAL_MANIFEST_MISSING);
         return;
     }
     _waitToUpdate = true;
@@ -391,14 +411,45 @@ static double steadySeconds() {
 }
 
 void AssetsManagerEx::saveTemporaryManifest() {
-    if (_tempManifest) _tempManifest->saveDocument(_tempManifestPath);
+    {
+        // Waits for a save under way on the worker; one queued before this is dropped unwritten.
+        std::lock_guard<std::mutex> lock(_resumeSaves->mutex);
+        ++_resumeSaves->generation;
+        if (_tempManifest) _tempManifest->saveDocument(_tempManifestPath);
+    }
     _temporaryManifestSavedAt = steadySeconds();
 }
 
 void AssetsManagerEx::saveTemporaryManifestSoon() {
     // Rewriting the whole manifest after every asset made thousands of small assets crawl; the staged files
     // themselves tell a resumed run which assets are done.
-    if (steadySeconds() - _temporaryManifestSavedAt >= _settings.temporaryManifestSeconds) saveTemporaryManifest();
+    if (steadySeconds() - _temporaryManifestSavedAt >= _settings.temporaryManifestSeconds) saveTemporaryManifestOnWorker();
+}
+
+void AssetsManagerEx::saveTemporaryManifestOnWorker() {
+    if (!_tempManifest) return;
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    if (!pool) {
+        saveTemporaryManifest();
+        return;
+    }
+    uint64_t generation;
+    {
+        std::lock_guard<std::mutex> lock(_resumeSaves->mutex);
+        if (_resumeSaves->pending) return;
+        _resumeSaves->pending = true;
+        generation = ++_resumeSaves->generation;
+    }
+    _temporaryManifestSavedAt = steadySeconds();
+    // Written on a worker: a large manifest takes longer to write than a frame lasts. Only the copy is made here.
+    pool->enqueue(AsyncTaskPool::TaskKind::GENERAL, nullptr, nullptr,
+                  [saves = _resumeSaves, document = _tempManifest->documentCopy(), path = _tempManifestPath,
+                   generation] {
+                      std::lock_guard<std::mutex> lock(saves->mutex);
+                      saves->pending = false;
+                      // A later save, or the install, came first.
+                      if (saves->generation == generation) Manifest::saveDocument(*document, path);
+                  });
 }
 
 void AssetsManagerEx::beginUpdate() {
@@ -411,18 +462,18 @@ void AssetsManagerEx::beginUpdate() {
     _sizeCollected = 0;
     _percent = _percentByFile = 0;
     _downloadedSize.clear();
+    _downloadedSum = 0;
     _totalEnabled = false;
 
     const bool resuming = _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest);
     if (!resuming) {
         if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
         _tempManifest = _remoteManifest;
-        // Files of an older unfinished update must never be installed with this one. Without the separator: a
-        // link there goes as a link, and what it points to stays.
-        std::error_code ignored;
-        fs::remove_all(_storagePath + kStagingFolderName, ignored);
+        // Files of an older unfinished update must never be installed with this one. A link there goes as a
+        // link, and what it points to stays.
+        _tree.removeAll(kStagingFolderName);
     }
-    if (!makeOwnFolder(_storagePath + kStagingFolderName))
+    if (!makeOwnFolder(_tree, kStagingFolderName))
         log("AssetsManagerEx: cannot make the staging folder %s", _stagingPath.c_str());
     const auto diff = _localManifest->diffAgainst(_remoteManifest);
     const std::string& packageUrl = _remoteManifest->getPackageUrl();
@@ -435,20 +486,20 @@ void AssetsManagerEx::beginUpdate() {
         }
         const std::string staged = _stagingPath + path;
         if (resuming) {
+            const std::string stagedBelow = std::string(kStagingFolderName) + "/" + path;
             const Manifest::AssetEntry* saved = _tempManifest->getAsset(change.first);
             std::string why;
             // A staged file exists only once its download ended; one matching its digest is done even when
             // the run that fetched it ended before writing that down.
             const bool markedDone = saved && saved->state == static_cast<int>(Manifest::AssetState::DONE);
             if ((markedDone || isHexDigest(change.second.asset.md5)) &&
-                verifyAsset(change.second.asset, staged, &why)) {
+                verifyAsset(change.second.asset, stagedBelow, &why)) {
                 if (!markedDone) _tempManifest->markAssetState(change.first, Manifest::AssetState::DONE);
                 continue;
             }
             if (saved && saved->state != static_cast<int>(Manifest::AssetState::NOT_STARTED))
                 _tempManifest->markAssetState(change.first, Manifest::AssetState::NOT_STARTED);
         }
-        _fileUtils->createDirectory(parentDirectory(staged));
         _downloadUnits.emplace(change.first, UpdateUnit{packageUrl + path, staged, change.first});
     }
     if (!resuming) {
@@ -456,7 +507,7 @@ void AssetsManagerEx::beginUpdate() {
             if (diff.find(asset.first) == diff.end())
                 _tempManifest->markAssetState(asset.first, Manifest::AssetState::DONE);
     }
-    saveTemporaryManifest();
+    saveTemporaryManifestOnWorker();
     _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadUnits.size());
     startUnitDownloads();
     char message[160];
@@ -470,36 +521,53 @@ void AssetsManagerEx::beginUpdate() {
 }
 
 void AssetsManagerEx::startUnitDownloads() {
-    // Copied: a download that fails at once reports while the loop still runs.
-    const UpdateUnits units = _downloadUnits;
-    for (const auto& unit : units)
-        _downloader->createFileTask(unit.second.srcUrl, unit.second.storagePath, unit.second.customId,
-                                    assetBound(unit.second.customId));
+    _unitsToStart.clear();
+    _unitsToStart.reserve(_downloadUnits.size());
+    for (const auto& unit : _downloadUnits) _unitsToStart.push_back(unit.first);
+    _nextUnit = 0;
+    _unitsInFlight = 0;
+    startMoreUnits();
+}
+
+void AssetsManagerEx::startMoreUnits() {
+    // A window, not the whole batch at once: each task is made on the game's thread, and the downloader runs only
+    // a few transfers at a time anyway.
+    constexpr size_t kUnitsInFlight = 256;
+    while (_nextUnit < _unitsToStart.size() && _unitsInFlight < kUnitsInFlight) {
+        auto found = _downloadUnits.find(_unitsToStart[_nextUnit++]);
+        if (found == _downloadUnits.end()) continue;
+        // Copied: a download that fails at once reports before the call returns.
+        const UpdateUnit unit = found->second;
+        const Manifest::AssetEntry* asset = _remoteManifest ? _remoteManifest->getAsset(unit.customId) : nullptr;
+        ++_unitsInFlight;
+        // Checked on the downloader's worker, as soon as it is in place.
+        _downloader->createFileTask(
+            unit.srcUrl, unit.storagePath, unit.customId, assetBound(unit.customId),
+            [md5 = asset ? asset->md5 : std::string(), id = unit.customId,
+             allowUnverified = _settings.allowUnverifiedAssets](const FolderTree& tree, const std::string& relative,
+                                                                std::string* why) {
+                if (checkAsset(tree, relative, md5, allowUnverified, why)) return true;
+                *why = "Asset " + id + " refused: " + *why;
+                return false;
+            });
+    }
+}
+
+void AssetsManagerEx::unitEnded(const std::string& id) {
+    if (!_downloadUnits.count(id)) return;
+    if (_unitsInFlight > 0) --_unitsInFlight;
+    startMoreUnits();
 }
 
 uint64_t AssetsManagerEx::assetBound(const std::string& id) const {
     const Manifest::AssetEntry* asset = _remoteManifest ? _remoteManifest->getAsset(id) : nullptr;
     if (!asset || asset->size < 0) return _settings.maxAssetBytes;
-    // 0 is no bound to the downloader; an empty asset refuses its first byte all the same.
-    return std::max<uint64_t>(static_cast<uint64_t>(asset->size), 1);
+    // 0 is no bound to the downloader: an empty asset refuses its first byte.
+    return asset->size == 0 ? network::Downloader::NO_BYTES : static_cast<uint64_t>(asset->size);
 }
 
 bool AssetsManagerEx::verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const {
-    if (!isHexDigest(entry.md5)) {
-        if (_settings.allowUnverifiedAssets) return fs::is_regular_file(file);
-        *why = "its md5 is not a digest, so it cannot be checked";
-        return false;
-    }
-    const std::string digest = fileDigest(file);
-    if (digest.empty()) {
-        *why = "the downloaded file cannot be read";
-        return false;
-    }
-    if (digest != lowered(entry.md5)) {
-        *why = "the downloaded file does not match its md5";
-        return false;
-    }
-    return true;
+    return checkAsset(_tree, file, entry.md5, _settings.allowUnverifiedAssets, why);
 }
 
 void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const std::string&,
@@ -510,23 +578,20 @@ void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const 
         sendEvent(Code::PROGRESS, customId);
         return;
     }
-    double sum = 0;
-    bool known = false;
-    for (auto& entry : _downloadedSize) {
-        if (entry.first == customId) {
-            entry.second = downloaded;
-            known = true;
-        }
-        sum += entry.second;
-    }
-    if (!known) {
+    auto known = _downloadedSize.find(customId);
+    if (known != _downloadedSize.end()) {
+        _downloadedSum += downloaded - known->second;
+        known->second = downloaded;
+    } else {
         _tempManifest->markAssetState(customId, Manifest::AssetState::DOWNLOADING);
         _downloadedSize.emplace(customId, downloaded);
+        _downloadedSum += downloaded;
         if (total > 0) {
             _totalSize += total;
             if (++_sizeCollected == _totalToDownload) _totalEnabled = true;
         }
     }
+    const double sum = _downloadedSum;
     if (_totalEnabled && _updateState == State::UPDATING && _totalSize > 0) {
         const float current = static_cast<float>(100 * sum / _totalSize);
         if (static_cast<int>(current) != static_cast<int>(_percent)) {
@@ -536,7 +601,7 @@ void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const 
     }
 }
 
-void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& storagePath,
+void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string&,
                                         const std::string& customId) {
     if (customId == "@version") {
         _updateState = State::VERSION_DOWNLOADED;
@@ -548,17 +613,9 @@ void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& s
         readManifestFile();
         return;
     }
-    if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(customId)) {
-        std::string why;
-        if (!verifyAsset(*asset, storagePath, &why)) {
-            // Never keep, unpack or install bytes that are not the ones the manifest names.
-            removeQuietly(storagePath);
-            removeQuietly(partialFile(storagePath));
-            log("AssetsManagerEx: %s refused: %s", customId.c_str(), why.c_str());
-            assetFailed(customId, "Asset " + customId + " refused: " + why, network::Downloader::ERROR_FILE_OP_FAILED,
-                        0);
-            return;
-        }
+    // The downloader checked the asset's file against its digest before it reported it (bytes that are not the
+    // ones the manifest names are never kept, unpacked or installed).
+    if (_remoteManifest->getAsset(customId)) {
         _tempManifest->markAssetState(customId, Manifest::AssetState::DONE);
         saveTemporaryManifestSoon();
     }
@@ -570,6 +627,7 @@ void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string& s
     }
     sendEvent(Code::ASSET_DOWNLOADED, customId);
     _failedUnits.erase(customId);
+    unitEnded(customId);
     if (_totalWaitToDownload <= 0 && _updateState == State::UPDATING) finishUnits();
 }
 
@@ -581,7 +639,9 @@ void AssetsManagerEx::assetFailed(const std::string& id, const std::string& mess
         _failedUnits.emplace(id, unit->second);
     }
     _tempManifest->markAssetState(id, Manifest::AssetState::NOT_STARTED);
+    if (message.compare(0, 6, "Asset ") == 0) log("AssetsManagerEx: %s", message.c_str());
     sendEvent(Code::ASSET_DOWNLOAD_FAILED, id, message, errorCode, errorCodeInternal);
+    unitEnded(id);
     if (_totalWaitToDownload <= 0 && _updateState == State::UPDATING) finishUnits();
 }
 
@@ -589,7 +649,7 @@ void AssetsManagerEx::onDownloadError(const network::DownloadTask& task, int err
                                       const std::string& message) {
     // A failed transfer's partial file goes at once: on a small disk it would hold the room the game needs, and
     // a server that answered with too much or the wrong bytes is not resumed from.
-    if (!task.storagePath.empty()) removeQuietly(partialFile(task.storagePath));
+    if (!task.storagePath.empty()) removeBelow(_tree, partialFile(task.storagePath));
     if (task.identifier == "@version") {
         _updateState = State::MANIFEST_PENDING;
         requestManifestFile();
@@ -613,118 +673,57 @@ void AssetsManagerEx::finishUnits() {
     sendEvent(Code::UPDATE_FAILED);
 }
 
-void AssetsManagerEx::updateSucceed() {
-    _updateState = State::UNZIPPING;
-    auto job = std::make_shared<UnpackJob>();
-    job->limits = _settings.unzip;
-    for (const auto& change : _localManifest->diffAgainst(_remoteManifest)) {
-        const Manifest::AssetEntry& asset = change.second.asset;
-        if (change.second.type == Manifest::ChangeKind::DELETED || !asset.compressed) continue;
-        if (!isSafeRelativePath(asset.path)) continue;
-        const size_t slash = asset.path.find_last_of("/\\");
-        job->archives.push_back(
-            UnpackJob::Archive{change.first, _stagingPath + asset.path,
-                               slash == std::string::npos ? std::string() : asset.path.substr(0, slash + 1)});
-    }
-    auto task = [job]() {
-        for (const UnpackJob::Archive& archive : job->archives) {
-            std::error_code missing;
-            if (!fs::exists(archive.path, missing)) continue; // unpacked before an interruption
-            if (!unzipArchive(archive.path, parentDirectory(archive.path) + "/", archive.relativeDir, job->limits,
-                              &job->why)) {
-                job->failedPath = archive.path;
-                job->failedKey = archive.key;
-                return;
-            }
-            removeQuietly(archive.path);
-        }
-    };
-    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    if (!pool) {
-        task();
-        onUnpacked(*job);
-        return;
-    }
-    // The completion holds the manager until it ran, or until it is dropped unrun (the tasks stopped, the
-    // game ended): the manager goes then, unheard.
-    retain();
-    pool->enqueue(
-        AsyncTaskPool::TaskKind::UNPACKING, [self = OwnedRef<AssetsManagerEx>(this), job] { self->onUnpacked(*job); },
-        std::move(task));
-}
-
-void AssetsManagerEx::onUnpacked(const UnpackJob& done) {
-    FileUtils::noteFilesChanged();
-    if (!done.failedPath.empty()) {
-        log("AssetsManagerEx: %s: %s", done.failedPath.c_str(), done.why.c_str());
-        // The archive is fetched again by downloadFailedAssets; the old version stays in place.
-        removeQuietly(done.failedPath);
-        _tempManifest->markAssetState(done.failedKey, Manifest::AssetState::NOT_STARTED);
-        saveTemporaryManifest();
-        const Manifest::AssetEntry* asset = _remoteManifest->getAsset(done.failedKey);
-        if (asset)
-            _failedUnits.emplace(done.failedKey, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
-                                                            done.failedPath, done.failedKey});
-        _updateState = State::FAILED;
-        sendEvent(Code::UNZIP_FAILED, "", "Unable to decompress file " + done.failedPath);
-    } else {
-        install();
-    }
-}
-
 namespace {
 
-// What an install changed in the storage, in order, so a file that cannot be placed undoes all of it.
+// What an install changed in the storage, in order, so a file that cannot be placed undoes all of it. Every path
+// is relative to the storage and reached through it without following a link.
 class InstallSteps {
 public:
-    // previous: the previous-version folder, without a trailing separator.
-    InstallSteps(std::string storage, std::string previous)
-        : _storage(std::move(storage)), _previous(std::move(previous)) {}
+    explicit InstallSteps(const FolderTree& tree) : _tree(tree) {}
 
     // Moves the staged file to the storage's relative path. What stands in the way is what the new version
     // replaces: an old file where it needs a folder, an old folder (or link) where it puts a file. Those are
-    // moved into the previous-version folder, never out of the storage. False with the reason in why.
-    bool place(const fs::path& staged, const std::string& relative, std::string* why) {
-        std::error_code error;
-        std::string path = _storage;
+    // moved into the previous-version folder, never out of the storage. With verified, what arrives at the
+    // path must be that very file. False with the reason in why.
+    bool place(const std::string& staged, const std::string& relative, const FolderTree::FileId* verified,
+               std::string* why) {
         const size_t slash = relative.rfind('/');
         const std::string parent = slash == std::string::npos ? "" : relative.substr(0, slash);
         for (size_t start = 0; start < parent.size();) {
             size_t end = parent.find('/', start);
             if (end == std::string::npos) end = parent.size();
-            path.append(parent, start, end - start);
+            const std::string path = parent.substr(0, end);
             start = end + 1;
-            const fs::file_status status = fs::symlink_status(path, error);
-            if (fs::is_directory(status)) {
-                path += '/';
-                continue;
-            }
-            if (fs::exists(status) && !moveAside(path, why)) return false;
-            if (!fs::create_directory(path, error)) return failed(path, error, why);
+            const FolderTree::Kind kind = _tree.kindOf(path);
+            if (kind == FolderTree::Kind::FOLDER) continue;
+            if (kind != FolderTree::Kind::NONE && !moveAside(path, why)) return false;
+            if (!_tree.makeFolders(path, why)) return false;
             _steps.push_back({Step::MADE_FOLDER, path, ""});
-            path += '/';
         }
-        const std::string target = _storage + relative;
-        if (fs::exists(fs::symlink_status(target, error)) && !moveAside(target, why)) return false;
-        fs::rename(staged, target, error);
-        if (error) return failed(target, error, why);
-        _steps.push_back({Step::MOVED, staged.string(), target});
+        if (_tree.kindOf(relative) != FolderTree::Kind::NONE && !moveAside(relative, why)) return false;
+        if (!_tree.rename(staged, relative, false, why)) return false;
+        _steps.push_back({Step::MOVED, staged, relative});
+        FolderTree::FileId placed;
+        if (verified && (_tree.kindOf(relative, &placed) != FolderTree::Kind::FILE || placed != *verified)) {
+            *why = relative + ": not the file that was verified";
+            return false;
+        }
         return true;
     }
 
     // Puts back what place moved and removes the folders it made, last first.
     void undo() {
-        std::error_code error;
         for (auto step = _steps.rbegin(); step != _steps.rend(); ++step) {
             if (step->kind == Step::MADE_FOLDER) {
-                fs::remove(step->from, error);
+                _tree.remove(step->from);
                 continue;
             }
-            fs::rename(step->to, step->from, error);
-            if (error) log("AssetsManagerEx: cannot put back %s: %s", step->from.c_str(), error.message().c_str());
+            std::string why;
+            if (!_tree.rename(step->to, step->from, false, &why))
+                log("AssetsManagerEx: cannot put back %s: %s", step->from.c_str(), why.c_str());
         }
         _steps.clear();
-        fs::remove_all(_previous, error);
+        _tree.removeAll(kPreviousFolderName);
     }
 
 private:
@@ -735,103 +734,212 @@ private:
     };
 
     bool moveAside(const std::string& path, std::string* why) {
-        std::error_code error;
         // What the new version replaces moves only into a real folder of the storage's own, never through a link.
-        if (!_previousMade && !makeOwnFolder(_previous)) {
+        if (!_previousMade && !makeOwnFolder(_tree, kPreviousFolderName)) {
             *why = std::string(kPreviousFolderName) + ": cannot be made a folder";
             return false;
         }
         _previousMade = true;
-        const std::string aside = _previous + "/" + path.substr(_storage.size());
+        const std::string aside = std::string(kPreviousFolderName) + "/" + path;
         // Left by an install that was interrupted and finished later.
-        fs::remove_all(aside, error);
-        fs::create_directories(fs::path(aside).parent_path(), error);
-        fs::rename(path, aside, error);
-        if (error) return failed(path, error, why);
+        _tree.removeAll(aside);
+        if (!_tree.rename(path, aside, true, why)) return false;
         _steps.push_back({Step::MOVED, path, aside});
         return true;
     }
 
-    bool failed(const std::string& path, const std::error_code& error, std::string* why) const {
-        *why = path.substr(_storage.size()) + ": " + error.message();
-        return false;
-    }
-
-    std::string _storage;
-    std::string _previous;
+    const FolderTree& _tree;
     bool _previousMade = false;
     std::vector<Step> _steps;
 };
 
 } // namespace
 
-bool AssetsManagerEx::commitStaged(const Manifest* older, const Manifest* newer, std::string* why) {
-    std::error_code error;
-    InstallSteps steps(_storagePath, _storagePath + kPreviousFolderName);
-    const std::string staging = _storagePath + kStagingFolderName;
-    const fs::file_status stagingStatus = fs::symlink_status(staging, error);
-    if (fs::is_symlink(stagingStatus)) {
+void AssetsManagerEx::planInstall(UnpackJob* job, const Manifest* older, const Manifest* newer) const {
+    job->tree = _tree;
+    if (!newer) return;
+    for (const auto& asset : newer->getAssetMap())
+        if (isHexDigest(asset.second.md5))
+            job->expected.emplace(asset.second.path, UnpackJob::Expected{asset.first, lowered(asset.second.md5)});
+    if (!older) return;
+    for (const auto& change : older->diffAgainst(newer))
+        if (change.second.type == Manifest::ChangeKind::DELETED && isSafeRelativePath(change.second.asset.path))
+            job->deletions.push_back(change.second.asset.path);
+}
+
+bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::vector<std::string>* refusedAssets) {
+    const FolderTree& tree = job.tree;
+    InstallSteps steps(tree);
+    const std::string staging = kStagingFolderName;
+    const FolderTree::Kind stagingKind = tree.kindOf(staging);
+    if (stagingKind == FolderTree::Kind::LINK) {
         // Not the files this update verified: the link goes, and the next update fetches them again.
-        fs::remove(staging, error);
-        *why = std::string(kStagingFolderName) + ": a link, not the staged files";
+        tree.remove(staging);
+        *why = staging + ": a link, not the staged files";
         return false;
     }
-    if (fs::is_directory(stagingStatus)) {
-        std::vector<fs::path> files;
-        for (auto it = fs::recursive_directory_iterator(_stagingPath, error);
-             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_regular_file(error) && !it->is_symlink(error)) files.push_back(it->path());
+    if (stagingKind == FolderTree::Kind::FOLDER) {
+        std::vector<std::string> files, others;
+        if (!tree.list(staging, &files, &others, why)) {
+            *why = "the staged files cannot be listed: " + *why;
+            return false;
         }
-        if (error) {
-            *why = "the staged files cannot be listed: " + error.message();
+        if (!others.empty()) {
+            // A link (or a pipe, a socket) where only the files this update fetched can be: it goes as itself,
+            // and the asset whose file it took the place of is fetched again.
+            for (const std::string& other : others) {
+                tree.remove(staging + "/" + other);
+                const auto named = job.expected.find(other);
+                if (named != job.expected.end()) refusedAssets->push_back(named->second.key);
+            }
+            *why = staging + "/" + others.front() + ": a link, not a staged file (removed)";
             return false;
         }
         // In name order, whatever order the folder lists them in: an install places (and a failed one puts back)
         // the same steps on every file system.
         std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) {
-            const std::string relative = fs::relative(file, _stagingPath, error).generic_string();
-            if (error || !isSafeRelativePath(relative)) continue;
-            if (!steps.place(file, relative, why)) {
+        for (const std::string& relative : files) {
+            if (!isSafeRelativePath(relative)) continue;
+            const std::string staged = staging + "/" + relative;
+            FolderTree::FileId id;
+            const auto named = job.expected.find(relative);
+            const bool checked = named != job.expected.end();
+            if (checked && fileDigest(tree, staged, &id) != named->second.md5) {
+                // Changed since its download was verified: it goes, the install fails whole, and the asset is
+                // fetched again.
+                tree.remove(staged);
+                refusedAssets->push_back(named->second.key);
+                *why = relative + ": not the file that was verified";
+                steps.undo();
+                return false;
+            }
+            if (!steps.place(staged, relative, checked ? &id : nullptr, why)) {
                 // Every file or none: the old version stays whole and the manifest stays where it was.
+                if (checked) refusedAssets->push_back(named->second.key);
                 steps.undo();
                 return false;
             }
         }
     }
-    if (older && newer) {
-        for (const auto& change : older->diffAgainst(newer)) {
-            if (change.second.type != Manifest::ChangeKind::DELETED) continue;
-            if (!isSafeRelativePath(change.second.asset.path)) continue;
-            removeQuietly(_storagePath + change.second.asset.path);
-        }
-    }
-    if (std::rename(_installManifestPath.c_str(), _cacheManifestPath.c_str()) != 0)
-        log("AssetsManagerEx: cannot make %s the cached manifest", _installManifestPath.c_str());
-    fs::remove_all(staging, error);
-    fs::remove_all(_storagePath + kPreviousFolderName, error);
+    for (const std::string& path : job.deletions) tree.remove(path);
+    std::string notCached;
+    if (!tree.rename(kInstallingManifestName, kCachedManifestName, false, &notCached))
+        log("AssetsManagerEx: cannot make the install manifest the cached one: %s", notCached.c_str());
+    tree.removeAll(staging);
+    tree.removeAll(kPreviousFolderName);
     return true;
 }
 
-bool AssetsManagerEx::commitOrResume(const Manifest* older, const Manifest* newer) {
-    std::string why;
-    const bool committed = commitStaged(older, newer, &why);
+bool AssetsManagerEx::commitOrResume(UnpackJob* job) {
+    job->installed = commitStaged(*job, &job->installWhy, &job->refused);
     FileUtils::noteFilesChanged();
-    if (committed) return true;
-    log("AssetsManagerEx: cannot install %s; the version before stays", why.c_str());
-    // The staged files are all verified: the next update resumes with them and tries the install again.
-    if (std::rename(_installManifestPath.c_str(), _tempManifestPath.c_str()) != 0) removeQuietly(_installManifestPath);
-    _installFailure = "Cannot install " + why;
+    if (job->installed) return true;
+    log("AssetsManagerEx: cannot install %s; the version before stays", job->installWhy.c_str());
+    // The staged files are all verified: the next update resumes with them and tries the install again (one that
+    // changed since is fetched again).
+    if (!job->tree.rename(kInstallingManifestName, kTemporaryManifestName, false, nullptr))
+        job->tree.remove(kInstallingManifestName);
     return false;
 }
 
-void AssetsManagerEx::install() {
-    // The commit point: from here a restart finishes moving the new files instead of resuming.
-    _tempManifest->saveDocument(_installManifestPath);
-    removeQuietly(_tempManifestPath);
-    if (!commitOrResume(_localManifest, _remoteManifest)) {
+void AssetsManagerEx::updateSucceed() {
+    _updateState = State::UNZIPPING;
+    auto job = std::make_shared<UnpackJob>();
+    job->limits = _settings.unzip;
+    for (const auto& change : _localManifest->diffAgainst(_remoteManifest)) {
+        const Manifest::AssetEntry& asset = change.second.asset;
+        if (change.second.type == Manifest::ChangeKind::DELETED) {
+            if (isSafeRelativePath(asset.path)) job->deletions.push_back(asset.path);
+            continue;
+        }
+        if (!asset.compressed || !isSafeRelativePath(asset.path)) continue;
+        const size_t slash = asset.path.find_last_of("/\\");
+        job->archives.push_back(
+            UnpackJob::Archive{change.first, _stagingPath + asset.path,
+                               slash == std::string::npos ? std::string() : asset.path.substr(0, slash + 1),
+                               std::string(kStagingFolderName) + "/" + asset.path});
+    }
+    job->tree = _tree;
+    runOnWorker(job, [job]() {
+        for (const UnpackJob::Archive& archive : job->archives) {
+            // Unpacked before an interruption.
+            if (job->tree.kindOf(archive.below) != FolderTree::Kind::FILE) continue;
+            if (!unzipArchive(archive.path, job->tree, std::string(kStagingFolderName) + "/" + archive.relativeDir,
+                              archive.relativeDir, job->limits, &job->why)) {
+                job->failedPath = archive.path;
+                job->failedKey = archive.key;
+                return;
+            }
+            job->tree.remove(archive.below);
+        }
+    }, &AssetsManagerEx::onUnpacked);
+}
+
+void AssetsManagerEx::runOnWorker(const std::shared_ptr<UnpackJob>& job, std::function<void()> task,
+                                  void (AssetsManagerEx::*done)(const std::shared_ptr<UnpackJob>&)) {
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    if (!pool) {
+        task();
+        (this->*done)(job);
+        return;
+    }
+    // The completion holds the manager until it ran, or until it is dropped unrun (the tasks stopped, the
+    // game ended): the manager goes then, unheard.
+    retain();
+    pool->enqueue(
+        AsyncTaskPool::TaskKind::UNPACKING,
+        [self = OwnedRef<AssetsManagerEx>(this), job, done] { (self.get()->*done)(job); }, std::move(task));
+}
+
+void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
+    FileUtils::noteFilesChanged();
+    const UnpackJob& done = *job;
+    if (!done.failedPath.empty()) {
+        log("AssetsManagerEx: %s: %s", done.failedPath.c_str(), done.why.c_str());
+        // The archive is fetched again by downloadFailedAssets; the old version stays in place.
+        removeBelow(_tree, done.failedPath);
+        _tempManifest->markAssetState(done.failedKey, Manifest::AssetState::NOT_STARTED);
+        saveTemporaryManifest();
+        const Manifest::AssetEntry* asset = _remoteManifest->getAsset(done.failedKey);
+        if (asset)
+            _failedUnits.emplace(done.failedKey, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
+                                                            done.failedPath, done.failedKey});
         _updateState = State::FAILED;
-        sendEvent(Code::UPDATE_FAILED, "", _installFailure);
+        sendEvent(Code::UNZIP_FAILED, "", "Unable to decompress file " + done.failedPath);
+        return;
+    }
+    // The install runs on the worker too: moving and checking every file of a large update would hold the
+    // game's frames for seconds.
+    planInstall(job.get(), nullptr, _tempManifest);
+    job->installDocument = _tempManifest->documentCopy();
+    job->resumeSaves = _resumeSaves;
+    runOnWorker(job, [job]() {
+        {
+            // No resume manifest saved on a worker may come back after the install took it away.
+            std::lock_guard<std::mutex> lock(job->resumeSaves->mutex);
+            ++job->resumeSaves->generation;
+            // The commit point: from here a restart finishes moving the new files instead of resuming.
+            Manifest::saveDocument(*job->installDocument, job->tree.root() + "/" + kInstallingManifestName);
+            job->tree.remove(kTemporaryManifestName);
+        }
+        commitOrResume(job.get());
+    }, &AssetsManagerEx::onInstalled);
+}
+
+void AssetsManagerEx::onInstalled(const std::shared_ptr<UnpackJob>& job) {
+    const UnpackJob& done = *job;
+    if (!done.installed) {
+        if (!done.refused.empty()) {
+            for (const std::string& key : done.refused) {
+                _tempManifest->markAssetState(key, Manifest::AssetState::NOT_STARTED);
+                if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(key))
+                    _failedUnits.emplace(key, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
+                                                         _stagingPath + asset->path, key});
+            }
+            saveTemporaryManifest();
+        }
+        _updateState = State::FAILED;
+        sendEvent(Code::UPDATE_FAILED, "", "Cannot install " + done.installWhy);
         return;
     }
     if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
@@ -845,23 +953,27 @@ void AssetsManagerEx::install() {
 }
 
 void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
-    if (!_fileUtils->isFileExist(_installManifestPath)) return;
+    if (_tree.kindOf(kInstallingManifestName) != FolderTree::Kind::FILE) return;
     Manifest newer;
     newer.parse(_installManifestPath);
     if (!newer.isLoaded()) {
-        removeQuietly(_installManifestPath);
+        _tree.remove(kInstallingManifestName);
         return;
     }
     Manifest older;
     older.parse(_cacheManifestPath);
     if (!older.isLoaded()) older.parse(givenManifest);
     log("AssetsManagerEx: finishing the interrupted install of version %s", newer.getVersion().c_str());
-    commitOrResume(older.isLoaded() ? &older : nullptr, &newer);
+    UnpackJob job;
+    planInstall(&job, older.isLoaded() ? &older : nullptr, &newer);
+    if (commitOrResume(&job) || job.refused.empty()) return;
+    for (const std::string& key : job.refused) newer.markAssetState(key, Manifest::AssetState::NOT_STARTED);
+    newer.saveDocument(_tempManifestPath);
 }
 
 void AssetsManagerEx::downloadFailedAssets() {
     if (!_inited) {
-        localManifestMissing();
+        sendEvent(Code::LOCAL_MANIFEST_MISSING);
         return;
     }
     // Only a batch that ended with failures has something to fetch again.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "device/linux/FolderTree.h"
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "extensions/assets-manager/Manifest.h"
 #include "extensions/assets-manager/ZipUnpacker.h"
@@ -102,25 +105,38 @@ private:
     void readManifestFile();
     void beginUpdate();
     void startUnitDownloads();
+    // Starts the next units while fewer than kUnitsInFlight are under way.
+    void startMoreUnits();
+    // The end of one unit's download, either way: the next one may start.
+    void unitEnded(const std::string& id);
     // The most bytes the asset's download may bring.
     uint64_t assetBound(const std::string& id) const;
     void assetFailed(const std::string& id, const std::string& message, int errorCode, int errorCodeInternal);
     bool verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const;
     void finishUnits();
     void updateSucceed();
-    void onUnpacked(const UnpackJob& done);
-    void install();
-    // Moves what the staging folder holds into the storage directory, applies the deletions of newer
-    // against older and makes the install manifest the cached one. A file that cannot be placed puts back
-    // everything moved so far and gives false with the reason.
-    bool commitStaged(const Manifest* older, const Manifest* newer, std::string* why);
-    // The commit; when it fails the install manifest becomes the resume manifest again (logged, the reason
-    // in _installFailure).
-    bool commitOrResume(const Manifest* older, const Manifest* newer);
+    // Runs task on the unpacking worker, then done on the game's thread (both at once without a task pool).
+    void runOnWorker(const std::shared_ptr<UnpackJob>& job, std::function<void()> task,
+                     void (AssetsManagerEx::*done)(const std::shared_ptr<UnpackJob>&));
+    // The archives unpacked: the install goes to the worker.
+    void onUnpacked(const std::shared_ptr<UnpackJob>& job);
+    void onInstalled(const std::shared_ptr<UnpackJob>& job);
+    // What an install (of newer over older) checks, moves and removes, into the job.
+    void planInstall(UnpackJob* job, const Manifest* older, const Manifest* newer) const;
+    // Moves what the staging folder holds into the storage directory, applies the job's deletions and makes the
+    // install manifest the cached one; any thread. A file that cannot be placed, or a staged file that is no
+    // longer the file verified (refusedAssets: their keys), puts back everything moved so far and gives false
+    // with the reason.
+    static bool commitStaged(const UnpackJob& job, std::string* why, std::vector<std::string>* refusedAssets);
+    // The commit; when it fails the install manifest becomes the resume manifest again (logged; the reason and
+    // the refused assets in the job).
+    static bool commitOrResume(UnpackJob* job);
     void finishPendingInstall(const std::string& givenManifest);
     void saveTemporaryManifest();
     // Saves when the last save is older than the setting's interval; otherwise leaves it to a later call.
     void saveTemporaryManifestSoon();
+    // Saves a copy of it on a worker (at once without a task pool); nothing when a save waits there already.
+    void saveTemporaryManifestOnWorker();
 
     std::string _eventName;
     EventDispatcher* _eventDispatcher = nullptr; // retained: the one of the game the manager was made in
@@ -129,6 +145,7 @@ private:
     std::shared_ptr<network::Downloader> _downloader;
     Settings _settings;
     std::string _storagePath;
+    FolderTree _tree; // the storage: every file of an update is reached through it, never through a link
     std::string _stagingPath;
     std::string _cacheVersionPath;
     std::string _cacheManifestPath;
@@ -147,11 +164,22 @@ private:
     int _sizeCollected = 0;
     double _totalSize = 0;
     std::unordered_map<std::string, double> _downloadedSize;
+    double _downloadedSum = 0; // of _downloadedSize
+    std::vector<std::string> _unitsToStart; // the ids of _downloadUnits, in the order they start
+    size_t _nextUnit = 0;
+    size_t _unitsInFlight = 0;
     int _totalToDownload = 0;
     int _totalWaitToDownload = 0;
     bool _inited = false;
     double _temporaryManifestSavedAt = 0; // seconds on the steady clock
-    std::string _installFailure;
+    // The resume manifest's saves, on this thread and on a worker: each takes the next generation, and one whose
+    // generation is no longer the latest when its turn comes is not written.
+    struct ResumeSaves {
+        std::mutex mutex;
+        uint64_t generation = 0;
+        bool pending = false; // a save queued on the worker
+    };
+    std::shared_ptr<ResumeSaves> _resumeSaves = std::make_shared<ResumeSaves>();
 };
 
 } // namespace extension

@@ -54,6 +54,8 @@ const Manifest::AssetEntry* Manifest::getAsset(const std::string& key) const {
 }
 
 void Manifest::clearData() {
+    _assetNodes.clear();
+    _assetNodesIndexed = false;
     if (_versionLoaded || _loaded) {
         _groups.clear();
         _groupVer.clear();
@@ -193,30 +195,43 @@ void Manifest::markAssetState(const std::string& key, AssetState state) {
     auto it = _assets.find(key);
     if (it == _assets.end()) return;
     it->second.state = static_cast<int>(state);
-    if (!_json->isObject()) return;
-    for (auto& top : _json->mutableMembers()) {
-        if (top.first != "assets") continue;
-        if (!top.second.isObject()) break;
-        for (auto& asset : top.second.mutableMembers()) {
-            if (asset.first != key || !asset.second.isObject()) continue;
-            // The first "downloadState" is the one read back, whatever type it held.
-            JsonValue::Members& fields = asset.second.mutableMembers();
-            bool set = false;
-            for (auto& field : fields) {
-                if (field.first == "downloadState") {
-                    field.second = JsonValue::integer(static_cast<int>(state));
-                    set = true;
-                    break;
-                }
-            }
-            if (!set) fields.emplace_back("downloadState", JsonValue::integer(static_cast<int>(state)));
+    if (!_assetNodesIndexed) {
+        // Once a document: a scan of every asset for each mark made large updates quadratic.
+        _assetNodesIndexed = true;
+        _assetNodes.clear();
+        if (!_json->isObject()) return;
+        for (auto& top : _json->mutableMembers()) {
+            if (top.first != "assets") continue;
+            if (!top.second.isObject()) break;
+            // The assets object never changes its members afterwards, so the pointers stay valid.
+            for (auto& asset : top.second.mutableMembers())
+                if (asset.second.isObject()) _assetNodes[asset.first].push_back(&asset.second);
+            break; // a repeated "assets" key is read from its first occurrence
         }
-        break; // a repeated "assets" key is read from its first occurrence
+    }
+    auto nodes = _assetNodes.find(key);
+    if (nodes == _assetNodes.end()) return;
+    for (JsonValue* asset : nodes->second) {
+        // The first "downloadState" is the one read back, whatever type it held.
+        JsonValue::Members& fields = asset->mutableMembers();
+        bool set = false;
+        for (auto& field : fields) {
+            if (field.first == "downloadState") {
+                field.second = JsonValue::integer(static_cast<int>(state));
+                set = true;
+                break;
+            }
+        }
+        if (!set) fields.emplace_back("downloadState", JsonValue::integer(static_cast<int>(state)));
     }
 }
 
-bool Manifest::saveDocument(const std::string& path) const {
-    const std::string text = writeJson(*_json, 4);
+bool Manifest::saveDocument(const std::string& path) const { return saveDocument(*_json, path); }
+
+std::shared_ptr<const JsonValue> Manifest::documentCopy() const { return std::make_shared<const JsonValue>(*_json); }
+
+bool Manifest::saveDocument(const JsonValue& document, const std::string& path) {
+    const std::string text = writeJson(document, 4);
     const std::string partial = path + ".saving";
     // Made anew and exclusively: a link (or a stale file) at the name goes first, and "x" never opens through one.
     std::remove(partial.c_str());

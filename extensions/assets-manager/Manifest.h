@@ -76,6 +76,10 @@ public:
     void markAssetState(const std::string& key, AssetState state);
     // Writes the document through a new file renamed over the old one; false (and a log line) on failure.
     bool saveDocument(const std::string& path) const;
+    // A copy of the document as it is now, for a save on another thread (saveDocument below).
+    std::shared_ptr<const JsonValue> documentCopy() const;
+    // saveDocument of a document copy: touches no manifest, any thread.
+    static bool saveDocument(const JsonValue& document, const std::string& path);
 
 private:
     void readDocument(const std::string& path);
@@ -98,6 +102,9 @@ private:
     std::unordered_map<std::string, AssetEntry> _assets;
     std::vector<std::string> _searchPaths;
     std::unique_ptr<JsonValue> _json;
+    // Each asset key's objects in _json's "assets", made at the first mark.
+    std::unordered_map<std::string, std::vector<JsonValue*>> _assetNodes;
+    bool _assetNodesIndexed = false;
 };
 
 } // namespace extension

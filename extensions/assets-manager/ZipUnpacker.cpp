@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "device/linux/FolderTree.h"
 #include "extensions/assets-manager/AssetPath.h"
 
 namespace talvik2d {
@@ -26,10 +27,11 @@ bool fail(std::string* error, const std::string& text) {
     return false;
 }
 
-// Each directory below base on the way to relative must be a real directory (never a link); missing ones
-// are made (and added to made) when made is given.
-bool walkDirectories(const std::string& base, const std::string& relative, std::vector<std::string>* made) {
-    std::string path = base;
+// Each folder on the way to relative (below the tree's target folder, itself below the tree) must be a real
+// folder, reached without following a link; missing ones are made (and added to made) when made is given.
+bool walkDirectories(const FolderTree& tree, const std::string& target, const std::string& relative,
+                     std::vector<std::string>* made) {
+    std::string path = target;
     size_t start = 0;
     while (start < relative.size()) {
         size_t end = relative.find_first_of("/\\", start);
@@ -38,13 +40,9 @@ bool walkDirectories(const std::string& base, const std::string& relative, std::
         start = end + 1;
         if (component.empty() || component == ".") continue;
         path += component;
-        // Without a trailing separator: lstat would otherwise resolve a link.
-        struct stat info;
-        if (::lstat(path.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode)) return false;
-        } else if (!made || ::mkdir(path.c_str(), 0755) != 0) {
-            return false;
-        } else {
+        const FolderTree::Kind kind = tree.kindOf(path);
+        if (kind != FolderTree::Kind::FOLDER) {
+            if (kind != FolderTree::Kind::NONE || !made || !tree.makeFolders(path, nullptr)) return false;
             made->push_back(path);
         }
         path += '/';
@@ -65,17 +63,17 @@ struct OpenArchive {
 
 // What an unpacking wrote, so a refused archive (a bomb past the bound, a corrupt entry) leaves nothing.
 struct Written {
-    std::vector<std::string> files;
-    std::vector<std::string> directories;
-    void remove() const {
-        for (const std::string& file : files) ::unlink(file.c_str());
+    std::vector<std::string> files;       // below the tree
+    std::vector<std::string> directories; // below the tree
+    void remove(const FolderTree& tree) const {
+        for (const std::string& file : files) tree.remove(file);
         for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory)
-            ::rmdir(directory->c_str());
+            tree.remove(*directory);
     }
 };
 
-bool unpack(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
-            const UnzipLimits& limits, std::string* error, Written* written);
+bool unpack(const std::string& archivePath, const FolderTree& tree, const std::string& target,
+            const std::string& relativeDir, const UnzipLimits& limits, std::string* error, Written* written);
 
 // Reads an archive by offset, every read checked against the file's end.
 class ArchiveBytes {
@@ -191,16 +189,21 @@ bool readZipDirectory(const std::string& archivePath, const UnzipLimits& limits,
 
 bool unzipArchive(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
                   const UnzipLimits& limits, std::string* error) {
+    return unzipArchive(archivePath, FolderTree(targetDir), "", relativeDir, limits, error);
+}
+
+bool unzipArchive(const std::string& archivePath, const FolderTree& tree, const std::string& target,
+                  const std::string& relativeDir, const UnzipLimits& limits, std::string* error) {
     Written written;
-    if (unpack(archivePath, targetDir, relativeDir, limits, error, &written)) return true;
-    written.remove();
+    if (unpack(archivePath, tree, target, relativeDir, limits, error, &written)) return true;
+    written.remove(tree);
     return false;
 }
 
 namespace {
 
-bool unpack(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
-            const UnzipLimits& limits, std::string* error, Written* outputs) {
+bool unpack(const std::string& archivePath, const FolderTree& tree, const std::string& target,
+            const std::string& relativeDir, const UnzipLimits& limits, std::string* error, Written* outputs) {
     OpenArchive archive;
     archive.zip = unzOpen64(archivePath.c_str());
     if (!archive.zip) return fail(error, "cannot open the archive");
@@ -230,19 +233,20 @@ bool unpack(const std::string& archivePath, const std::string& targetDir, const 
         const std::string relative = relativeDir + entry;
         if (!isSafeRelativePath(relative)) return fail(error, "unsafe entry name " + entry);
         if (isDirectory) {
-            if (!walkDirectories(targetDir, entry, &outputs->directories))
+            if (!walkDirectories(tree, target, entry, &outputs->directories))
                 return fail(error, "cannot create directory " + entry);
         } else {
             // The entry's own directory must exist already (made by a directory entry) and hold no link.
             const size_t slash = entry.find_last_of("/\\");
-            if (slash != std::string::npos && !walkDirectories(targetDir, entry.substr(0, slash), nullptr))
+            if (slash != std::string::npos && !walkDirectories(tree, target, entry.substr(0, slash), nullptr))
                 return fail(error, "no directory for " + entry);
             if (unzOpenCurrentFile(archive.zip) != UNZ_OK) return fail(error, "cannot open entry " + entry);
             archive.entryOpen = true;
-            const std::string full = targetDir + entry;
-            archive.fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+            std::string below = target + entry;
+            std::replace(below.begin(), below.end(), '\\', '/');
+            archive.fd = tree.createFile(below, nullptr);
             if (archive.fd < 0) return fail(error, "cannot write " + entry);
-            outputs->files.push_back(full);
+            outputs->files.push_back(below);
             uint64_t entryBytes = 0;
             for (;;) {
                 const int got = unzReadCurrentFile(archive.zip, chunk.data(), static_cast<unsigned>(chunk.size()));

@@ -5,6 +5,9 @@
 #include <vector>
 
 namespace talvik2d {
+
+class FolderTree;
+
 namespace extension {
 
 // Bounds on what one downloaded archive may unpack.
@@ -28,6 +31,10 @@ bool readZipDirectory(const std::string& archivePath, const UnzipLimits& limits,
 // A failure removes every file and directory the call wrote. Safe on any thread: it touches no engine state.
 bool unzipArchive(const std::string& archivePath, const std::string& targetDir, const std::string& relativeDir,
                   const UnzipLimits& limits, std::string* error);
+// The same into target ("" or ending with "/") below the tree's root: every folder and file it writes or removes
+// is reached from the root without following a link.
+bool unzipArchive(const std::string& archivePath, const FolderTree& tree, const std::string& target,
+                  const std::string& relativeDir, const UnzipLimits& limits, std::string* error);
 
 } // namespace extension
 } // namespace talvik2d

@@ -29,7 +29,8 @@ DownloadTaskCURL::~DownloadTaskCURL() {
     if (fp) std::fclose(fp);
 }
 
-bool DownloadTaskCURL::init(const std::string& storagePath, const std::string& tempSuffix) {
+bool DownloadTaskCURL::init(const std::string& storagePath, const std::string& tempSuffix,
+                            std::shared_ptr<const FolderTree> confinedTo) {
     if (storagePath.empty()) {
         buf.reserve(16384);
         return true;
@@ -46,6 +47,16 @@ bool DownloadTaskCURL::init(const std::string& storagePath, const std::string& t
     }
     fileName = storagePath;
     tempFileName = temp;
+    if (confinedTo) {
+        tree = std::move(confinedTo);
+        if (!tree->relativeOf(storagePath, &relativeFile)) {
+            setError(Downloader::ERROR_INVALID_PARAMS, 0, storagePath + " is not below " + tree->root());
+            return false;
+        }
+        relativeTemp = relativeFile + tempSuffix;
+        // Its folders are made by the walk that opens the file.
+        return true;
+    }
     const size_t separator = tempFileName.find_last_of("/\\");
     if (separator == std::string::npos) {
         setError(Downloader::ERROR_INVALID_PARAMS, 0, "Can't find dirname in storagePath.");
@@ -63,14 +74,21 @@ bool DownloadTaskCURL::init(const std::string& storagePath, const std::string& t
 bool DownloadTaskCURL::openFile() {
     if (tempFileName.empty() || fp) return true;
     // The partial file is the task's own: a link at its name is removed, never written through.
-    const std::string path = FileUtils::getInstance()->getSuitableFOpen(tempFileName);
-    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), flags, 0644);
-    FILE* opened = fd < 0 ? nullptr : ::fdopen(fd, "ab");
-    if (!opened && fd >= 0) ::close(fd);
+    FILE* opened = nullptr;
+    std::string why;
+    if (tree) {
+        if (tree->kindOf(relativeTemp) == FolderTree::Kind::LINK) tree->remove(relativeTemp);
+        opened = tree->openAppend(relativeTemp, true, &written, &why);
+    } else {
+        const std::string path = FileUtils::getInstance()->getSuitableFOpen(tempFileName);
+        const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+        int fd = ::open(path.c_str(), flags, 0644);
+        if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), flags, 0644);
+        opened = fd < 0 ? nullptr : ::fdopen(fd, "ab");
+        if (!opened && fd >= 0) ::close(fd);
+    }
     if (!opened) {
-        setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't open file:" + tempFileName);
+        setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't open file:" + tempFileName + (why.empty() ? "" : ": " + why));
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex);
@@ -139,7 +157,11 @@ bool DownloadTaskCURL::acceptsByteRanges(const std::string& headerText) {
 void DownloadTaskCURL::applyHeader(int64_t contentLength) {
     const bool ranges = acceptsByteRanges(header);
     int64_t fileSize = 0;
-    if (ranges && !tempFileName.empty()) fileSize = FileUtils::getInstance()->getFileSize(tempFileName);
+    if (ranges && tree) {
+        if (tree->kindOf(relativeTemp, nullptr, &fileSize) != FolderTree::Kind::FILE) fileSize = 0;
+    } else if (ranges && !tempFileName.empty()) {
+        fileSize = FileUtils::getInstance()->getFileSize(tempFileName);
+    }
     std::lock_guard<std::mutex> lock(mutex);
     totalBytesExpected = contentLength;
     acceptRanges = ranges;
@@ -164,10 +186,70 @@ void DownloadTaskCURL::restartFile() {
     std::fseek(fp, 0, SEEK_SET);
 }
 
+void DownloadTaskCURL::removeTempFile() {
+    if (tree)
+        tree->remove(relativeTemp);
+    else if (!tempFileName.empty())
+        FileUtils::getInstance()->removeFile(tempFileName);
+}
+
+bool DownloadTaskCURL::placeFile() {
+    std::string why;
+    bool placed;
+    if (tree) {
+        FolderTree::FileId found;
+        // What is at the partial file's name now may not be what the transfer wrote: a folder on the way
+        // swapped meanwhile, or the file itself.
+        const FolderTree::Kind kind = tree->kindOf(relativeTemp, &found, nullptr, &why);
+        if (kind != FolderTree::Kind::FILE || found != written) {
+            if (kind != FolderTree::Kind::NONE) why = relativeTemp + " is not the file the download wrote";
+            placed = false;
+        } else {
+            placed = tree->rename(relativeTemp, relativeFile, false, &why);
+            FileUtils::noteFilesChanged();
+        }
+    } else {
+        FileUtils* files = FileUtils::getInstance();
+        if (files->isFileExist(fileName) && !files->removeFile(fileName)) {
+            setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't remove old file: " + fileName);
+            return false;
+        }
+        placed = files->renameFile(tempFileName, fileName);
+    }
+    if (!placed) {
+        setError(Downloader::ERROR_FILE_OP_FAILED, 0,
+                 "Can't renamefile from: " + tempFileName + " to: " + fileName + (why.empty() ? "" : ": " + why));
+        return false;
+    }
+    releaseTempFile();
+    return true;
+}
+
+void DownloadTaskCURL::settle(const DownloadTask& task) {
+    if (!tree || tempFileName.empty()) return;
+    bool refused, failed;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        refused = tooLarge;
+        failed = errCode != 0;
+    }
+    settled = true;
+    if (refused) {
+        removeTempFile();
+        return;
+    }
+    if (failed || !placeFile() || !task.verify) return;
+    std::string why;
+    if (!task.verify(*tree, relativeFile, &why)) {
+        tree->remove(relativeFile);
+        setError(Downloader::ERROR_FILE_OP_FAILED, 0, why);
+    }
+}
+
 size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void* userp) {
     auto* task = static_cast<DownloadTaskCURL*>(userp);
     std::lock_guard<std::mutex> lock(task->mutex);
-    if (task->maxBytes > 0 && static_cast<int64_t>(size * count) > task->maxBytes - task->totalBytesReceived) {
+    if (task->maxBytes >= 0 && static_cast<int64_t>(size * count) > task->maxBytes - task->totalBytesReceived) {
         task->tooLarge = true;
         std::vector<unsigned char>().swap(task->buf);
         return 0; // ends the transfer

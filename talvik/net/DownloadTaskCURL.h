@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "device/linux/FolderTree.h"
 #include "net/CurlTransfer.h"
 #include "net/Downloader.h"
 
@@ -19,7 +21,9 @@ public:
     ~DownloadTaskCURL() override;
 
     // Prepares a file task's temporary file name and folder (nothing for a data task); sets the error on failure.
-    bool init(const std::string& storagePath, const std::string& tempSuffix);
+    // With a tree, the file must lie below its root; its folders are made when the file is opened.
+    bool init(const std::string& storagePath, const std::string& tempSuffix,
+              std::shared_ptr<const FolderTree> tree = nullptr);
     // Opens the temporary file when the transfer starts (worker thread), so only running transfers hold files;
     // sets the error on failure. True for a data task.
     bool openFile();
@@ -33,6 +37,14 @@ public:
     void releaseTempFile();
     // Empties the temporary file before a download that starts over.
     void restartFile();
+    // Removes the temporary file (through the tree when there is one).
+    void removeTempFile();
+    // Makes the finished temporary file the storage file; sets the error on failure. Through a tree, only the
+    // file this task wrote is moved, and a link on the way fails it.
+    bool placeFile();
+    // Worker thread, once the transfer ended: a confined task's refused body is removed, and a finished one is
+    // placed and checked there rather than on the engine thread.
+    void settle(const DownloadTask& task);
 
     // libcurl write functions (worker thread).
     static size_t writeData(void* buffer, size_t size, size_t count, void* userp);
@@ -57,7 +69,11 @@ public:
     std::string tempFileName;
     std::vector<unsigned char> buf;
     FILE* fp = nullptr;
-    int64_t maxBytes = 0;  // a longer body fails the task; 0: no bound
+    std::shared_ptr<const FolderTree> tree; // the folder a file task is confined to, or none
+    std::string relativeFile, relativeTemp;  // below the tree's root
+    FolderTree::FileId written;              // the temporary file as opened
+    bool settled = false;                    // by settle: nothing is left for the engine thread to do
+    int64_t maxBytes = -1; // a longer body fails the task; -1: no bound
     bool tooLarge = false; // the body passed maxBytes
     CurlHopGuard hopGuard; // the transfer's check of each redirect
     HeaderLineBound headerBound; // the header and trailer lines of the request under way

@@ -48,7 +48,8 @@ std::shared_ptr<const DownloadTask> Downloader::createDataTask(const std::string
 
 std::shared_ptr<const DownloadTask> Downloader::createFileTask(const std::string& srcUrl,
                                                                const std::string& storagePath,
-                                                               const std::string& identifier, uint64_t maxBytes) {
+                                                               const std::string& identifier, uint64_t maxBytes,
+    std::function<bool(const FolderTree& tree, const std::string& relative, std::string* why)> verify) {
     auto* task = new (std::nothrow) DownloadTask();
     std::shared_ptr<const DownloadTask> shared(task);
     if (!task) return nullptr;
@@ -56,6 +57,7 @@ std::shared_ptr<const DownloadTask> Downloader::createFileTask(const std::string
     task->url = srcUrl;
     task->storagePath = storagePath;
     task->maxBytes = maxBytes;
+    task->verify = std::move(verify);
     if (srcUrl.empty() || storagePath.empty()) {
         if (onError) onError(*task, ERROR_INVALID_PARAMS, 0, "URL or storage path is empty.");
         return nullptr;

@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace talvik2d {
+
+class FolderTree;
+
 namespace network {
 
 struct DownloaderHints {
@@ -21,6 +24,10 @@ struct DownloaderHints {
     // 0 seconds: never.
     uint32_t stallSeconds = 5;
     uint32_t stallBytesPerSecond = 100;
+    // When set (the curl downloader's), every file task's file lies below this folder, and its partial file is made, opened, renamed
+    // and removed through descriptors walked from it without following a link (FolderTree): a link on the way
+    // fails the task and is removed. A task whose path is not below the folder fails.
+    std::string confineToFolder;
 };
 
 // The implementation's own record of one task.
@@ -38,8 +45,12 @@ public:
     std::string url;
     std::string storagePath; // empty for a data task
     // A longer body fails the task while it arrives (a file task's partial file is removed); 0: no bound, or
-    // the downloader's own bound for data tasks.
+    // the downloader's own bound for data tasks; Downloader::NO_BYTES: any byte.
     uint64_t maxBytes = 0;
+    // A file task's check of its file, on the downloader's worker once the file is in place, when the downloader
+    // is confined to a folder (DownloaderHints::confineToFolder): relative is the file's path below tree's root.
+    // False, with the reason, fails the task and removes the file. It holds nothing of the engine's.
+    std::function<bool(const FolderTree& tree, const std::string& relative, std::string* why)> verify;
 
     // Set by the implementation when the task is created; owned by the task.
     std::unique_ptr<IDownloadTask> implTask;
@@ -72,6 +83,8 @@ public:
     static const int ERROR_INVALID_PARAMS = -1;
     static const int ERROR_FILE_OP_FAILED = -2;
     static const int ERROR_IMPL_INTERNAL = -3;
+    // A file task's maxBytes when its body must be empty: its first byte fails it.
+    static constexpr uint64_t NO_BYTES = UINT64_MAX;
 
     Downloader();
     explicit Downloader(const DownloaderHints& hints, Backend backend = Backend::CURL);
@@ -86,8 +99,10 @@ public:
         onError;
 
     std::shared_ptr<const DownloadTask> createDataTask(const std::string& srcUrl, const std::string& identifier = "");
-    std::shared_ptr<const DownloadTask> createFileTask(const std::string& srcUrl, const std::string& storagePath,
-                                                       const std::string& identifier = "", uint64_t maxBytes = 0);
+    std::shared_ptr<const DownloadTask> createFileTask(
+        const std::string& srcUrl, const std::string& storagePath, const std::string& identifier = "",
+        uint64_t maxBytes = 0,
+        std::function<bool(const FolderTree& tree, const std::string& relative, std::string* why)> verify = nullptr);
 
 private:
     std::unique_ptr<IDownloaderImpl> _impl;

@@ -25,7 +25,9 @@ using DownloadTaskPair = std::pair<std::shared_ptr<const DownloadTask>, Download
 
 class DownloaderCURL::Impl : public std::enable_shared_from_this<DownloaderCURL::Impl> {
 public:
-    explicit Impl(const DownloaderHints& hints) : hints(hints) {}
+    explicit Impl(const DownloaderHints& hints)
+        : hints(hints),
+          tree(hints.confineToFolder.empty() ? nullptr : std::make_shared<const FolderTree>(hints.confineToFolder)) {}
 
     void addTask(const DownloadTaskPair& pair) {
         if (pair.second->errCode == 0) {
@@ -71,6 +73,7 @@ public:
     }
 
     DownloaderHints hints;
+    std::shared_ptr<const FolderTree> tree; // from hints.confineToFolder
     std::thread thread;
     std::deque<DownloadTaskPair> requestQueue;
     std::set<DownloadTaskPair> runningSet;
@@ -110,7 +113,8 @@ private:
                                           static_cast<curl_off_t>(coTask->totalBytesReceived));
             }
             // A declared length past the bound fails at once; one left out is counted as the bytes arrive.
-            if (coTask->maxBytes > 0) {
+            // (0 would be no limit to libcurl: an empty body's bound is held by the write function alone.)
+            if (coTask->maxBytes > coTask->totalBytesReceived) {
                 curlLibrary().easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
                                           static_cast<curl_off_t>(coTask->maxBytes - coTask->totalBytesReceived));
             }
@@ -165,7 +169,7 @@ private:
             return false;
         }
         coTask->applyHeader(static_cast<int64_t>(length));
-        if (coTask->maxBytes > 0 && length > coTask->maxBytes) {
+        if (coTask->maxBytes >= 0 && length > coTask->maxBytes) {
             failTooLarge(coTask);
             return false;
         }
@@ -175,6 +179,7 @@ private:
     void finish(CURL* handle, const DownloadTaskPair& pair, std::map<CURL*, DownloadTaskPair>& handles) {
         curlLibrary().easy_cleanup(handle);
         pair.second->closeFile();
+        pair.second->settle(*pair.first);
         handles.erase(handle);
         {
             std::lock_guard<std::mutex> lock(runningMutex);
@@ -348,10 +353,12 @@ DownloaderCURL::~DownloaderCURL() {
 
 IDownloadTask* DownloaderCURL::createImplTask(const std::shared_ptr<const DownloadTask>& task) {
     auto* coTask = new DownloadTaskCURL();
-    coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix);
+    coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix, _impl->tree);
     const uint64_t bound =
         task->maxBytes || !task->storagePath.empty() ? task->maxBytes : _impl->hints.maxDataTaskBytes;
-    coTask->maxBytes = static_cast<int64_t>(std::min<uint64_t>(bound, INT64_MAX));
+    coTask->maxBytes = bound == 0                    ? -1
+                       : bound == Downloader::NO_BYTES ? 0
+                                                       : static_cast<int64_t>(std::min<uint64_t>(bound, INT64_MAX));
     _impl->addTask(DownloadTaskPair(task, coTask));
     _impl->startWorker();
     _scheduler->resumeTarget(this);
@@ -378,7 +385,6 @@ void DownloaderCURL::pollTasks(float) {
     const bool stopped = _impl->isStopped();
     std::deque<DownloadTaskPair> finished = _impl->takeFinished();
     if (stopped) _scheduler->pauseTarget(this);
-    FileUtils* files = FileUtils::getInstance();
     for (const DownloadTaskPair& pair : finished) {
         const DownloadTask& task = *pair.first;
         DownloadTaskCURL& coTask = *pair.second;
@@ -387,19 +393,10 @@ void DownloaderCURL::pollTasks(float) {
             reportProgress(task, coTask);
         }
         coTask.closeFile();
-        if (coTask.tooLarge && !coTask.tempFileName.empty()) {
+        if (!coTask.settled) {
             // Nothing of a body refused for its size is kept, not even for a later resume.
-            files->removeFile(coTask.tempFileName);
-        }
-        if (!task.storagePath.empty() && coTask.errCode == 0) {
-            if (files->isFileExist(task.storagePath) && !files->removeFile(task.storagePath)) {
-                coTask.setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't remove old file: " + task.storagePath);
-            } else if (files->renameFile(coTask.tempFileName, task.storagePath)) {
-                coTask.releaseTempFile();
-            } else {
-                coTask.setError(Downloader::ERROR_FILE_OP_FAILED, 0,
-                                "Can't renamefile from: " + coTask.tempFileName + " to: " + task.storagePath);
-            }
+            if (coTask.tooLarge) coTask.removeTempFile();
+            if (!task.storagePath.empty() && coTask.errCode == 0) coTask.placeFile();
         }
         if (taskFinishHandler) {
             taskFinishHandler(task, coTask.errCode, coTask.errCodeInternal, coTask.errDescription, coTask.buf);

@@ -176,6 +176,8 @@ protected:
         return out;
     }
     void skipRequests() { takeRequests(); }
+    bool askedFor(const std::vector<std::string>& paths, size_t since) const;
+    size_t requestLogSize() const { return exttest::readFile(serveRoot + "_requests.log").size(); }
 
     AssetsManagerEx* makeManager() {
         dropManager();
@@ -1062,6 +1064,192 @@ TEST_F(AssetsManagerTest, LinksAtTheManagersOwnFoldersAreNeverFollowed) {
         EXPECT_FALSE(exttest::exists(store + "gone.txt"));
         EXPECT_FALSE(exttest::exists(store + ".update-staging"));
         EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+        dropManager();
+    }
+}
+
+// True once the server has been asked for each of the test's paths with a GET since the log was the given size.
+bool AssetsManagerTest::askedFor(const std::vector<std::string>& paths, size_t since) const {
+    const std::string log = exttest::readFile(serveRoot + "_requests.log");
+    for (const std::string& path : paths)
+        if (log.find("GET " + name + "/" + path + " ", since) == std::string::npos) return false;
+    return true;
+}
+
+// Links planted in the storage while assets download, where a folder of the update is: no step of the update
+// goes through them. The rename of a finished download, its digest check and the removal of what it refuses
+// leave the outside folder the link points to as it was, byte for byte; the step fails and the link goes (as a
+// link). Fetching the failed assets again then completes the update into a real folder.
+TEST_F(AssetsManagerTest, LinksPlantedWhileAssetsDownloadAreNeverFollowed) {
+    struct Row {
+        const char* what;
+        const char* swapped;  // the folder below the storage moved away and replaced by the link
+        const char* linkHome; // the folder below the outside one that the staged lvl/ files would reach
+    } rows[] = {
+        {"the assets' own folder", ".update-staging/lvl", ""},
+        {"the staging folder", ".update-staging", "lvl/"},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(work);
+        const std::vector<Asset> before = {{"a.txt", "old a"}};
+        const std::vector<Asset> after = {{"a.txt", "old a"}, {"lvl/x1.txt", "new x1"}, {"lvl/x2.txt", "new x2"}};
+        bundle(before);
+        exttest::writeFile(store + "a.txt", "old a");
+        publish("2.0", after);
+        const std::string gate = name + "-" + std::to_string(index++);
+        setFaults(R"({"@pkg/lvl/x1.txt":{"gate":")" + gate + R"("},"@pkg/lvl/x2.txt":{"gate":")" + gate + R"("}})");
+        // Six files of the game's own outside the storage, where the link leads, with the names the update uses.
+        const std::string outside = work + "outside/";
+        const std::string home = outside + row.linkHome;
+        for (const char* file : {"x1.txt", "x2.txt", "x1.txt.tmp", "x2.txt.tmp"})
+            exttest::writeFile(home + file, std::string("outside ") + file);
+        exttest::writeFile(outside + "precious.txt", "precious");
+        exttest::writeFile(home + "sub/deep.txt", "deep");
+        const std::map<std::string, std::string> outsideBefore = filesUnder(outside);
+        ASSERT_EQ(outsideBefore.size(), 6u);
+
+        makeManager();
+        events.clear();
+        messages.clear();
+        const size_t since = requestLogSize();
+        manager->update();
+        // Both transfers have their partial files open and wait for the gate.
+        ASSERT_TRUE(nettest::pumpUntil([&] { return askedFor({"pkg/lvl/x1.txt", "pkg/lvl/x2.txt"}, since); }, 15000));
+        ASSERT_TRUE(exttest::exists(store + ".update-staging/lvl/x1.txt.tmp"));
+        std::filesystem::rename(store + row.swapped, work + "moved");
+        ASSERT_EQ(::symlink(outside.c_str(), (store + row.swapped).c_str()), 0);
+        EXPECT_NE(nettest::rawGet(peer->port(), "/open/" + gate).find("open"), std::string::npos);
+        ASSERT_TRUE(waitForEnd());
+
+        EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+        EXPECT_TRUE(hasEvent("ASSET_DOWNLOAD_FAILED:lvl/x1.txt"));
+        EXPECT_TRUE(hasEvent("ASSET_DOWNLOAD_FAILED:lvl/x2.txt"));
+        bool toldOfTheLink = false;
+        for (const std::string& m : messages)
+            toldOfTheLink = toldOfTheLink || m.find("a link where a folder of the update should be") != std::string::npos;
+        EXPECT_TRUE(toldOfTheLink) << ::testing::PrintToString(messages);
+        EXPECT_EQ(filesUnder(outside), outsideBefore);
+        EXPECT_FALSE(std::filesystem::is_symlink(store + row.swapped));
+        EXPECT_EQ(installedFiles(store), (std::map<std::string, std::string>{{"a.txt", "old a"}}));
+
+        manager->downloadFailedAssets();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+        EXPECT_EQ(exttest::readFile(store + "lvl/x1.txt"), "new x1");
+        EXPECT_EQ(exttest::readFile(store + "lvl/x2.txt"), "new x2");
+        EXPECT_FALSE(std::filesystem::is_symlink(store + "lvl"));
+        EXPECT_EQ(filesUnder(outside), outsideBefore);
+        dropManager();
+    }
+}
+
+// A staged file changed after its download was verified (a link to an outside file put in its place, or other
+// bytes) is checked again as the install moves it: the install fails whole, the old version and its manifest
+// stay, the outside file keeps its bytes, and fetching the failed assets again, or the next run, fetches that
+// asset alone again and completes.
+TEST_F(AssetsManagerTest, AStagedFileChangedAfterItsCheckFailsTheInstall) {
+    const bool asLink[] = {true, false};
+    int index = 0;
+    for (const bool link : asLink) {
+        SCOPED_TRACE(link ? "a link to an outside file" : "other bytes");
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        for (const Asset& a : kOld) exttest::writeFile(store + a.key, a.bytes);
+        publish("2.0", kNew);
+        const std::string gate = name + "-" + std::to_string(index++);
+        setFaults(R"({"@pkg/dir/b.txt":{"gate":")" + gate + R"("}})");
+        const std::string outside = work + "outside/a.txt";
+        // The very bytes that were verified: only a check that refuses the link itself tells it apart.
+        exttest::writeFile(outside, "new a");
+        makeManager();
+        events.clear();
+        messages.clear();
+        const size_t since = requestLogSize();
+        manager->update();
+        ASSERT_TRUE(nettest::pumpUntil(
+            [&] { return hasEvent("ASSET_DOWNLOADED:a.txt") && askedFor({"pkg/dir/b.txt"}, since); }, 15000));
+        const std::string staged = store + ".update-staging/a.txt";
+        std::filesystem::remove(staged);
+        if (link)
+            ASSERT_EQ(::symlink(outside.c_str(), staged.c_str()), 0);
+        else
+            exttest::writeFile(staged, "evil a");
+        EXPECT_NE(nettest::rawGet(peer->port(), "/open/" + gate).find("open"), std::string::npos);
+        ASSERT_TRUE(waitForEnd());
+
+        EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+        EXPECT_EQ(installedFiles(store),
+                  (std::map<std::string, std::string>{{"a.txt", "old a"}, {"keep.txt", "kept"}, {"gone.txt", "gone"}}));
+        EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+        EXPECT_EQ(exttest::readFile(outside), "new a");
+        EXPECT_FALSE(exttest::exists(staged));
+
+        // The asset alone is fetched again: by this manager, or by the next run from its resume record.
+        skipRequests();
+        if (link) {
+            manager->downloadFailedAssets();
+        } else {
+            makeManager();
+            manager->update();
+        }
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+        std::vector<std::string> fetched;
+        for (const std::string& request : takeRequests())
+            if (request.compare(0, 4, "pkg/") == 0) fetched.push_back(request);
+        EXPECT_EQ(fetched, (std::vector<std::string>{"pkg/a.txt"}));
+        EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+        EXPECT_EQ(exttest::readFile(outside), "new a");
+        dropManager();
+    }
+}
+
+// A manifest that gives an asset size 0 bounds its download at no byte at all: a server that sends one (declared
+// or not) has the asset refused at that byte, even when the manifest's digest is the digest of what it sends.
+// An asset that does arrive empty is installed.
+TEST_F(AssetsManagerTest, AnEmptyAssetRefusesItsFirstByte) {
+    struct Row {
+        const char* what;
+        const char* sent;
+        const char* fault;
+        bool installed;
+    } rows[] = {
+        {"one byte, its length declared", "x", "{}", false},
+        {"one byte, no length declared", "x", R"({"@pkg/empty.bin":{"nolength":true}})", false},
+        {"many bytes, no length declared", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", R"({"@pkg/empty.bin":{"nolength":true}})", false},
+        {"nothing", "", "{}", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        for (const Asset& a : kOld) exttest::writeFile(store + a.key, a.bytes);
+        std::vector<Asset> assets = {{"a.txt", "new a"}, {"empty.bin", row.sent}};
+        assets[1].size = 0;
+        publish("2.0", assets);
+        exttest::writeFile(served("pkg/empty.bin"), row.sent);
+        setFaults(row.fault);
+        makeManager();
+        events.clear();
+        messages.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        if (row.installed) {
+            EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+            EXPECT_TRUE(exttest::exists(store + "empty.bin"));
+            EXPECT_EQ(exttest::readFile(store + "empty.bin"), "");
+        } else {
+            EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+            EXPECT_TRUE(hasEvent("ASSET_DOWNLOAD_FAILED:empty.bin"));
+            EXPECT_TRUE(said("Download larger than 0 bytes")) << ::testing::PrintToString(messages);
+            EXPECT_FALSE(exttest::exists(store + "empty.bin"));
+            EXPECT_FALSE(exttest::exists(store + ".update-staging/empty.bin"));
+            EXPECT_FALSE(exttest::exists(store + ".update-staging/empty.bin.tmp"));
+        }
         dropManager();
     }
 }

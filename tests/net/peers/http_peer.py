@@ -12,7 +12,8 @@ DIR/_requests.log ("<path> <range or ->"). DIR/_faults.json, read on every reque
 {"nolength": True} (no Content-Length), {"redirect": url}, {"delay_ms": N}, {"trickle": N} (N bytes a
 second, for as long as the client stays), {"flood": N} (N zero bytes instead of the file, their length
 declared unless "nolength" is given too; when the answer ends, "<path> <bytes handed to the connection>" is
-appended to DIR/_sent.log); "times": N limits a fault to
+appended to DIR/_sent.log), {"gate": name} (the answer waits until /open/<name> was asked for, then
+comes as it would); "times": N limits a fault to
 the first N GET requests of that path since the faults file last changed.
 """
 import asyncio
@@ -269,6 +270,8 @@ async def files_route(request):
     fault = (current_fault(path) if request.method != "HEAD" else None) or {}
     if "delay_ms" in fault:
         await asyncio.sleep(fault["delay_ms"] / 1000.0)
+    if "gate" in fault:
+        await gate_event(fault["gate"]).wait()
     if "status" in fault:
         return web.Response(status=fault["status"], text="fault")
     if "redirect" in fault:
