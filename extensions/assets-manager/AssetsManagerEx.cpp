@@ -253,8 +253,16 @@ void AssetsManagerEx::chooseLocalManifest() {
         _localManifest->applySearchPaths();
     } else {
         if (cached) cached->release();
-        sendEvent(Code::LOCAL_MANIFEST_MISSING);
+        localManifestMissing();
     }
+}
+
+void AssetsManagerEx::localManifestMissing() {
+    // Named under the class the script made, once a call, and the listener hears the same line.
+    const std::string message = _storagePath.empty() ? std::string("AssetsManager: an empty storage path is refused")
+                                                     : "AssetsManager: cannot load " + _manifestUrl;
+    log("%s", message.c_str());
+    sendEvent(Code::LOCAL_MANIFEST_MISSING, "", message);
 }
 
 bool AssetsManagerEx::manifestUrlAllowed(const std::string& url) const {
@@ -275,7 +283,7 @@ bool AssetsManagerEx::manifestUrlAllowed(const std::string& url) const {
 
 void AssetsManagerEx::checkUpdate() {
     if (!_inited || !_localManifest->isLoaded()) {
-        sendEvent(Code::LOCAL_MANIFEST_MISSING);
+        localManifestMissing();
         return;
     }
     switch (_updateState) {
@@ -297,7 +305,7 @@ void AssetsManagerEx::checkUpdate() {
 
 void AssetsManagerEx::update() {
     if (!_inited || !_localManifest->isLoaded()) {
-        sendEvent(Code::LOCAL_MANIFEST_MISSING);
+        localManifestMissing();
         return;
     }
     _waitToUpdate = true;
@@ -973,7 +981,7 @@ void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
 
 void AssetsManagerEx::downloadFailedAssets() {
     if (!_inited) {
-        sendEvent(Code::LOCAL_MANIFEST_MISSING);
+        localManifestMissing();
         return;
     }
     // Only a batch that ended with failures has something to fetch again.
