@@ -90,6 +90,15 @@ void refuse(int dir, const std::string& name, const std::string& shown, const ch
 }
 
 // The folder of the first count components, each opened without following a link; missing ones made when make.
+// split for one of the tree's calls: a path that leaves the tree (or names no entry, when one is needed) is told
+// of under the tree's root.
+bool splitBelow(const std::string& root, const std::string& relative, bool needsEntry,
+                std::vector<std::string>* parts, std::string* why) {
+    if (split(relative, parts) && (!needsEntry || !parts->empty())) return true;
+    tell(why, relative + ": not a path below " + root);
+    return false;
+}
+
 Descriptor walk(const std::string& root, const std::vector<std::string>& parts, size_t count, bool make, int* error,
                 std::string* why) {
     Descriptor dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -220,10 +229,7 @@ bool FolderTree::relativeOf(const std::string& path, std::string* relative) cons
 
 FolderTree::Kind FolderTree::kindOf(const std::string& relative, FileId* id, int64_t* size, std::string* why) const {
     std::vector<std::string> parts;
-    if (!split(relative, &parts) || parts.empty()) {
-        tell(why, relative + ": not a path below " + _root);
-        return Kind::NONE;
-    }
+    if (!splitBelow(_root, relative, true, &parts, why)) return Kind::NONE;
     int error = 0;
     Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why);
     if (!dir.valid()) return Kind::NONE;
@@ -241,20 +247,14 @@ FolderTree::Kind FolderTree::kindOf(const std::string& relative, FileId* id, int
 
 bool FolderTree::makeFolders(const std::string& relative, std::string* why) const {
     std::vector<std::string> parts;
-    if (!split(relative, &parts)) {
-        tell(why, relative + ": not a path below " + _root);
-        return false;
-    }
+    if (!splitBelow(_root, relative, false, &parts, why)) return false;
     int error = 0;
     return walk(_root, parts, parts.size(), true, &error, why).valid();
 }
 
 FILE* FolderTree::openAppend(const std::string& relative, bool makeFolders, FileId* id, std::string* why) const {
     std::vector<std::string> parts;
-    if (!split(relative, &parts)) {
-        tell(why, relative + ": not a path below " + _root);
-        return nullptr;
-    }
+    if (!splitBelow(_root, relative, false, &parts, why)) return nullptr;
     Descriptor file = openLeaf(_root, parts, O_WRONLY | O_CREAT | O_APPEND, makeFolders, why);
     if (!file.valid()) return nullptr;
     struct stat status;
@@ -270,20 +270,14 @@ FILE* FolderTree::openAppend(const std::string& relative, bool makeFolders, File
 
 int FolderTree::createFile(const std::string& relative, std::string* why) const {
     std::vector<std::string> parts;
-    if (!split(relative, &parts)) {
-        tell(why, relative + ": not a path below " + _root);
-        return -1;
-    }
+    if (!splitBelow(_root, relative, false, &parts, why)) return -1;
     return openLeaf(_root, parts, O_WRONLY | O_CREAT | O_TRUNC, false, why).release();
 }
 
 bool FolderTree::read(const std::string& relative, const std::function<void(const char*, size_t)>& sink, FileId* id,
                       std::string* why) const {
     std::vector<std::string> parts;
-    if (!split(relative, &parts)) {
-        tell(why, relative + ": not a path below " + _root);
-        return false;
-    }
+    if (!splitBelow(_root, relative, false, &parts, why)) return false;
     Descriptor file = openLeaf(_root, parts, O_RDONLY, false, why);
     if (!file.valid()) return false;
     struct stat status;
@@ -321,10 +315,7 @@ bool FolderTree::rename(const std::string& from, const std::string& to, bool mak
 
 bool FolderTree::remove(const std::string& relative, std::string* why) const {
     std::vector<std::string> parts;
-    if (!split(relative, &parts) || parts.empty()) {
-        tell(why, relative + ": not a path below " + _root);
-        return false;
-    }
+    if (!splitBelow(_root, relative, true, &parts, why)) return false;
     int error = 0;
     Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why);
     // A folder on the way missing, or a link there (now removed): nothing of the tree is left at the path.
@@ -338,10 +329,7 @@ bool FolderTree::remove(const std::string& relative, std::string* why) const {
 
 bool FolderTree::removeAll(const std::string& relative, std::string* why) const {
     std::vector<std::string> parts;
-    if (!split(relative, &parts) || parts.empty()) {
-        tell(why, relative + ": not a path below " + _root);
-        return false;
-    }
+    if (!splitBelow(_root, relative, true, &parts, why)) return false;
     int error = 0;
     Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why);
     if (!dir.valid()) return error == ENOENT || error == ELOOP;
@@ -362,10 +350,7 @@ bool FolderTree::removeAll(const std::string& relative, std::string* why) const 
 bool FolderTree::list(const std::string& relative, std::vector<std::string>* files, std::vector<std::string>* others,
                       std::string* why) const {
     std::vector<std::string> parts;
-    if (!split(relative, &parts)) {
-        tell(why, relative + ": not a path below " + _root);
-        return false;
-    }
+    if (!splitBelow(_root, relative, false, &parts, why)) return false;
     int error = 0;
     Descriptor dir = walk(_root, parts, parts.size(), false, &error, why);
     if (!dir.valid()) return false;
