@@ -447,6 +447,19 @@ void AssetsManagerEx::runOnWorker(const std::shared_ptr<Job>& job, std::function
         [self = OwnedRef<AssetsManagerEx>(this), job, done] { (self.get()->*done)(job); }, std::move(task));
 }
 
+std::shared_ptr<AssetsManagerEx::PlanJob> AssetsManagerEx::newPlanJob(Manifest* temp, Manifest* remote) const {
+    auto job = std::make_shared<PlanJob>();
+    job->tree = _tree;
+    job->allowUnverified = _settings.allowUnverifiedAssets;
+    job->stagingPath = _stagingPath;
+    job->tempManifestPath = _tempManifestPath;
+    job->local = _localManifest;
+    job->temp = temp;
+    job->remote = remote;
+    job->resumeSaves = _resumeSaves;
+    return job;
+}
+
 void AssetsManagerEx::readManifestFile() {
     if (_updateState != State::MANIFEST_DOWNLOADED || _readingManifest) return;
     _incomingManifest = new (std::nothrow) Manifest();
@@ -456,18 +469,10 @@ void AssetsManagerEx::readManifestFile() {
         return;
     }
     _readingManifest = true;
-    auto job = std::make_shared<PlanJob>();
-    job->tree = _tree;
-    job->allowUnverified = _settings.allowUnverifiedAssets;
-    job->stagingPath = _stagingPath;
-    job->tempManifestPath = _tempManifestPath;
-    job->local = _localManifest;
     // A resume manifest that is the remote one is read anew with it.
-    job->temp = _tempManifest == _remoteManifest ? _incomingManifest : _tempManifest;
-    job->remote = _incomingManifest;
+    auto job = newPlanJob(_tempManifest == _remoteManifest ? _incomingManifest : _tempManifest, _incomingManifest);
     job->read = true;
     job->plan = _waitToUpdate;
-    job->resumeSaves = _resumeSaves;
     runOnWorker(job, [job]() {
         std::string text;
         // Through the storage's tree, never a link; one byte past the bound is enough to refuse it.
@@ -564,16 +569,8 @@ void AssetsManagerEx::beginUpdate() {
         onPlanned(plan);
         return;
     }
-    auto job = std::make_shared<PlanJob>();
-    job->tree = _tree;
-    job->allowUnverified = _settings.allowUnverifiedAssets;
-    job->stagingPath = _stagingPath;
-    job->tempManifestPath = _tempManifestPath;
-    job->local = _localManifest;
-    job->temp = _tempManifest;
-    job->remote = _remoteManifest;
+    auto job = newPlanJob(_tempManifest, _remoteManifest);
     job->plan = true;
-    job->resumeSaves = _resumeSaves;
     runOnWorker(job, [job]() { planDownloads(job.get()); }, &AssetsManagerEx::onPlanned,
                 AsyncTaskPool::TaskKind::GENERAL);
 }

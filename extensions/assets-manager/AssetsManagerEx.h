@@ -105,6 +105,8 @@ private:
     bool answerVersion();
     void requestManifestFile();
     void readManifestFile();
+    // A job reading the manager's settings and local manifest, with these resume and remote manifests.
+    std::shared_ptr<PlanJob> newPlanJob(Manifest* temp, Manifest* remote) const;
     // The downloaded manifest read (and, when an update waits, its downloads planned) on the worker.
     void onManifestRead(const std::shared_ptr<PlanJob>& job);
     void beginUpdate();
