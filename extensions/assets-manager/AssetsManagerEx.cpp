@@ -122,11 +122,37 @@ struct AssetsManagerEx::UnpackJob {
     };
     std::unordered_map<std::string, Expected> expected;
     std::vector<std::string> deletions;
-    std::shared_ptr<const JsonValue> installDocument;
+    // The manifests the task reads (the manager changes none of them meanwhile): the diff of older against newer
+    // gives the archives and deletions, installFrom the digests and the install manifest.
+    const Manifest* older = nullptr;
+    const Manifest* newer = nullptr;
+    const Manifest* installFrom = nullptr;
+    std::string stagingPath;
     std::shared_ptr<ResumeSaves> resumeSaves;
     bool installed = false;
     std::string installWhy;
     std::vector<std::string> refused; // keys of staged files that were no longer what was verified
+};
+
+// The reading of a new remote manifest and the plan of what to fetch, on the worker: at a hundred thousand assets
+// either takes longer than many frames. While the task runs the manager touches neither the job nor the manifests
+// it names.
+struct AssetsManagerEx::PlanJob {
+    FolderTree tree;
+    bool allowUnverified = false;
+    std::string stagingPath;
+    std::string tempManifestPath;
+    const Manifest* local = nullptr;
+    Manifest* temp = nullptr;
+    Manifest* remote = nullptr;
+    bool read = false; // parse the downloaded manifest into remote first
+    bool plan = false; // plan the downloads when the versions differ
+    std::shared_ptr<ResumeSaves> resumeSaves;
+    // What the plan found: the units in the order they start, and whether staged files of this version are used.
+    bool planned = false;
+    bool resuming = false;
+    UpdateUnits units;
+    std::vector<std::string> order;
 };
 
 void AssetsManagerEx::setDefaultSettings(const Settings& settings) { defaultSettings() = settings; }
@@ -187,6 +213,7 @@ AssetsManagerEx::~AssetsManagerEx() {
     _downloader->onProgress = nullptr;
     _downloader->onFileTaskSucceeded = nullptr;
     releaseManifests();
+    if (_incomingManifest) _incomingManifest->release();
     safeRelease(_eventDispatcher);
 }
 
@@ -403,15 +430,79 @@ void AssetsManagerEx::requestManifestFile() {
     _downloader->createFileTask(url, _tempManifestPath, "@manifest", _settings.maxManifestBytes);
 }
 
+template <class Job>
+void AssetsManagerEx::runOnWorker(const std::shared_ptr<Job>& job, std::function<void()> task,
+                                  void (AssetsManagerEx::*done)(const std::shared_ptr<Job>&), AsyncTaskPool::TaskKind kind) {
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    if (!pool) {
+        task();
+        (this->*done)(job);
+        return;
+    }
+    // The completion holds the manager until it ran, or until it is dropped unrun (the tasks stopped, the
+    // game ended): the manager goes then, unheard.
+    retain();
+    pool->enqueue(
+        kind,
+        [self = OwnedRef<AssetsManagerEx>(this), job, done] { (self.get()->*done)(job); }, std::move(task));
+}
+
+std::shared_ptr<AssetsManagerEx::PlanJob> AssetsManagerEx::newPlanJob(Manifest* temp, Manifest* remote) const {
+    auto job = std::make_shared<PlanJob>();
+    job->tree = _tree;
+    job->allowUnverified = _settings.allowUnverifiedAssets;
+    job->stagingPath = _stagingPath;
+    job->tempManifestPath = _tempManifestPath;
+    job->local = _localManifest;
+    job->temp = temp;
+    job->remote = remote;
+    job->resumeSaves = _resumeSaves;
+    return job;
+}
+
 void AssetsManagerEx::readManifestFile() {
-    if (_updateState != State::MANIFEST_DOWNLOADED) return;
-    _remoteManifest->parse(_tempManifestPath);
+    if (_updateState != State::MANIFEST_DOWNLOADED || _readingManifest) return;
+    _incomingManifest = new (std::nothrow) Manifest();
+    if (!_incomingManifest) {
+        sendEvent(Code::MANIFEST_PARSE_FAILED);
+        _updateState = State::NOT_CHECKED;
+        return;
+    }
+    _readingManifest = true;
+    // A resume manifest that is the remote one is read anew with it.
+    auto job = newPlanJob(_tempManifest == _remoteManifest ? _incomingManifest : _tempManifest, _incomingManifest);
+    job->read = true;
+    job->plan = _waitToUpdate;
+    runOnWorker(job, [job]() {
+        std::string text;
+        // Through the storage's tree, never a link; one byte past the bound is enough to refuse it.
+        job->tree.read(
+            kTemporaryManifestName,
+            [&text](const char* bytes, size_t count) {
+                if (text.size() <= Manifest::kMaxFileBytes)
+                    text.append(bytes, std::min(count, Manifest::kMaxFileBytes + 1 - text.size()));
+            },
+            nullptr, nullptr);
+        job->remote->parseText(text, job->tempManifestPath);
+        if (job->plan && job->remote->isLoaded() && !job->remote->sameVersionAs(job->local)) planDownloads(job.get());
+    }, &AssetsManagerEx::onManifestRead, AsyncTaskPool::TaskKind::GENERAL);
+}
+
+void AssetsManagerEx::onManifestRead(const std::shared_ptr<PlanJob>& job) {
+    _readingManifest = false;
+    Manifest* older = _remoteManifest;
+    _remoteManifest = _incomingManifest;
+    _incomingManifest = nullptr;
+    if (_tempManifest == older) _tempManifest = _remoteManifest;
+    if (older && older != _localManifest) older->release();
     if (!_remoteManifest->isLoaded()) {
         sendEvent(Code::MANIFEST_PARSE_FAILED);
         _updateState = State::NOT_CHECKED;
-    } else if (answerVersion() && _waitToUpdate) {
-        beginUpdate();
+        return;
     }
+    if (job->planned) _readyPlan = job;
+    if (answerVersion() && _waitToUpdate) beginUpdate();
+    _readyPlan.reset();
 }
 
 static double steadySeconds() {
@@ -472,19 +563,31 @@ void AssetsManagerEx::beginUpdate() {
     _downloadedSize.clear();
     _downloadedSum = 0;
     _totalEnabled = false;
-
-    const bool resuming = _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest);
-    if (!resuming) {
-        if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
-        _tempManifest = _remoteManifest;
-        // Files of an older unfinished update must never be installed with this one. A link there goes as a
-        // link, and what it points to stays.
-        _tree.removeAll(kStagingFolderName);
+    if (_readyPlan) {
+        // Planned with the manifest's reading.
+        std::shared_ptr<PlanJob> plan = std::move(_readyPlan);
+        onPlanned(plan);
+        return;
     }
-    if (!makeOwnFolder(_tree, kStagingFolderName))
-        log("AssetsManagerEx: cannot make the staging folder %s", _stagingPath.c_str());
-    const auto diff = _localManifest->diffAgainst(_remoteManifest);
-    const std::string& packageUrl = _remoteManifest->getPackageUrl();
+    auto job = newPlanJob(_tempManifest, _remoteManifest);
+    job->plan = true;
+    runOnWorker(job, [job]() { planDownloads(job.get()); }, &AssetsManagerEx::onPlanned,
+                AsyncTaskPool::TaskKind::GENERAL);
+}
+
+void AssetsManagerEx::planDownloads(PlanJob* job) {
+    job->planned = true;
+    Manifest* remote = job->remote;
+    job->resuming = job->temp->isLoaded() && job->temp->sameVersionAs(remote);
+    // The resume manifest from here on: the one saved, or the remote one.
+    Manifest* temp = job->resuming ? job->temp : remote;
+    // Files of an older unfinished update must never be installed with this one. A link there goes as a link,
+    // and what it points to stays.
+    if (!job->resuming) job->tree.removeAll(kStagingFolderName);
+    if (!makeOwnFolder(job->tree, kStagingFolderName))
+        log("AssetsManagerEx: cannot make the staging folder %s", job->stagingPath.c_str());
+    const auto diff = job->local->diffAgainst(remote);
+    const std::string& packageUrl = remote->getPackageUrl();
     for (const auto& change : diff) {
         if (change.second.type == Manifest::ChangeKind::DELETED) continue; // applied at the install
         const std::string& path = change.second.asset.path;
@@ -492,36 +595,52 @@ void AssetsManagerEx::beginUpdate() {
             log("AssetsManagerEx: asset %s has an unsafe path, skipped", change.first.c_str());
             continue;
         }
-        const std::string staged = _stagingPath + path;
-        if (resuming) {
+        if (job->resuming) {
             const std::string stagedBelow = std::string(kStagingFolderName) + "/" + path;
-            const Manifest::AssetEntry* saved = _tempManifest->getAsset(change.first);
+            const Manifest::AssetEntry* saved = temp->getAsset(change.first);
             std::string why;
             // A staged file exists only once its download ended; one matching its digest is done even when
             // the run that fetched it ended before writing that down.
             const bool markedDone = saved && saved->state == static_cast<int>(Manifest::AssetState::DONE);
             if ((markedDone || isHexDigest(change.second.asset.md5)) &&
-                verifyAsset(change.second.asset, stagedBelow, &why)) {
-                if (!markedDone) _tempManifest->markAssetState(change.first, Manifest::AssetState::DONE);
+                checkAsset(job->tree, stagedBelow, change.second.asset.md5, job->allowUnverified, &why)) {
+                if (!markedDone) temp->markAssetState(change.first, Manifest::AssetState::DONE);
                 continue;
             }
             if (saved && saved->state != static_cast<int>(Manifest::AssetState::NOT_STARTED))
-                _tempManifest->markAssetState(change.first, Manifest::AssetState::NOT_STARTED);
+                temp->markAssetState(change.first, Manifest::AssetState::NOT_STARTED);
         }
-        _downloadUnits.emplace(change.first, UpdateUnit{packageUrl + path, staged, change.first});
+        job->units.emplace(change.first, UpdateUnit{packageUrl + path, job->stagingPath + path, change.first});
     }
-    if (!resuming) {
-        for (const auto& asset : _remoteManifest->getAssetMap())
-            if (diff.find(asset.first) == diff.end())
-                _tempManifest->markAssetState(asset.first, Manifest::AssetState::DONE);
+    if (!job->resuming) {
+        for (const auto& asset : remote->getAssetMap())
+            if (diff.find(asset.first) == diff.end()) temp->markAssetState(asset.first, Manifest::AssetState::DONE);
     }
-    saveTemporaryManifestOnWorker();
+    job->order.reserve(job->units.size());
+    for (const auto& unit : job->units) job->order.push_back(unit.first);
+    // Written here: the whole document of a large update takes longer to copy than a frame lasts.
+    std::lock_guard<std::mutex> lock(job->resumeSaves->mutex);
+    ++job->resumeSaves->generation;
+    temp->saveDocument(job->tempManifestPath);
+}
+
+void AssetsManagerEx::onPlanned(const std::shared_ptr<PlanJob>& job) {
+    if (_updateState != State::UPDATING) return;
+    if (!job->resuming) {
+        if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
+        _tempManifest = _remoteManifest;
+    }
+    _temporaryManifestSavedAt = steadySeconds();
+    _downloadUnits = std::move(job->units);
     _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadUnits.size());
-    startUnitDownloads();
+    _unitsToStart = std::move(job->order);
+    _nextUnit = 0;
+    _unitsInFlight = 0;
+    startMoreUnits();
     char message[160];
     std::snprintf(message, sizeof message,
-                  resuming ? "Resuming from previous unfinished update, %d files remains to be finished."
-                           : "Start to update %d files from remote package.",
+                  job->resuming ? "Resuming from previous unfinished update, %d files remains to be finished."
+                                : "Start to update %d files from remote package.",
                   _totalToDownload);
     sendEvent(Code::PROGRESS, "", message);
     if (_totalToDownload == 0 && _updateState == State::UPDATING) finishUnits();
@@ -572,10 +691,6 @@ uint64_t AssetsManagerEx::assetBound(const std::string& id) const {
     if (!asset || asset->size < 0) return _settings.maxAssetBytes;
     // 0 is no bound to the downloader: an empty asset refuses its first byte.
     return asset->size == 0 ? network::Downloader::NO_BYTES : static_cast<uint64_t>(asset->size);
-}
-
-bool AssetsManagerEx::verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const {
-    return checkAsset(_tree, file, entry.md5, _settings.allowUnverifiedAssets, why);
 }
 
 void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const std::string&,
@@ -763,8 +878,7 @@ private:
 
 } // namespace
 
-void AssetsManagerEx::planInstall(UnpackJob* job, const Manifest* older, const Manifest* newer) const {
-    job->tree = _tree;
+void AssetsManagerEx::planInstall(UnpackJob* job, const Manifest* older, const Manifest* newer) {
     if (!newer) return;
     for (const auto& asset : newer->getAssetMap())
         if (isHexDigest(asset.second.md5))
@@ -854,21 +968,26 @@ void AssetsManagerEx::updateSucceed() {
     _updateState = State::UNZIPPING;
     auto job = std::make_shared<UnpackJob>();
     job->limits = _settings.unzip;
-    for (const auto& change : _localManifest->diffAgainst(_remoteManifest)) {
-        const Manifest::AssetEntry& asset = change.second.asset;
-        if (change.second.type == Manifest::ChangeKind::DELETED) {
-            if (isSafeRelativePath(asset.path)) job->deletions.push_back(asset.path);
-            continue;
-        }
-        if (!asset.compressed || !isSafeRelativePath(asset.path)) continue;
-        const size_t slash = asset.path.find_last_of("/\\");
-        job->archives.push_back(
-            UnpackJob::Archive{change.first, _stagingPath + asset.path,
-                               slash == std::string::npos ? std::string() : asset.path.substr(0, slash + 1),
-                               std::string(kStagingFolderName) + "/" + asset.path});
-    }
     job->tree = _tree;
+    job->older = _localManifest;
+    job->newer = _remoteManifest;
+    job->installFrom = _tempManifest;
+    job->stagingPath = _stagingPath;
     runOnWorker(job, [job]() {
+        // The diff of a large update takes longer than a frame lasts.
+        for (const auto& change : job->older->diffAgainst(job->newer)) {
+            const Manifest::AssetEntry& asset = change.second.asset;
+            if (change.second.type == Manifest::ChangeKind::DELETED) {
+                if (isSafeRelativePath(asset.path)) job->deletions.push_back(asset.path);
+                continue;
+            }
+            if (!asset.compressed || !isSafeRelativePath(asset.path)) continue;
+            const size_t slash = asset.path.find_last_of("/\\");
+            job->archives.push_back(
+                UnpackJob::Archive{change.first, job->stagingPath + asset.path,
+                                   slash == std::string::npos ? std::string() : asset.path.substr(0, slash + 1),
+                                   std::string(kStagingFolderName) + "/" + asset.path});
+        }
         for (const UnpackJob::Archive& archive : job->archives) {
             // Unpacked before an interruption.
             if (job->tree.kindOf(archive.below) != FolderTree::Kind::FILE) continue;
@@ -881,22 +1000,6 @@ void AssetsManagerEx::updateSucceed() {
             job->tree.remove(archive.below);
         }
     }, &AssetsManagerEx::onUnpacked);
-}
-
-void AssetsManagerEx::runOnWorker(const std::shared_ptr<UnpackJob>& job, std::function<void()> task,
-                                  void (AssetsManagerEx::*done)(const std::shared_ptr<UnpackJob>&)) {
-    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    if (!pool) {
-        task();
-        (this->*done)(job);
-        return;
-    }
-    // The completion holds the manager until it ran, or until it is dropped unrun (the tasks stopped, the
-    // game ended): the manager goes then, unheard.
-    retain();
-    pool->enqueue(
-        AsyncTaskPool::TaskKind::UNPACKING,
-        [self = OwnedRef<AssetsManagerEx>(this), job, done] { (self.get()->*done)(job); }, std::move(task));
 }
 
 void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
@@ -918,16 +1021,16 @@ void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
     }
     // The install runs on the worker too: moving and checking every file of a large update would hold the
     // game's frames for seconds.
-    planInstall(job.get(), nullptr, _tempManifest);
-    job->installDocument = _tempManifest->documentCopy();
+    job->installFrom = _tempManifest;
     job->resumeSaves = _resumeSaves;
     runOnWorker(job, [job]() {
+        planInstall(job.get(), nullptr, job->installFrom);
         {
             // No resume manifest saved on a worker may come back after the install took it away.
             std::lock_guard<std::mutex> lock(job->resumeSaves->mutex);
             ++job->resumeSaves->generation;
             // The commit point: from here a restart finishes moving the new files instead of resuming.
-            Manifest::saveDocument(*job->installDocument, job->tree.root() + "/" + kInstallingManifestName);
+            job->installFrom->saveDocument(job->tree.root() + "/" + kInstallingManifestName);
             job->tree.remove(kTemporaryManifestName);
         }
         commitOrResume(job.get());
@@ -973,6 +1076,7 @@ void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
     if (!older.isLoaded()) older.parse(givenManifest);
     log("AssetsManagerEx: finishing the interrupted install of version %s", newer.getVersion().c_str());
     UnpackJob job;
+    job.tree = _tree;
     planInstall(&job, older.isLoaded() ? &older : nullptr, &newer);
     if (commitOrResume(&job) || job.refused.empty()) return;
     for (const std::string& key : job.refused) newer.markAssetState(key, Manifest::AssetState::NOT_STARTED);

@@ -12,6 +12,7 @@
 #include "extensions/assets-manager/Manifest.h"
 #include "extensions/assets-manager/ZipUnpacker.h"
 #include "net/Downloader.h"
+#include "runtime/AsyncTaskPool.h"
 #include "runtime/Ref.h"
 
 namespace talvik2d {
@@ -89,6 +90,7 @@ protected:
 
 private:
     struct UnpackJob;
+    struct PlanJob;
 
     void sendEvent(EventAssetsManagerEx::EventCode code, const std::string& assetId = "",
                    const std::string& message = "", int curleCode = 0, int curlmCode = 0);
@@ -103,7 +105,14 @@ private:
     bool answerVersion();
     void requestManifestFile();
     void readManifestFile();
+    // A job reading the manager's settings and local manifest, with these resume and remote manifests.
+    std::shared_ptr<PlanJob> newPlanJob(Manifest* temp, Manifest* remote) const;
+    // The downloaded manifest read (and, when an update waits, its downloads planned) on the worker.
+    void onManifestRead(const std::shared_ptr<PlanJob>& job);
     void beginUpdate();
+    // What to fetch: the diff against the local manifest, the resumed run's staged files checked; any thread.
+    static void planDownloads(PlanJob* job);
+    void onPlanned(const std::shared_ptr<PlanJob>& job);
     void startUnitDownloads();
     // Starts the next units while fewer than kUnitsInFlight are under way.
     void startMoreUnits();
@@ -112,17 +121,18 @@ private:
     // The most bytes the asset's download may bring.
     uint64_t assetBound(const std::string& id) const;
     void assetFailed(const std::string& id, const std::string& message, int errorCode, int errorCodeInternal);
-    bool verifyAsset(const Manifest::AssetEntry& entry, const std::string& file, std::string* why) const;
     void finishUnits();
     void updateSucceed();
-    // Runs task on the unpacking worker, then done on the game's thread (both at once without a task pool).
-    void runOnWorker(const std::shared_ptr<UnpackJob>& job, std::function<void()> task,
-                     void (AssetsManagerEx::*done)(const std::shared_ptr<UnpackJob>&));
+    // Runs task on the kind's worker, then done on the game's thread (both at once without a task pool).
+    template <class Job>
+    void runOnWorker(const std::shared_ptr<Job>& job, std::function<void()> task,
+                     void (AssetsManagerEx::*done)(const std::shared_ptr<Job>&),
+                     AsyncTaskPool::TaskKind kind = AsyncTaskPool::TaskKind::UNPACKING);
     // The archives unpacked: the install goes to the worker.
     void onUnpacked(const std::shared_ptr<UnpackJob>& job);
     void onInstalled(const std::shared_ptr<UnpackJob>& job);
     // What an install (of newer over older) checks, moves and removes, into the job.
-    void planInstall(UnpackJob* job, const Manifest* older, const Manifest* newer) const;
+    static void planInstall(UnpackJob* job, const Manifest* older, const Manifest* newer);
     // Moves what the staging folder holds into the storage directory, applies the job's deletions and makes the
     // install manifest the cached one; any thread. A file that cannot be placed, or a staged file that is no
     // longer the file verified (refusedAssets: their keys), puts back everything moved so far and gives false
@@ -155,6 +165,9 @@ private:
     Manifest* _localManifest = nullptr;
     Manifest* _tempManifest = nullptr;
     Manifest* _remoteManifest = nullptr;
+    Manifest* _incomingManifest = nullptr; // the remote manifest being read on the worker
+    bool _readingManifest = false;
+    std::shared_ptr<PlanJob> _readyPlan; // planned with the manifest's reading, for the beginUpdate that follows
     bool _waitToUpdate = false;
     UpdateUnits _downloadUnits;
     UpdateUnits _failedUnits;

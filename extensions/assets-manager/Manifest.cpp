@@ -73,10 +73,16 @@ void Manifest::clearData() {
 }
 
 void Manifest::readDocument(const std::string& path) {
+    if (!_fileUtils || !_fileUtils->isFileExist(path)) {
+        readText(std::string(), path);
+        return;
+    }
+    readText(_fileUtils->getStringFromFile(path), path);
+}
+
+void Manifest::readText(const std::string& text, const std::string& path) {
     clearData();
     *_json = JsonValue();
-    if (!_fileUtils || !_fileUtils->isFileExist(path)) return;
-    const std::string text = _fileUtils->getStringFromFile(path);
     if (text.empty()) return;
     if (text.size() > kMaxFileBytes) {
         log("Manifest: %s is larger than %zu bytes, not read", path.c_str(), kMaxFileBytes);
@@ -88,6 +94,15 @@ void Manifest::readDocument(const std::string& path) {
 
 void Manifest::parse(const std::string& manifestUrl) {
     readDocument(manifestUrl);
+    readKeysOf(manifestUrl);
+}
+
+void Manifest::parseText(const std::string& text, const std::string& manifestUrl) {
+    readText(text, manifestUrl);
+    readKeysOf(manifestUrl);
+}
+
+void Manifest::readKeysOf(const std::string& manifestUrl) {
     if (!_json->isObject()) return;
     const size_t slash = manifestUrl.find_last_of("/\\");
     if (slash != std::string::npos) _manifestRoot = manifestUrl.substr(0, slash + 1);

@@ -49,6 +49,9 @@ public:
 
     void parse(const std::string& manifestUrl);
     void parseVersionFile(const std::string& versionUrl);
+    // parse of the file's text, already read (at most kMaxFileBytes are taken); touches no file utilities, so a
+    // manifest no other thread uses may be parsed on a worker.
+    void parseText(const std::string& text, const std::string& manifestUrl);
 
     bool isVersionLoaded() const { return _versionLoaded; }
     bool isLoaded() const { return _loaded; }
@@ -83,6 +86,9 @@ public:
 
 private:
     void readDocument(const std::string& path);
+    void readText(const std::string& text, const std::string& path);
+    // The keys of the document read, with the root of the file at manifestUrl.
+    void readKeysOf(const std::string& manifestUrl);
     void clearData();
     void readVersionKeys(const JsonValue& root);
     void readAllKeys(const JsonValue& root);

@@ -747,6 +747,72 @@ TEST_F(AssetsManagerTest, AnUnpackingDroppedUnrunLetsGoOfTheManager) {
     }
 }
 
+// A large manifest is read, diffed and planned on a worker, and a resumed run's staged files are checked there
+// too: while that worker is held, the game's frames go on and the update waits, and once it is let go the
+// update goes on as it would have.
+TEST_F(AssetsManagerTest, ALargeManifestIsReadAndPlannedOffTheGamesThread) {
+    using Kind = talvik2d::AsyncTaskPool::TaskKind;
+    // 20,000 assets of which one changes: only the changed one is served.
+    std::vector<Asset> older, newer;
+    for (int i = 0; i < 20000; ++i) {
+        Asset asset("f/" + std::to_string(i) + ".txt", "");
+        asset.md5 = exttest::md5Of("asset " + std::to_string(i));
+        older.push_back(asset);
+    }
+    newer = older;
+    newer[7].md5.clear();
+    newer[7].bytes = "changed";
+    for (const bool resumed : {false, true}) {
+        SCOPED_TRACE(resumed ? "a resumed run" : "a fresh run");
+        std::filesystem::remove_all(work);
+        bundle(older);
+        publish("2.0", newer);
+        if (resumed) {
+            // As a run killed after the changed file's download leaves it.
+            exttest::writeFile(store + "project.manifest.temp", manifestText("2.0", url("pkg"), url("project.manifest"),
+                                                                             url("version.manifest"), newer));
+            exttest::writeFile(store + ".update-staging/f/7.txt", "changed");
+        }
+        makeManager();
+        talvik2d::AsyncTaskPool* pool = talvik2d::AsyncTaskPool::getInstance();
+        ASSERT_NE(pool, nullptr);
+        std::promise<void> go;
+        std::shared_future<void> gone = go.get_future().share();
+        pool->enqueue(Kind::GENERAL, nullptr, nullptr, [gone] { gone.wait_for(std::chrono::seconds(60)); });
+        manager->update();
+        // The manifest has arrived when its reading waits; read on the game's thread, the update went on at once.
+        ASSERT_TRUE(nettest::pumpUntil([&] {
+            return manager->getState() == State::MANIFEST_DOWNLOADED || manager->getState() == State::UPDATING ||
+                   manager->getState() == State::FAILED || manager->getState() == State::UP_TO_DATE;
+        }));
+        EXPECT_EQ(manager->getState(), State::MANIFEST_DOWNLOADED);
+        skipRequests();
+        // A frame callback keeps running for a second of the clock, and the update still waits for the worker.
+        talvik2d::Scheduler* scheduler = talvik2d::Director::getInstance()->getScheduler();
+        const auto started = std::chrono::steady_clock::now();
+        auto lastFrame = started;
+        scheduler->schedule([&](float) { lastFrame = std::chrono::steady_clock::now(); }, this, 0, false,
+                            "frames-go-on");
+        EXPECT_TRUE(nettest::pumpUntil([&] { return lastFrame - started >= std::chrono::seconds(1); }, 20000));
+        scheduler->unschedule("frames-go-on", this);
+        EXPECT_EQ(manager->getState(), State::MANIFEST_DOWNLOADED);
+        EXPECT_FALSE(hasEvent("UPDATE_COMPLETED"));
+        EXPECT_TRUE(takeRequests().empty());
+
+        go.set_value();
+        ASSERT_TRUE(waitForEnd(60000));
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(events);
+        EXPECT_TRUE(said(resumed ? "Resuming from previous unfinished update, 0 files remains to be finished."
+                                 : "Start to update 1 files from remote package."));
+        EXPECT_EQ(takeRequests(), resumed ? std::vector<std::string>{} : std::vector<std::string>{"pkg/f/7.txt"});
+        EXPECT_EQ(exttest::readFile(store + "f/7.txt"), "changed");
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+        events.clear();
+        messages.clear();
+        dropManager();
+    }
+}
+
 // Bytes under a folder, links not followed.
 uintmax_t bytesUnder(const std::string& folder) {
     uintmax_t total = 0;
