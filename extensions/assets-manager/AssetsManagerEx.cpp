@@ -989,8 +989,8 @@ void AssetsManagerEx::updateSucceed() {
                                    std::string(kStagingFolderName) + "/" + asset.path});
         }
         for (const UnpackJob::Archive& archive : job->archives) {
-            // Unpacked before an interruption.
-            if (job->tree.kindOf(archive.below) != FolderTree::Kind::FILE) continue;
+            // Unpacked before an interruption. Anything else there (a link, a folder) fails the unpacking.
+            if (job->tree.kindOf(archive.below) == FolderTree::Kind::NONE) continue;
             if (!unzipArchive(archive.path, job->tree, std::string(kStagingFolderName) + "/" + archive.relativeDir,
                               archive.relativeDir, job->limits, &job->why)) {
                 job->failedPath = archive.path;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "device/linux/FolderTree.h"
@@ -202,15 +203,42 @@ bool unzipArchive(const std::string& archivePath, const FolderTree& tree, const 
 
 namespace {
 
+// An archive below the tree is opened through it, once, and read through that descriptor: a link put in its
+// place, or on its way, is never followed, before the open or after it.
+class ArchiveSource {
+public:
+    ArchiveSource(const std::string& archivePath, const FolderTree& tree) : _path(archivePath) {
+        std::string relative;
+        if (!tree.relativeOf(archivePath, &relative)) return;
+        _fd = tree.openRead(relative, &_why);
+        _path = _fd >= 0 ? "/proc/self/fd/" + std::to_string(_fd) : std::string();
+    }
+    ~ArchiveSource() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    ArchiveSource(const ArchiveSource&) = delete;
+    ArchiveSource& operator=(const ArchiveSource&) = delete;
+    // What to open the archive by; empty when it could not be opened (why() says why).
+    const std::string& path() const { return _path; }
+    const std::string& why() const { return _why; }
+
+private:
+    std::string _path;
+    std::string _why;
+    int _fd = -1;
+};
+
 bool unpack(const std::string& archivePath, const FolderTree& tree, const std::string& target,
             const std::string& relativeDir, const UnzipLimits& limits, std::string* error, Written* outputs) {
+    const ArchiveSource source(archivePath, tree);
+    if (source.path().empty()) return fail(error, "cannot open the archive: " + source.why());
     OpenArchive archive;
-    archive.zip = unzOpen64(archivePath.c_str());
+    archive.zip = unzOpen64(source.path().c_str());
     if (!archive.zip) return fail(error, "cannot open the archive");
     // minizip walks the directory by the end record's count: an archive that says it holds fewer entries than
     // its directory lists would unpack short and pass.
     std::vector<std::string> listed;
-    if (!readZipDirectory(archivePath, limits, &listed, error)) return false;
+    if (!readZipDirectory(source.path(), limits, &listed, error)) return false;
     unz_global_info64 global;
     if (unzGetGlobalInfo64(archive.zip, &global) != UNZ_OK) return fail(error, "cannot read the archive's directory");
     if (global.number_entry != listed.size()) return fail(error, "minizip reads another directory than the archive's");

@@ -747,6 +747,55 @@ TEST_F(AssetsManagerTest, AnUnpackingDroppedUnrunLetsGoOfTheManager) {
     }
 }
 
+// An archive replaced while it waits for its unpacking (a link to an outside archive, or a folder) is neither
+// read nor taken for one already unpacked: the unpacking fails, the link goes as a link, the outside archive stays,
+// nothing is installed, and the archive fetched again installs.
+TEST_F(AssetsManagerTest, AnArchiveReplacedBeforeItsUnpackingFailsIt) {
+    const std::string& fixtures = exttest::assetFixtures();
+    ASSERT_FALSE(fixtures.empty());
+    using Kind = talvik2d::AsyncTaskPool::TaskKind;
+    for (const bool byALink : {true, false}) {
+        SCOPED_TRACE(byALink ? "a link to an outside archive" : "a folder");
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        publish("2.0", {{"pack.zip", exttest::readFile(fixtures + "good.zip"), "res/pack.zip", true}});
+        const std::string outside = work + "outside/";
+        exttest::writeFile(outside + "other.zip", exttest::readFile(fixtures + "good.zip"));
+        const std::map<std::string, std::string> outsideBefore = filesUnder(outside);
+        makeManager();
+        talvik2d::AsyncTaskPool* pool = talvik2d::AsyncTaskPool::getInstance();
+        ASSERT_NE(pool, nullptr);
+        // Holds the unpacking worker until the archive has been replaced.
+        std::promise<void> go;
+        std::shared_future<void> gone = go.get_future().share();
+        pool->enqueue(Kind::UNPACKING, nullptr, nullptr, [gone] { gone.wait_for(std::chrono::seconds(60)); });
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(nettest::pumpUntil([&] { return manager->getState() == State::UNZIPPING; }));
+        const std::string staged = store + ".update-staging/res/pack.zip";
+        ASSERT_TRUE(std::filesystem::remove(staged));
+        if (byALink)
+            ASSERT_EQ(::symlink((outside + "other.zip").c_str(), staged.c_str()), 0);
+        else
+            std::filesystem::create_directory(staged);
+        go.set_value();
+        ASSERT_TRUE(waitForEnd());
+
+        EXPECT_EQ(steps().back(), "UNZIP_FAILED") << ::testing::PrintToString(events);
+        EXPECT_FALSE(std::filesystem::is_symlink(staged));
+        EXPECT_EQ(filesUnder(outside), outsideBefore);
+        EXPECT_FALSE(exttest::exists(store + "res/top.txt"));
+        EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+
+        manager->downloadFailedAssets();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+        EXPECT_EQ(exttest::readFile(store + "res/top.txt"), "top\n");
+        EXPECT_EQ(filesUnder(outside), outsideBefore);
+        dropManager();
+    }
+}
+
 // A large manifest is read, diffed and planned on a worker, and a resumed run's staged files are checked there
 // too: while that worker is held, the game's frames go on and the update waits, and once it is let go the
 // update goes on as it would have.

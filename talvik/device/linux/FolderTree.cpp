@@ -274,6 +274,12 @@ int FolderTree::createFile(const std::string& relative, std::string* why) const 
     return openLeaf(_root, parts, O_WRONLY | O_CREAT | O_TRUNC, false, why).release();
 }
 
+int FolderTree::openRead(const std::string& relative, std::string* why) const {
+    std::vector<std::string> parts;
+    if (!splitBelow(_root, relative, false, &parts, why)) return -1;
+    return openLeaf(_root, parts, O_RDONLY, false, why).release();
+}
+
 bool FolderTree::read(const std::string& relative, const std::function<void(const char*, size_t)>& sink, FileId* id,
                       std::string* why) const {
     std::vector<std::string> parts;

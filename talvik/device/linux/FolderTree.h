@@ -45,6 +45,8 @@ public:
     // Opens a file to write anew (made, or emptied, in a folder that must exist) as a descriptor the caller
     // closes; -1 with the reason.
     int createFile(const std::string& relative, std::string* why) const;
+    // Opens a regular file to read as a descriptor the caller closes; -1 with the reason (a link: removed).
+    int openRead(const std::string& relative, std::string* why) const;
     // Reads the whole file through sink, in pieces. False when it cannot be opened (a link: removed) or read.
     bool read(const std::string& relative, const std::function<void(const char*, size_t)>& sink, FileId* id,
               std::string* why) const;
