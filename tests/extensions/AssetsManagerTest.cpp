@@ -194,6 +194,17 @@ protected:
         talvik2d::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
         return manager;
     }
+    // Holds a worker of the shared pool until the promise given back is kept (or a minute passes), so that what the
+    // manager hands that worker waits behind it.
+    static std::promise<void> holdWorker(talvik2d::AsyncTaskPool::TaskKind kind) {
+        std::promise<void> go;
+        std::shared_future<void> gone = go.get_future().share();
+        talvik2d::AsyncTaskPool* pool = talvik2d::AsyncTaskPool::getInstance();
+        EXPECT_NE(pool, nullptr);
+        if (pool) pool->enqueue(kind, nullptr, nullptr, [gone] { gone.wait_for(std::chrono::seconds(60)); });
+        return go;
+    }
+
     void dropManager() {
         if (listener) talvik2d::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
         listener = nullptr;
@@ -711,9 +722,7 @@ TEST_F(AssetsManagerTest, AnUnpackingDroppedUnrunLetsGoOfTheManager) {
         ASSERT_NE(pool, nullptr);
         // Holds the unpacking worker, so that the manager's unpacking waits behind it: the frames that bring the
         // state to unpacking cannot also run its completion (a small archive unpacks within one frame).
-        std::promise<void> go;
-        std::shared_future<void> gone = go.get_future().share();
-        pool->enqueue(Kind::UNPACKING, nullptr, nullptr, [gone] { gone.wait_for(std::chrono::seconds(60)); });
+        std::promise<void> go = holdWorker(Kind::UNPACKING);
         manager->update();
         ASSERT_TRUE(nettest::pumpUntil([&] { return manager->getState() == State::UNZIPPING; }));
         if (gameEnds) {
@@ -763,12 +772,8 @@ TEST_F(AssetsManagerTest, AnArchiveReplacedBeforeItsUnpackingFailsIt) {
         exttest::writeFile(outside + "other.zip", exttest::readFile(fixtures + "good.zip"));
         const std::map<std::string, std::string> outsideBefore = filesUnder(outside);
         makeManager();
-        talvik2d::AsyncTaskPool* pool = talvik2d::AsyncTaskPool::getInstance();
-        ASSERT_NE(pool, nullptr);
         // Holds the unpacking worker until the archive has been replaced.
-        std::promise<void> go;
-        std::shared_future<void> gone = go.get_future().share();
-        pool->enqueue(Kind::UNPACKING, nullptr, nullptr, [gone] { gone.wait_for(std::chrono::seconds(60)); });
+        std::promise<void> go = holdWorker(Kind::UNPACKING);
         events.clear();
         manager->update();
         ASSERT_TRUE(nettest::pumpUntil([&] { return manager->getState() == State::UNZIPPING; }));
@@ -823,11 +828,7 @@ TEST_F(AssetsManagerTest, ALargeManifestIsReadAndPlannedOffTheGamesThread) {
             exttest::writeFile(store + ".update-staging/f/7.txt", "changed");
         }
         makeManager();
-        talvik2d::AsyncTaskPool* pool = talvik2d::AsyncTaskPool::getInstance();
-        ASSERT_NE(pool, nullptr);
-        std::promise<void> go;
-        std::shared_future<void> gone = go.get_future().share();
-        pool->enqueue(Kind::GENERAL, nullptr, nullptr, [gone] { gone.wait_for(std::chrono::seconds(60)); });
+        std::promise<void> go = holdWorker(Kind::GENERAL);
         manager->update();
         // The manifest has arrived when its reading waits; read on the game's thread, the update went on at once.
         ASSERT_TRUE(nettest::pumpUntil([&] {
