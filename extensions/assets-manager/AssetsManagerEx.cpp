@@ -989,8 +989,11 @@ void AssetsManagerEx::updateSucceed() {
                                    std::string(kStagingFolderName) + "/" + asset.path});
         }
         for (const UnpackJob::Archive& archive : job->archives) {
-            // Unpacked before an interruption. Anything else there (a link, a folder) fails the unpacking.
-            if (job->tree.kindOf(archive.below) == FolderTree::Kind::NONE) continue;
+            // Unpacked before an interruption: the archive is gone and its folder holds what it unpacked. Anything
+            // else (a link or a folder in its place, its folder gone or a link) fails the unpacking.
+            if (job->tree.kindOf(archive.below) == FolderTree::Kind::NONE &&
+                job->tree.kindOf(archive.below.substr(0, archive.below.rfind('/'))) == FolderTree::Kind::FOLDER)
+                continue;
             if (!unzipArchive(archive.path, job->tree, std::string(kStagingFolderName) + "/" + archive.relativeDir,
                               archive.relativeDir, job->limits, &job->why)) {
                 job->failedPath = archive.path;

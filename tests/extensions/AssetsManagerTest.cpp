@@ -756,20 +756,24 @@ TEST_F(AssetsManagerTest, AnUnpackingDroppedUnrunLetsGoOfTheManager) {
     }
 }
 
-// An archive replaced while it waits for its unpacking (a link to an outside archive, or a folder) is neither
-// read nor taken for one already unpacked: the unpacking fails, the link goes as a link, the outside archive stays,
+// An archive replaced while it waits for its unpacking (a link to an outside archive, a folder, or its folder a
+// link to an outside one) is neither read nor taken for one already unpacked: the unpacking fails, the link goes as a link, the outside archive stays,
 // nothing is installed, and the archive fetched again installs.
 TEST_F(AssetsManagerTest, AnArchiveReplacedBeforeItsUnpackingFailsIt) {
     const std::string& fixtures = exttest::assetFixtures();
     ASSERT_FALSE(fixtures.empty());
     using Kind = talvik2d::AsyncTaskPool::TaskKind;
-    for (const bool byALink : {true, false}) {
-        SCOPED_TRACE(byALink ? "a link to an outside archive" : "a folder");
+    enum class Put { LINK, FOLDER, FOLDER_LINK };
+    for (const Put put : {Put::LINK, Put::FOLDER, Put::FOLDER_LINK}) {
+        SCOPED_TRACE(put == Put::LINK     ? "a link to an outside archive"
+                     : put == Put::FOLDER ? "a folder"
+                                          : "the archive's folder a link to an outside one");
         std::filesystem::remove_all(work);
         bundle(kOld);
         publish("2.0", {{"pack.zip", exttest::readFile(fixtures + "good.zip"), "res/pack.zip", true}});
         const std::string outside = work + "outside/";
         exttest::writeFile(outside + "other.zip", exttest::readFile(fixtures + "good.zip"));
+        exttest::writeFile(outside + "res/pack.zip", exttest::readFile(fixtures + "good.zip"));
         const std::map<std::string, std::string> outsideBefore = filesUnder(outside);
         makeManager();
         // Holds the unpacking worker until the archive has been replaced.
@@ -778,16 +782,23 @@ TEST_F(AssetsManagerTest, AnArchiveReplacedBeforeItsUnpackingFailsIt) {
         manager->update();
         ASSERT_TRUE(nettest::pumpUntil([&] { return manager->getState() == State::UNZIPPING; }));
         const std::string staged = store + ".update-staging/res/pack.zip";
-        ASSERT_TRUE(std::filesystem::remove(staged));
-        if (byALink)
-            ASSERT_EQ(::symlink((outside + "other.zip").c_str(), staged.c_str()), 0);
-        else
-            std::filesystem::create_directory(staged);
+        const std::string stagedFolder = store + ".update-staging/res";
+        if (put == Put::FOLDER_LINK) {
+            std::filesystem::rename(stagedFolder, work + "moved");
+            ASSERT_EQ(::symlink((outside + "res").c_str(), stagedFolder.c_str()), 0);
+        } else {
+            ASSERT_TRUE(std::filesystem::remove(staged));
+            if (put == Put::LINK)
+                ASSERT_EQ(::symlink((outside + "other.zip").c_str(), staged.c_str()), 0);
+            else
+                std::filesystem::create_directory(staged);
+        }
         go.set_value();
         ASSERT_TRUE(waitForEnd());
 
         EXPECT_EQ(steps().back(), "UNZIP_FAILED") << ::testing::PrintToString(events);
         EXPECT_FALSE(std::filesystem::is_symlink(staged));
+        EXPECT_FALSE(std::filesystem::is_symlink(stagedFolder));
         EXPECT_EQ(filesUnder(outside), outsideBefore);
         EXPECT_FALSE(exttest::exists(store + "res/top.txt"));
         EXPECT_FALSE(exttest::exists(store + "project.manifest"));
