@@ -3,8 +3,17 @@
 #include "net/DownloaderCURL.h"
 #include "net/DownloaderAppleImpl.h"
 
+#include <algorithm>
+
 namespace talvik2d {
 namespace network {
+
+int64_t Downloader::byteBoundOf(const DownloadTask& task, const DownloaderHints& hints) {
+    const uint64_t bound = task.maxBytes || !task.storagePath.empty() ? task.maxBytes : hints.maxDataTaskBytes;
+    if (bound == 0) return -1;
+    if (bound == NO_BYTES) return 0;
+    return static_cast<int64_t>(std::min<uint64_t>(bound, INT64_MAX));
+}
 
 Downloader::Downloader() : Downloader(DownloaderHints()) {}
 

@@ -86,6 +86,9 @@ public:
     // A file task's maxBytes when its body must be empty: its first byte fails it.
     static constexpr uint64_t NO_BYTES = UINT64_MAX;
 
+    // The most bytes a task's body may hold under these hints, whichever backend runs it: -1 for no bound.
+    static int64_t byteBoundOf(const DownloadTask& task, const DownloaderHints& hints);
+
     Downloader();
     explicit Downloader(const DownloaderHints& hints, Backend backend = Backend::CURL);
     virtual ~Downloader();

@@ -1,5 +1,6 @@
 #include "net/DownloaderAppleImpl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,7 @@ IDownloadTask* DownloaderAppleImpl::createImplTask(const std::shared_ptr<const D
         sessionTask = _downloadSession->downloadTask(task->url, _hints.timeoutInSeconds, resumeData);
     }
     Wrapper& wrapper = _taskDict[sessionTask.get()];
+    wrapper.bound = Downloader::byteBoundOf(*task, _hints);
     wrapper.task = task;
     wrapper.sessionTask = sessionTask;
     enqueue(sessionTask);
@@ -105,16 +107,9 @@ void DownloaderAppleImpl::didReceiveData(UrlSessionTask* sessionTask, const std:
     auto found = _taskDict.find(sessionTask);
     if (found == _taskDict.end()) return;
     Wrapper& wrapper = found->second;
-    if (wrapper.pastBound) return;
     // An in-memory body is held whole until it ends: one past the bound stops as it arrives.
-    const uint64_t bound = _hints.maxDataTaskBytes;
-    if (bound && wrapper.task->storagePath.empty() &&
-        static_cast<uint64_t>(wrapper.totalBytesReceived) + data.size() > bound) {
-        wrapper.pastBound = true;
-        wrapper.dataArray.clear();
-        sessionTask->cancel();
+    if (wrapper.pastBound || passesBound(wrapper, wrapper.totalBytesReceived + static_cast<int64_t>(data.size())))
         return;
-    }
     wrapper.dataArray.push_back(data);
     wrapper.bytesReceived += static_cast<int64_t>(data.size());
     wrapper.totalBytesReceived += static_cast<int64_t>(data.size());
@@ -127,10 +122,24 @@ void DownloaderAppleImpl::didReceiveData(UrlSessionTask* sessionTask, const std:
     }
 }
 
+bool DownloaderAppleImpl::passesBound(Wrapper& wrapper, int64_t bytes) {
+    if (wrapper.bound < 0 || bytes <= wrapper.bound) return false;
+    wrapper.pastBound = true;
+    wrapper.dataArray.clear();
+    wrapper.bytesReceived = 0;
+    wrapper.sessionTask->cancel();
+    return true;
+}
+
 void DownloaderAppleImpl::didWriteData(UrlSessionTask* sessionTask, int64_t bytesWritten, int64_t totalBytesWritten,
                                        int64_t totalBytesExpected) {
     auto found = _taskDict.find(sessionTask);
-    if (found == _taskDict.end() || !taskProgressHandler) return;
+    if (found == _taskDict.end()) return;
+    // A file's body lands in the session's own staging file: one past the bound is cancelled there, and nothing
+    // reaches the storage path. A declared length past it fails at its first report.
+    Wrapper& wrapper = found->second;
+    if (wrapper.pastBound || passesBound(wrapper, std::max(totalBytesWritten, totalBytesExpected))) return;
+    if (!taskProgressHandler) return;
     TransferDataToBuffer none = [](void*, int64_t) -> int64_t { return 0; };
     taskProgressHandler(*found->second.task, bytesWritten, totalBytesWritten, totalBytesExpected, none);
 }
@@ -147,7 +156,7 @@ std::string DownloaderAppleImpl::destinationOf(const DownloadTask& task) const {
 
 void DownloaderAppleImpl::didFinishDownloadingToFile(UrlSessionTask* sessionTask, const std::string& path) {
     auto found = _taskDict.find(sessionTask);
-    if (found == _taskDict.end() || sessionTask->getStatusCode() > 399) return;
+    if (found == _taskDict.end() || found->second.pastBound || sessionTask->getStatusCode() > 399) return;
     const DownloadTask& task = *found->second.task;
     const std::string destination = destinationOf(task);
     const size_t separator = destination.find_last_of('/');
@@ -186,7 +195,7 @@ void DownloaderAppleImpl::didComplete(UrlSessionTask* sessionTask, int errorCode
     if (wrapper.pastBound) {
         if (taskFinishHandler)
             taskFinishHandler(task, Downloader::ERROR_IMPL_INTERNAL, 0,
-                              "Download larger than " + std::to_string(_hints.maxDataTaskBytes) + " bytes", data);
+                              "Download larger than " + std::to_string(wrapper.bound) + " bytes", data);
     } else if (errorCode != 0) {
         if (taskFinishHandler) taskFinishHandler(task, Downloader::ERROR_IMPL_INTERNAL, errorCode, errorText, data);
     } else if (!task.storagePath.empty()) {

@@ -35,7 +35,8 @@ public:
         std::deque<std::vector<unsigned char>> dataArray;
         int64_t bytesReceived = 0;
         int64_t totalBytesReceived = 0;
-        // A data task past the hints' bound: cancelled, and reported as too large when it completes.
+        int64_t bound = -1; // Downloader::byteBoundOf
+        // A body past the bound: cancelled, nothing placed, and reported as too large when it completes.
         bool pastBound = false;
         int64_t transferDataToBuffer(void* buffer, int64_t len);
     };
@@ -44,6 +45,8 @@ private:
     void doDestroy();
     void enqueue(const std::shared_ptr<UrlSessionTask>& sessionTask);
     std::string destinationOf(const DownloadTask& task) const;
+    // True (and the task cancelled) once a body of so many bytes is past the task's bound.
+    bool passesBound(Wrapper& wrapper, int64_t bytes);
 
     DownloaderHints _hints;
     std::shared_ptr<UrlSession> _downloadSession;

@@ -354,11 +354,7 @@ DownloaderCURL::~DownloaderCURL() {
 IDownloadTask* DownloaderCURL::createImplTask(const std::shared_ptr<const DownloadTask>& task) {
     auto* coTask = new DownloadTaskCURL();
     coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix, _impl->tree);
-    const uint64_t bound =
-        task->maxBytes || !task->storagePath.empty() ? task->maxBytes : _impl->hints.maxDataTaskBytes;
-    coTask->maxBytes = bound == 0                    ? -1
-                       : bound == Downloader::NO_BYTES ? 0
-                                                       : static_cast<int64_t>(std::min<uint64_t>(bound, INT64_MAX));
+    coTask->maxBytes = Downloader::byteBoundOf(*task, _impl->hints);
     _impl->addTask(DownloadTaskPair(task, coTask));
     _impl->startWorker();
     _scheduler->resumeTarget(this);

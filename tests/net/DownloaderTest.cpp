@@ -276,6 +276,65 @@ TEST_P(DownloaderTest, HeaderAndTrailerLinesPastTheirBoundFailTheTask) {
     }
 }
 
+// A body past its task's bound fails while it arrives, with or without a declared length: a data task holds
+// none of it, a file task leaves neither the file nor its partial file.
+TEST_P(DownloaderTest, BodiesPastTheirBoundFailAsTheyArrive) {
+    DownloaderHints hints;
+    hints.maxDataTaskBytes = 100000;
+    make(hints);
+    struct Case {
+        const char* route;
+        bool file;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"/file/100000", false, true},    {"/file/100001", false, false}, {"/stream/100000", false, true},
+        {"/stream/100001", false, false}, {"/file/100000", true, true},   {"/file/100001", true, false},
+        {"/stream/300000", true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + (c.file ? " to a file" : " in memory"));
+        const std::string target = dir + "/bounded" + std::to_string(n++) + ".bin";
+        outcomes.clear();
+        if (c.file)
+            downloader->createFileTask(peer->url(c.route), target, "f", 100000);
+        else
+            downloader->createDataTask(peer->url(c.route), "d");
+        ASSERT_TRUE(waitFor(1));
+        EXPECT_EQ(outcomes[0].kind, c.succeeds ? (c.file ? "file" : "data") : "error") << outcomes[0].message;
+        if (!c.succeeds) {
+            EXPECT_EQ(outcomes[0].message, "Download larger than 100000 bytes");
+            EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+            EXPECT_FALSE(std::filesystem::exists(target));
+        } else if (!c.file) {
+            EXPECT_EQ(outcomes[0].data.size(), 100000u);
+        }
+    }
+    // A file task without a bound of its own has none; one that must be empty fails at its first byte.
+    const struct {
+        const char* route;
+        uint64_t bound;
+        const char* refusal; // null: succeeds
+    } files[] = {
+        {"/file/150000", 0, nullptr},
+        {"/file/0", Downloader::NO_BYTES, nullptr},
+        {"/file/1", Downloader::NO_BYTES, "Download larger than 0 bytes"},
+    };
+    for (const auto& c : files) {
+        SCOPED_TRACE(c.route);
+        const std::string target = dir + "/bounded" + std::to_string(n++) + ".bin";
+        outcomes.clear();
+        downloader->createFileTask(peer->url(c.route), target, "f", c.bound);
+        ASSERT_TRUE(waitFor(1));
+        EXPECT_EQ(outcomes[0].kind, c.refusal ? "error" : "file") << outcomes[0].message;
+        if (c.refusal) {
+            EXPECT_EQ(outcomes[0].message, c.refusal);
+        }
+        EXPECT_EQ(std::filesystem::exists(target), !c.refusal);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DownloaderTest,
                          ::testing::Values(Downloader::Backend::CURL, Downloader::Backend::URL_SESSION),
                          [](const ::testing::TestParamInfo<Downloader::Backend>& info) {
@@ -348,48 +407,6 @@ TEST_P(CurlDownloaderTest, FilePreparationErrors) {
     EXPECT_EQ(outcomes[1].message, "Can't find dirname in storagePath.");
     EXPECT_EQ(outcomes[2].id, "first");
     EXPECT_EQ(outcomes[2].kind, "file") << outcomes[2].message;
-}
-
-// A body past its task's bound fails while it arrives, with or without a declared length: a data task holds
-// none of it, a file task leaves neither the file nor its partial file.
-TEST_P(CurlDownloaderTest, BodiesPastTheirBoundFailAsTheyArrive) {
-    DownloaderHints hints;
-    hints.maxDataTaskBytes = 100000;
-    make(hints);
-    struct Case {
-        const char* route;
-        bool file;
-        bool succeeds;
-    };
-    const Case cases[] = {
-        {"/file/100000", false, true},    {"/file/100001", false, false}, {"/stream/100000", false, true},
-        {"/stream/100001", false, false}, {"/file/100000", true, true},   {"/file/100001", true, false},
-        {"/stream/300000", true, false},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.route) + (c.file ? " to a file" : " in memory"));
-        const std::string target = dir + "/bounded" + std::to_string(n++) + ".bin";
-        outcomes.clear();
-        if (c.file)
-            downloader->createFileTask(peer->url(c.route), target, "f", 100000);
-        else
-            downloader->createDataTask(peer->url(c.route), "d");
-        ASSERT_TRUE(waitFor(1));
-        EXPECT_EQ(outcomes[0].kind, c.succeeds ? (c.file ? "file" : "data") : "error") << outcomes[0].message;
-        if (!c.succeeds) {
-            EXPECT_EQ(outcomes[0].message, "Download larger than 100000 bytes");
-            EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
-            EXPECT_FALSE(std::filesystem::exists(target));
-        } else if (!c.file) {
-            EXPECT_EQ(outcomes[0].data.size(), 100000u);
-        }
-    }
-    // A file task without a bound of its own has none.
-    outcomes.clear();
-    downloader->createFileTask(peer->url("/file/150000"), dir + "/unbounded.bin", "u");
-    ASSERT_TRUE(waitFor(1));
-    EXPECT_EQ(outcomes[0].kind, "file") << outcomes[0].message;
 }
 
 // A link where the partial file goes is removed, never written through: the file the link points to keeps its
