@@ -4,17 +4,15 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/Ref.h"
-
 namespace talvik2d {
 
 // A cursor over bytes it does not own, for reading binary model bundles. Values arrive in the
 // machine's byte order. Reads count whole elements only: a torn last element is consumed but not
 // counted, so a short read always shows as a short count.
-class BundleReader : public Ref {
+// No Ref: a bundle and its reader are made and freed on the model loader's worker too, where a Ref's end would
+// reach the script host's tables.
+class BundleReader {
 public:
-    BundleReader() = default;
-    ~BundleReader() override = default;
 
     void init(const char* buffer, int64_t length);
 

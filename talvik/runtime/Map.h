@@ -81,6 +81,15 @@ public:
         old->release();
         return 1;
     }
+    // Removes the value under the key without releasing it: the caller takes over the map's reference. Null
+    // when the key is absent.
+    V take(const K& key) {
+        auto it = _data.find(key);
+        if (it == _data.end()) return nullptr;
+        V object = it->second;
+        _data.erase(it);
+        return object;
+    }
     iterator erase(const_iterator position) {
         V old = position->second;
         auto next = _data.erase(position);

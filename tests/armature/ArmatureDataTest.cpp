@@ -239,7 +239,7 @@ TEST_F(ArmatureDataTest, PosesToTransformsAndBack) {
     EXPECT_EQ(target.skewX, before.skewX);
 
     // A pose in world terms made relative to a parent turned by a quarter and moved.
-    BaseData parent;
+    ArmatureTransformMath::PoseValues parent;
     parent.x = 5;
     parent.skewX = 1.5707964f;
     parent.skewY = -1.5707964f;
@@ -261,7 +261,8 @@ TEST_F(ArmatureDataTest, PoseMathRunsOnTwoThreadsAtOnce) {
     auto work = [](float shift, float* out) {
         float sum = 0;
         for (int i = 0; i < 2000; ++i) {
-            BaseData pose, parent;
+            BaseData pose;
+            ArmatureTransformMath::PoseValues parent;
             pose.x = shift + float(i % 7);
             pose.skewX = 0.1f;
             pose.skewY = -0.1f;

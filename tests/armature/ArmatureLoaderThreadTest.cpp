@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "armature/ArmatureTestSupport.h"
+#include "kit/FakeScriptEngine.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "runtime/Scheduler.h"
 
@@ -30,24 +31,8 @@ public:
 
 const SchedulerSelector kOnProgress = static_cast<SchedulerSelector>(&ProgressProbe::onProgress);
 
-// Where records die: a script engine is told of every Ref's end, on the thread that ends it.
-struct FreeThreads {
-    std::thread::id mainThread = std::this_thread::get_id();
-    std::atomic<int> onMain{0};
-    std::atomic<int> offMain{0};
-};
-
-class FreeWatchingEngine : public ScriptEngineProtocol {
-public:
-    explicit FreeWatchingEngine(FreeThreads* seen) : _seen(seen) {}
-    ScriptKind getScriptKind() override { return ScriptKind::JAVASCRIPT; }
-    void removeScriptObject(Ref*) override {
-        ++(std::this_thread::get_id() == _seen->mainThread ? _seen->onMain : _seen->offMain);
-    }
-
-private:
-    FreeThreads* _seen;
-};
+using testkit::FreeThreads;
+using testkit::FreeWatchingEngine;
 
 class ArmatureLoaderThreadTest : public ArmatureTest {
 protected:
@@ -180,6 +165,58 @@ TEST_F(ArmatureLoaderThreadTest, RecordsDroppedByTheParseGoOnTheMainThread) {
         EXPECT_EQ(seen.offMain.load(), 0);
         probe->values.clear();
     }
+}
+
+// Files parsed on the loader thread register names whose records the main thread holds, and the main thread
+// retains and releases records meanwhile without the registry's lock, as armatures and scripts do: the loader thread
+// changes the count of no record the registry shows, neither of the one it replaces nor of the one it registers. The
+// replaced records go on the main thread, once nothing else holds them.
+TEST_F(ArmatureLoaderThreadTest, TheMainThreadHoldsRecordsWhileTheWorkerReplacesThem) {
+    testkit::ScopedFreeWatchingEngine watch;
+    registry()->addArmatureFileInfo("hero_v15.json");
+    size_t completed = 0;
+    for (const char* file : {"hero_v11.zxb", "hero.xml", "hero_v02.json"}) {
+        SCOPED_TRACE(file);
+        ArmatureData* before = registry()->getArmatureData("hero");
+        AnimationData* beforeMoves = registry()->getAnimationData("hero");
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(beforeMoves, nullptr);
+        before->retain();
+        beforeMoves->retain();
+        registry()->addArmatureFileInfoAsync(file, probe, kOnProgress);
+        // Made while the file parses: it holds the records the registry shows now.
+        Armature* armature = Armature::create("hero");
+        ASSERT_NE(armature, nullptr);
+        armature->retain();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (DataReaderHelper::getInstance()->parsedCount() < 1) {
+            for (Ref* record : {static_cast<Ref*>(registry()->getArmatureData("hero")),
+                                static_cast<Ref*>(registry()->getAnimationData("hero"))}) {
+                record->retain();
+                record->release();
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            std::this_thread::yield();
+        }
+        ++completed;
+        while (probe->values.size() < completed) {
+            frame();
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        }
+        armature->release();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        ArmatureData* after = registry()->getArmatureData("hero");
+        ASSERT_NE(after, before);
+        EXPECT_EQ(after->getReferenceCount(), 1u) << "the registry alone holds the record it registered";
+        EXPECT_EQ(registry()->getAnimationData("hero")->getReferenceCount(), 1u);
+        EXPECT_EQ(before->getReferenceCount(), 1u) << "the registry let go of the record it replaced";
+        EXPECT_EQ(beforeMoves->getReferenceCount(), 1u);
+        const int ends = watch.seen.onMain;
+        before->release();
+        beforeMoves->release();
+        EXPECT_GE(watch.seen.onMain - ends, 2) << "the replaced records end with the main thread's last hold";
+    }
+    EXPECT_EQ(watch.seen.offMain.load(), 0);
 }
 
 } // namespace

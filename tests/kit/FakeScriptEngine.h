@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/ScriptEngineProtocol.h"
@@ -118,6 +120,42 @@ public:
     FakeScriptEngine* operator->() const { return engine; }
 
     FakeScriptEngine* engine;
+};
+
+// Where engine objects end: a JavaScript engine is told of every Ref's end, on the thread that ends it. The host's
+// own tables are the main thread's and unguarded; so is `ends` here, which every end bumps, so that under
+// ThreadSanitizer an end off the main thread races with the main thread's ends as it would in the host.
+struct FreeThreads {
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> onMain{0};
+    std::atomic<int> offMain{0};
+    int ends = 0;
+};
+
+class FreeWatchingEngine : public talvik2d::ScriptEngineProtocol {
+public:
+    explicit FreeWatchingEngine(FreeThreads* seen) : _seen(seen) {}
+    talvik2d::ScriptKind getScriptKind() override { return talvik2d::ScriptKind::JAVASCRIPT; }
+    void removeScriptObject(talvik2d::Ref*) override {
+        ++_seen->ends;
+        ++(std::this_thread::get_id() == _seen->mainThread ? _seen->onMain : _seen->offMain);
+    }
+
+private:
+    FreeThreads* _seen;
+};
+
+// Installs a free-watching engine for its lifetime; what it saw is `seen`.
+class ScopedFreeWatchingEngine {
+public:
+    ScopedFreeWatchingEngine() {
+        talvik2d::ScriptEngineRegistry::getInstance()->setScriptEngine(new FreeWatchingEngine(&seen));
+    }
+    ~ScopedFreeWatchingEngine() { talvik2d::ScriptEngineRegistry::getInstance()->setScriptEngine(nullptr); }
+    ScopedFreeWatchingEngine(const ScopedFreeWatchingEngine&) = delete;
+    ScopedFreeWatchingEngine& operator=(const ScopedFreeWatchingEngine&) = delete;
+
+    FreeThreads seen;
 };
 
 } // namespace testkit

@@ -4,16 +4,20 @@
 
 #include "mesh3d/ModelFixtures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "device/FileUtils.h"
 #include "device/linux/FileUtilsApple.h"
+#include "kit/FakeScriptEngine.h"
 #include "kit/SceneRenderKit.h"
 #include "mesh3d/Mesh.h"
 #include "mesh3d/MeshSkin.h"
@@ -228,6 +232,36 @@ TEST_F(Sprite3DTest, ADroppedCreationFreesItsSprite) {
     ASSERT_TRUE(drawUntil([&] { return later; }));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(files->reads, 0);
+}
+
+// The loading worker ends no engine object, in any format or on a failure: a Ref's end reaches the script host,
+// whose tables are the main thread's, and the main thread ends objects of its own while the worker reads.
+TEST_F(Sprite3DTest, CreateAsyncEndsNoEngineObjectOnTheWorker) {
+    struct Ended : Ref {};
+    testkit::ScopedFreeWatchingEngine watch;
+    const struct {
+        const char* file;
+        ssize_t meshes;
+    } cases[] = {{"pair_v07.z3b", 2}, {"pair_v07.z3t", 2}, {"cube_v12.z3t", 1}, {"cube_v01.z3b", 1},
+                 {"pair.obj", 2},     {"missing.z3b", 0},  {"hostile_truncated_header.z3b", 0}};
+    std::vector<Sprite3D*> loaded(std::size(cases), nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Sprite3D::createAsync(
+            model(cases[i].file),
+            [&loaded, i](Sprite3D* sprite, void*) {
+                sprite->retain();
+                loaded[i] = sprite;
+            },
+            nullptr);
+        (new Ended())->release();
+    }
+    ASSERT_TRUE(drawUntil([&] { return std::find(loaded.begin(), loaded.end(), nullptr) == loaded.end(); }));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(loaded[i]->getMeshCount(), cases[i].meshes) << cases[i].file;
+        loaded[i]->release();
+    }
+    EXPECT_EQ(watch.seen.offMain.load(), 0);
+    EXPECT_GE(watch.seen.onMain.load(), int(std::size(cases)));
 }
 
 TEST_F(Sprite3DTest, LightsSwitchTheBuiltInMaterials) {

@@ -26,13 +26,12 @@ std::vector<Ref*>& replacedOffMainThread() {
     return records;
 }
 
+// The map's reference moves to the list as it is: the loader thread never changes the count of a record the main
+// thread may hold, which that thread changes without the registry's lock (armatures and scripts retain records).
 template <class T>
-void releaseReplacedOnMainThread(const Map<std::string, T*>& map, const std::string& id, std::thread::id mainThread) {
+void releaseReplacedOnMainThread(Map<std::string, T*>& map, const std::string& id, std::thread::id mainThread) {
     if (std::this_thread::get_id() == mainThread) return;
-    T* old = map.at(id);
-    if (!old) return;
-    old->retain();
-    replacedOffMainThread().push_back(old);
+    if (T* old = map.take(id)) replacedOffMainThread().push_back(old);
 }
 
 // Main thread, under the registry's lock.

@@ -17,13 +17,18 @@ struct Linear {
     float a, b, c, d;
 };
 
-Linear linearOf(const BaseData& pose) {
+template <class Pose> Linear linearOf(const Pose& pose) {
     if (pose.skewX == -pose.skewY) {
         const float sine = std::sin(pose.skewX), cosine = std::cos(pose.skewX);
         return {pose.scaleX * cosine, -pose.scaleX * sine, pose.scaleY * sine, pose.scaleY * cosine};
     }
     return {pose.scaleX * std::cos(pose.skewY), pose.scaleX * std::sin(pose.skewY), pose.scaleY * std::sin(pose.skewX),
             pose.scaleY * std::cos(pose.skewX)};
+}
+
+template <class Pose> AffineTransform affineOf(const Pose& pose) {
+    const Linear l = linearOf(pose);
+    return makeAffineTransform(l.a, l.b, l.c, l.d, pose.x, pose.y);
 }
 
 void poseFrom(const Vec2& yAxis, const Vec2& xAxis, float a, float b, float c, float d, float tx, float ty,
@@ -38,10 +43,7 @@ void poseFrom(const Vec2& yAxis, const Vec2& xAxis, float a, float b, float c, f
 
 } // namespace
 
-void poseToAffine(const BaseData& pose, AffineTransform& out) {
-    const Linear l = linearOf(pose);
-    out = makeAffineTransform(l.a, l.b, l.c, l.d, pose.x, pose.y);
-}
+void poseToAffine(const BaseData& pose, AffineTransform& out) { out = affineOf(pose); }
 
 void poseToMatrix(const BaseData& pose, Mat4& out) {
     out = Mat4::IDENTITY;
@@ -86,11 +88,8 @@ void subtractPose(BaseData& target, const BaseData& source) {
     target.scaleY -= source.scaleY;
 }
 
-void relativeToParent(BaseData& pose, const BaseData& parentPose) {
-    AffineTransform own, parent;
-    poseToAffine(pose, own);
-    poseToAffine(parentPose, parent);
-    affineToPose(concatAffineTransforms(own, invertAffineTransform(parent)), pose);
+void relativeToParent(BaseData& pose, const PoseValues& parentPose) {
+    affineToPose(concatAffineTransforms(affineOf(pose), invertAffineTransform(affineOf(parentPose))), pose);
 }
 
 } // namespace ArmatureTransformMath

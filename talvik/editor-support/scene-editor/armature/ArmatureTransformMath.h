@@ -20,8 +20,15 @@ void affineToPose(const talvik2d::AffineTransform& affine, BaseData& pose);
 void matrixToPose(const talvik2d::Mat4& matrix, BaseData& pose);
 void addPose(BaseData& target, const BaseData& source);
 void subtractPose(BaseData& target, const BaseData& source);
+// A pose's values alone: a temporary of the loader thread must be no record, whose end as a Ref would reach the
+// script host there.
+struct PoseValues {
+    float x = 0, y = 0;
+    float skewX = 0, skewY = 0;
+    float scaleX = 1, scaleY = 1;
+};
 // Rewrites pose (in the space of parentPose) as relative to parentPose.
-void relativeToParent(BaseData& pose, const BaseData& parentPose);
+void relativeToParent(BaseData& pose, const PoseValues& parentPose);
 
 } // namespace ArmatureTransformMath
 

@@ -360,18 +360,23 @@ void DataReaderHelper::addDataFromBinaryCache(const char* fileContent, size_t si
         }
     }
     const bool refused = loader.refused();
-    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     for (ArmatureData* armature : armatures) {
-        if (!refused) manager->addArmatureData(armature->name, armature, info->filename);
-        armature->release();
+        if (refused)
+            armature->release();
+        else
+            registerRecord(armature, &ArmatureDataManager::addArmatureData, info);
     }
     for (AnimationData* animation : animations) {
-        if (!refused) manager->addAnimationData(animation->name, animation, info->filename);
-        animation->release();
+        if (refused)
+            animation->release();
+        else
+            registerRecord(animation, &ArmatureDataManager::addAnimationData, info);
     }
     for (TextureData* texture : textures) {
-        if (!refused) manager->addTextureData(texture->name, texture, info->filename);
-        texture->release();
+        if (refused)
+            texture->release();
+        else
+            registerRecord(texture, &ArmatureDataManager::addTextureData, info);
     }
     if (refused) return;
     if (!autoLoadsSprites(info) || groups == 0) return;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "editor-support/scene-editor/armature/ArmatureData.h"
+#include "editor-support/scene-editor/armature/ArmatureDataManager.h"
 #include "editor-support/scene-editor/armature/DataReaderHelper.h"
 
 namespace talvikstudio {
@@ -22,6 +23,17 @@ template <class T> T* newRecord(DataInfo* info) {
         info->heldRecords.push_back(record);
     }
     return record;
+}
+// Registers a record of the parse under its name and lets go of the parse's reference to it. On the loader thread
+// that reference goes before the registry shows the record (the request's hold keeps it): from then on the main
+// thread may retain and release it without the registry's lock, and the loader thread must not.
+template <class T>
+void registerRecord(T* record, void (ArmatureDataManager::*add)(const std::string&, T*, const std::string&),
+                    DataInfo* info) {
+    const bool held = info && info->asyncStruct;
+    if (held) record->release();
+    (ArmatureDataManager::getInstance()->*add)(record->name, record, info ? info->filename : std::string());
+    if (!held) record->release();
 }
 // Main thread: lets go of the records a parse on the loader thread held.
 void releaseHeldRecords(DataInfo* info);

@@ -298,24 +298,20 @@ void DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, Data
     if (!parseJson(fileContent.data() + start, length, &json)) return;
 
     info->contentScale = helper()->getFloat(json, "content_scale", 1.0f);
-    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     for (const JsonValue& armatureJson : helper()->getMember(json, "armature_data").items()) {
         ArmatureData* armature = decodeJsonArmature(armatureJson, info);
         if (!armature) continue;
-        manager->addArmatureData(armature->name, armature, info->filename);
-        armature->release();
+        registerRecord(armature, &ArmatureDataManager::addArmatureData, info);
     }
     for (const JsonValue& animationJson : helper()->getMember(json, "animation_data").items()) {
         AnimationData* animation = decodeJsonAnimation(animationJson, info);
         if (!animation) continue;
-        manager->addAnimationData(animation->name, animation, info->filename);
-        animation->release();
+        registerRecord(animation, &ArmatureDataManager::addAnimationData, info);
     }
     for (const JsonValue& textureJson : helper()->getMember(json, "texture_data").items()) {
         TextureData* texture = decodeJsonTexture(textureJson, info);
         if (!texture) continue;
-        manager->addTextureData(texture->name, texture, info->filename);
-        texture->release();
+        registerRecord(texture, &ArmatureDataManager::addTextureData, info);
     }
     if (!autoLoadsSprites(info)) return;
     for (const JsonValue& entry : helper()->getMember(json, "config_file_path").items()) {

@@ -238,7 +238,7 @@ FrameData* DataReaderHelper::decodeFrame(XMLElement* frameXML, XMLElement* paren
     readEasing(frameXML, &frame->tweenEasing);
 
     if (parentFrameXml) {
-        BaseData parent;
+        ArmatureTransformMath::PoseValues parent;
         if (parentFrameXml->QueryFloatAttribute(positionName(info, true), &value) == tinyxml2::XML_SUCCESS)
             parent.x = value;
         if (parentFrameXml->QueryFloatAttribute(positionName(info, false), &value) == tinyxml2::XML_SUCCESS)
@@ -293,14 +293,12 @@ void DataReaderHelper::addDataFromCache(const std::string& fileContent, DataInfo
     XMLElement* root = document.FirstChildElement();
     if (!root) return;
     root->QueryFloatAttribute("version", &info->toolVersion);
-    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     if (XMLElement* armatures = root->FirstChildElement("armatures")) {
         for (XMLElement* armatureXML = armatures->FirstChildElement("armature"); armatureXML;
              armatureXML = armatureXML->NextSiblingElement("armature")) {
             ArmatureData* armature = decodeArmature(armatureXML, info);
             if (!armature) continue;
-            manager->addArmatureData(armature->name, armature, info->filename);
-            armature->release();
+            registerRecord(armature, &ArmatureDataManager::addArmatureData, info);
         }
     }
     if (XMLElement* animations = root->FirstChildElement("animations")) {
@@ -308,8 +306,7 @@ void DataReaderHelper::addDataFromCache(const std::string& fileContent, DataInfo
              animationXML = animationXML->NextSiblingElement("animation")) {
             AnimationData* animation = decodeAnimation(animationXML, info);
             if (!animation) continue;
-            manager->addAnimationData(animation->name, animation, info->filename);
-            animation->release();
+            registerRecord(animation, &ArmatureDataManager::addAnimationData, info);
         }
     }
     if (XMLElement* atlas = root->FirstChildElement("TextureAtlas")) {
@@ -317,8 +314,7 @@ void DataReaderHelper::addDataFromCache(const std::string& fileContent, DataInfo
              textureXML = textureXML->NextSiblingElement("SubTexture")) {
             TextureData* texture = decodeTexture(textureXML, info);
             if (!texture) continue;
-            manager->addTextureData(texture->name, texture, info->filename);
-            texture->release();
+            registerRecord(texture, &ArmatureDataManager::addTextureData, info);
         }
     }
 }
