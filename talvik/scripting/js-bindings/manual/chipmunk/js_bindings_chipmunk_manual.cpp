@@ -225,7 +225,7 @@ void handlerSeparate(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
 bool phaseFunctions(JSContext* cx, const JS::CallArgs& args, const char* name, unsigned first) {
     for (unsigned i = 0; i < kPhaseCount; ++i) {
         JS::HandleValue fn = args[first + i];
-        if (!fn.isNullOrUndefined() && !jsb::callable(fn))
+        if (!fn.isNullOrUndefined() && !jsb_is_function(fn))
             return jsb_report_not_a_function(cx, kChipmunkManualSource, __LINE__, name, first + i + 1);
     }
     return true;
@@ -546,7 +546,7 @@ bool JSB_cpShape_filterNew(JSContext* cx, JS::CallArgs& args, const char* name, 
 
 // By hand: the script function outlives the call until the library runs it.
 bool JSB_cpSpace_addPostStepCallback(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
-    if (!jsb::callable(args[0])) return jsb_report_not_a_function(cx, kChipmunkManualSource, __LINE__, name, 1);
+    if (!jsb_is_function(args[0])) return jsb_report_not_a_function(cx, kChipmunkManualSource, __LINE__, name, 1);
     addPostStep(space, args.thisv(), args[0]);
     args.rval().setUndefined();
     return true;

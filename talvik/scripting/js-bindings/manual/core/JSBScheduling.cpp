@@ -330,7 +330,7 @@ bool js_ZQScheduler_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_ZQScheduler_schedule");
     if (!c.native) return c.invalid(__LINE__, false);
     if (argc < 2) return c.uncounted();
-    bool firstIsFunction = jsb::callable(c.args[0]);
+    bool firstIsFunction = jsb_is_function(c.args[0]);
     JS::RootedValue function(cx, firstIsFunction ? c.args[0] : c.args[1]);
     JS::RootedObject target(cx, c.object(firstIsFunction ? 1 : 0));
     Timing timing;

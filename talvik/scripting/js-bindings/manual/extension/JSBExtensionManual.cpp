@@ -470,7 +470,7 @@ private:
         _reported = true;
         ScriptingCore* core = ScriptingCore::getInstance();
         JSContext* cx = core->getContext();
-        if (cx && core->getGlobalObject() && jsb::callable(*_callback)) {
+        if (cx && core->getGlobalObject() && jsb_is_function(*_callback)) {
             JSAutoRealm realm(cx, core->getGlobalObject());
             JS::RootedValueArray<2> args(cx);
             args[0].setBoolean(texture != nullptr);

@@ -31,6 +31,10 @@ void jsb_report_warning(JSContext* cx, JSErrorReport* report);
 bool jsb_report_binding_error(JSContext* cx, const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
+// What a binding keeps as a script function to call later: a function object of any kind (plain, arrow, bound,
+// class, async, generator); a callable proxy is none.
+inline bool jsb_is_function(JS::HandleValue v) { return v.isObject() && JS_ObjectIsFunction(&v.toObject()); }
+
 // A callback argument that is no function, reported the same way: "FUNCTION : argument N is not a function"
 // (N from 1), raised as a TypeError unless an exception is already pending. Always returns false.
 bool jsb_report_not_a_function(JSContext* cx, const char* file, int line, const char* function, unsigned argument);

@@ -252,7 +252,7 @@ bool Call::notAFunction(int line, unsigned argument) {
 
 bool Call::callbackArgument(int line, unsigned index, bool noneAllowed) {
     JS::HandleValue v = _args.get(index);
-    if (callable(v) || (noneAllowed && v.isNullOrUndefined())) return true;
+    if (jsb_is_function(v) || (noneAllowed && v.isNullOrUndefined())) return true;
     return notAFunction(line, index + 1);
 }
 

@@ -22,6 +22,7 @@
 #include "runtime/Vector.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 // The overloads that hand a value on to one conversion (auto/core/runtime.conv).
@@ -507,17 +508,13 @@ template <class R, class... A> struct Adapter {
 
 class Call;
 
-// Whether a script value can be kept as a function to call later: anything callable (a function, a bound
-// function, a callable proxy).
-inline bool callable(JS::HandleValue v) { return v.isObject() && JS::IsCallable(&v.toObject()); }
-
 template <class R, class... A> struct Arg<Fn<R(A...)>> {
     std::function<R(A...)> value;
     std::shared_ptr<CallbackSlot> slot;
     const JS::Value* function = nullptr;
     Converted from(JSContext* cx, JS::HandleValue v) {
         if (v.isNullOrUndefined()) return Converted::Ok; // no callback: an empty callable
-        if (!callable(v)) return Converted::NotFunction;
+        if (!jsb_is_function(v)) return Converted::NotFunction;
         slot = std::make_shared<CallbackSlot>();
         slot->cx = cx;
         function = v.address();
@@ -582,7 +579,7 @@ public:
     bool refuse(int line) { return finish(line, Converted::Failed); }
     bool wrongCount(unsigned expected);
     bool wrongCount();
-    // Argument `index` (from 0) kept as a function for a later call: a callable, or null or undefined where
+    // Argument `index` (from 0) kept as a function for a later call: a function, or null or undefined where
     // `noneAllowed` (no callback). Else " : argument N is not a function" as a TypeError, and false.
     bool callbackArgument(int line, unsigned index, bool noneAllowed);
     bool notAFunction(int line, unsigned argument);

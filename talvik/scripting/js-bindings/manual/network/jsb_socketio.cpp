@@ -233,7 +233,7 @@ static bool js_talvik2dx_SocketIO_on(JSContext* cx, unsigned argc, JS::Value* vp
     if (!jsval_to_std_string(cx, args[0], &name)) {
         JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_on", "Error processing arguments");
     }
-    if (!args[1].isObject() || !JS::IsCallable(&args[1].toObject()))
+    if (!jsb_is_function(args[1]))
         return jsb_report_not_a_function(cx, kSocketIOSource, __LINE__, "js_talvik2dx_SocketIO_on", 2);
     if (auto* delegate = static_cast<JSB_SocketIODelegate*>(client->getDelegate())) {
         delegate->addScriptCallback(name, args[1]);

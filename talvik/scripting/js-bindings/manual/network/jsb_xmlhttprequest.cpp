@@ -179,7 +179,7 @@ template <int Which> static bool xhrGetCallback(JSContext* cx, unsigned argc, JS
 template <int Which> static bool xhrSetCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_PROPERTY_NATIVE("setter", kXhrCallbackNames[Which]);
     (void)xhr;
-    if (argc > 0 && !args[0].isNullOrUndefined() && !(args[0].isObject() && JS::IsCallable(&args[0].toObject()))) {
+    if (argc > 0 && !args[0].isNullOrUndefined() && !jsb_is_function(args[0])) {
         const std::string property = std::string("XMLHttpRequest.") + kXhrCallbackNames[Which];
         return jsb_report_not_a_function(cx, kXmlHttpRequestSource, __LINE__, property.c_str(), 1);
     }
