@@ -289,6 +289,8 @@ sio.on("error", function (d) { log("error " + d); }).on("connect", function (d) 
 });
 sio.on("echo", function () { log("the first echo callback (replaced)"); });
 sio.on("echo", function (d) { log("echo " + d); });
+// Refused at the call, leaving the echo callback in place.
+try { sio.on("echo", 5); } catch (err) { log("on: " + err.name + ": " + err.message); }
 sio.on("message", function (d) {
     log("message " + d);
     try { sio.disconnect(1); } catch (err) { log("disconnect one: " + err.message); }
@@ -303,6 +305,7 @@ sio.emit("early", "x");
         "ctor: SocketIO isn't meant to be instantiated, use SocketIO.connect() instead",
         "error Client not yet connected",
         "connect null main",
+        "on: TypeError: js_talvik2dx_SocketIO_on : argument 2 is not a function",
         "echo \"x\"",
         "message \"x\"",
         "disconnect one: JSB SocketIO.disconnect: Wrong number of arguments",

@@ -280,7 +280,8 @@ var y = dropBall(90);
          "space.removeBody(ball); } } space.addPostStepCallback(later); space.addPostStepCallback(later); "
          "space.step(1 / 60); return runs + ',' + space.containsBody(ball)",
          "2,0"},
-        {"return space.addPostStepCallback(1)", "throws: Error processing arguments"},
+        {"return space.addPostStepCallback(1)",
+         "throws: JSB_cpSpace_addPostStepCallback : argument 1 is not a function"},
     };
     expectCases(cases);
     EXPECT_EQ(talvik2d::jsb_cp_post_step_count(), 0u);

@@ -452,7 +452,8 @@ TEST_F(ExtensionBindings, ARemoteImagePastTheBodyBoundIsRefused) {
 TEST_F(ExtensionBindings, RemoteImageArgumentsAreChecked) {
     const scripttest::FailureCase cases[] = {
         {"jsb.loadRemoteImg('http://127.0.0.1:1/a.png')", "js_load_remote_image : wrong number of arguments", false},
-        {"jsb.loadRemoteImg('http://127.0.0.1:1/a.png', 3)", "js_load_remote_image : Error processing arguments", true},
+        {"jsb.loadRemoteImg('http://127.0.0.1:1/a.png', 3)", "js_load_remote_image : argument 2 is not a function",
+         true},
         {"jsb.loadRemoteImg({toString: function () { throw new Error('no text'); }}, null)",
          "js_load_remote_image : Error processing arguments", true},
     };

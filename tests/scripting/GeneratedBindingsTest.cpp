@@ -283,10 +283,10 @@ TEST_F(GeneratedBindings, CallbacksReachTheScriptFunctions) {
     EXPECT_EQ(evalToString("var a = zq.EventListenerAcceleration.create(function () {});"
                            "jsb.nativeRefCount(zq.EventListenerAcceleration) + ',' + a.checkAvailable()"),
               "0,true");
-    // The adapter hands over the acceleration as a plain object and the event as its script object; a value
-    // that is no function gives an empty callable, which the dispatch skips.
+    // The adapter hands over the acceleration as a plain object and the event as its script object; null gives
+    // an empty callable, which the dispatch skips.
     EXPECT_EQ(evalToString("var seenAcc = []; var ad = new zq.EventDispatcher(); ad.setEnabled(true);"
-                           "ad.addEventListenerWithFixedPriority(zq.EventListenerAcceleration.create(5), 1);"
+                           "ad.addEventListenerWithFixedPriority(zq.EventListenerAcceleration.create(null), 1);"
                            "ad.addEventListenerWithFixedPriority(zq.EventListenerAcceleration.create("
                            " function (acc, e) { seenAcc.push(acc.x, acc.timestamp, e === accEvent); }), 2);"
                            "var accEvent = new zq.EventAcceleration({x: 1, y: 2, z: 3, timestamp: 4});"
@@ -544,7 +544,7 @@ TEST_F(GeneratedBindings, NodeLifecycleCallbacksRunAndAThrowDoesNotStopTheExit) 
     ASSERT_TRUE(core()->evalString("var life = []; var node = new zq.Node();"
                                    "node.setOnEnterCallback(function () { life.push(this === node); });"
                                    "node.setOnExitCallback(function () { throw new Error('exit broke'); });"
-                                   "node.setonEnterTransitionDidFinishCallback(5);"));
+                                   "node.setonEnterTransitionDidFinishCallback(null);"));
     JS::RootedValue value(cx());
     ASSERT_TRUE(JS_GetProperty(cx(), global(), "node", &value));
     auto* node = talvik2d::jsb::nativeAs<talvik2d::Node>(talvik2d::jsb_proxy_for_js(&value.toObject()));

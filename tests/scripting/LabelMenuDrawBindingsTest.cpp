@@ -238,7 +238,9 @@ TEST_F(LabelMenuDrawBindings, MenuItemCallbacksGetTheItemAsThisAndArgument) {
          " calls.push(this === item && sender === item); }); item.activate(); item.setEnabled(true);"
          " item.activate(); item.setEnabled(false); item.activate(); calls.join()",
          "true"},
-        {"var quiet = new zq.MenuItem(); [quiet.initWithCallback(5), quiet.isEnabled()].join()", "true,true"},
+        {"var quiet = new zq.MenuItem(); [quiet.initWithCallback(null), quiet.isEnabled()].join()", "true,true"},
+        {"try { new zq.MenuItem().initWithCallback(5); } catch (e) { e.name + ': ' + e.message }",
+         "TypeError: js_talvik2dx_MenuItem_initWithCallback : argument 1 is not a function"},
         {"[zq.MenuItem.prototype.setCallback.length, zq.MenuItemFont.getFontName(), zq.MenuItemFont.getFontSize()]"
          ".join()",
          "2,Marker Felt,32"},

@@ -68,13 +68,16 @@ struct AsyncCreation {
 // By hand: paths that do not convert are empty paths, and the callback, its target and the user data wait
 // for a later frame; no table form says either.
 bool js_talvik2dx_Sprite3D_createAsync(JSContext* cx, unsigned argc, JS::Value* vp) {
+    jsb::Call c(cx, argc, vp, "js_talvik2dx_Sprite3D_createAsync", kSource);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 4 && argc != 5) return wrongCount(cx);
+    const unsigned callbackAt = argc - 3;
+    // Null or undefined: the sprite is made and nobody is told.
+    if (!c.callbackArgument(__LINE__, callbackAt, true)) return false;
     std::string modelPath, texturePath;
     // A path that does not convert is the empty path: the creation goes on and reports no sprite.
     if (!jsval_to_std_string(cx, args[0], &modelPath)) JS_ClearPendingException(cx);
     if (argc == 5 && !jsval_to_std_string(cx, args[1], &texturePath)) JS_ClearPendingException(cx);
-    const unsigned callbackAt = argc - 3;
     JS::RootedObject target(cx, args[callbackAt + 1].isObject() ? &args[callbackAt + 1].toObject() : nullptr);
     auto creation = std::make_shared<AsyncCreation>();
     creation->callback = std::make_unique<JSFunctionWrapper>(cx, target, args[callbackAt]);

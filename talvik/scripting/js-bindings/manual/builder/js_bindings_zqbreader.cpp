@@ -96,7 +96,7 @@ void JSZQBAnimationWrapper::animationCompleteCallback() {
     JSAutoRealm realm(cx, core->getGlobalObject());
     JS::RootedValue result(cx);
     CallWatchdog::Call call;
-    if (!JS::Call(cx, thisValue, function, JS::HandleValueArray::empty(), &result)) jsb_report_pending_exception(cx);
+    jsb_call_reporting(cx, thisValue, function, JS::HandleValueArray::empty(), &result);
 }
 
 // ---- script functions ----
@@ -170,6 +170,8 @@ bool js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback(JSContext* c
         JS_ReportErrorUTF8(cx, "Invalid Native Object");
         return false;
     }
+    // The function may be left out (or null): the completion calls nothing.
+    if (!c.callbackArgument(__LINE__, 1, true)) return false;
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     auto* wrapper = new (std::nothrow) JSZQBAnimationWrapper(args.thisv());
     if (!wrapper) return false;

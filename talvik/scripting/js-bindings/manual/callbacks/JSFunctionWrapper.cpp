@@ -3,6 +3,7 @@
 #include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
 
 #include "runtime/CallWatchdog.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace talvik2d {
@@ -36,9 +37,7 @@ bool JSFunctionWrapper::callWithArgs(unsigned argc, const JS::Value* argv, JS::M
     JS::RootedObject thisObject(cx, thisValue.isObject() ? &thisValue.toObject() : nullptr);
     CallWatchdog::Call call;
     if (call.refused()) return false;
-    bool ok = JS_CallFunctionValue(cx, thisObject, function, JS::HandleValueArray::fromMarkedLocation(argc, argv), out);
-    if (!ok) core->reportPendingException(cx);
-    return ok;
+    return jsb_call_reporting(cx, thisObject, function, JS::HandleValueArray::fromMarkedLocation(argc, argv), out);
 }
 
 } // namespace talvik2d

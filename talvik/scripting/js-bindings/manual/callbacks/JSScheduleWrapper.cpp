@@ -10,6 +10,7 @@
 #include "runtime/CallWatchdog.h"
 #include "runtime/Scheduler.h"
 #include "runtime/__Array.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 
 namespace JS {
@@ -243,7 +244,7 @@ void JSScheduleWrapper::scheduleFunc(float dt) {
     // The wrapper may be gone once the call returns (a script can unschedule it): nothing of it is read after.
     CallWatchdog::Call call;
     if (call.refused()) return;
-    if (!JS_CallFunctionValue(cx, thisObject, function, args, &result)) core->reportPendingException(cx);
+    jsb_call_reporting(cx, thisObject, function, args, &result);
 }
 
 void JSScheduleWrapper::update(float dt) {

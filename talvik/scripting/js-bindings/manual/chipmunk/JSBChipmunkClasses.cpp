@@ -255,8 +255,7 @@ bool Call::each(JS::HandleValue fn, const std::vector<void*>& objects, uint32_t 
         JS::RootedValue ignored(cx);
         // A failure does not stop the walk; it is reported, not left pending over the next call.
         CallWatchdog::Call call;
-        if (!JS_CallFunctionValue(cx, nullptr, fn, JS::HandleValueArray(arg), &ignored))
-            jsb_report_pending_exception(cx);
+        jsb_call_reporting(cx, JS::NullHandleValue, fn, JS::HandleValueArray(arg), &ignored);
     }
     args.rval().setUndefined();
     return true;

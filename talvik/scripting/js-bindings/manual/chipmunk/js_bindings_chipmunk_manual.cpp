@@ -132,8 +132,7 @@ void runPostStep(cpSpace* space, void* key, void*) {
     JS::RootedValue ignored(cx);
     cpo::setRunningPostStep(space, true);
     CallWatchdog::Call call;
-    if (fn.isObject() && !JS_CallFunctionValue(cx, nullptr, fn, JS::HandleValueArray::empty(), &ignored))
-        jsb_report_pending_exception(cx);
+    if (fn.isObject()) jsb_call_reporting(cx, JS::NullHandleValue, fn, JS::HandleValueArray::empty(), &ignored);
     cpo::setRunningPostStep(space, false);
 }
 
@@ -193,7 +192,7 @@ bool callPhase(HandlerRecord* record, Phase phase, cpArbiter* arbiter, cpSpace* 
     CallWatchdog::Call call;
     if (!JS_CallFunctionValue(cx, thisObj, fn, args, &rval)) {
         jsb_report_binding_error(cx, kChipmunkManualSource, __LINE__, kPhaseNames[phase], "%s", kPhaseErrors[phase]);
-        jsb_report_pending_exception(cx);
+        jsb_report_pending_exception(cx, fn);
         return false;
     }
     return !(rval.isBoolean() && !rval.toBoolean());
@@ -220,6 +219,16 @@ void handlerSeparate(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
     else if (record->space)
         callPhase(record, kSeparate, arbiter, space);
     cpo::arbiterGone(arbiter);
+}
+
+// The four phase functions from args[first]: each a function, or null or undefined for the library's own.
+bool phaseFunctions(JSContext* cx, const JS::CallArgs& args, const char* name, unsigned first) {
+    for (unsigned i = 0; i < kPhaseCount; ++i) {
+        JS::HandleValue fn = args[first + i];
+        if (!fn.isNullOrUndefined() && !jsb_is_function(fn))
+            return jsb_report_not_a_function(cx, kChipmunkManualSource, __LINE__, name, first + i + 1);
+    }
+    return true;
 }
 
 // Sets the record for the handler: the functions present, the this-object, and the natives.
@@ -321,7 +330,8 @@ namespace jsb::cp::hand {
 bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name) {
     cpSpace* space = nullptr;
     cpCollisionHandler* handler = nullptr;
-    return spaceArgument(cx, args, name, &space) && pairHandler(cx, args, name, space, 1, &handler) &&
+    return spaceArgument(cx, args, name, &space) && phaseFunctions(cx, args, name, 3) &&
+           pairHandler(cx, args, name, space, 1, &handler) &&
            installHandler(cx, space, handler, false, false, args, 3, args[0]);
 }
 
@@ -536,8 +546,7 @@ bool JSB_cpShape_filterNew(JSContext* cx, JS::CallArgs& args, const char* name, 
 
 // By hand: the script function outlives the call until the library runs it.
 bool JSB_cpSpace_addPostStepCallback(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
-    if (!args[0].isObject() || !JS::IsCallable(&args[0].toObject()))
-        return cpManualFail(cx, __LINE__, name, "Error processing arguments");
+    if (!jsb_is_function(args[0])) return jsb_report_not_a_function(cx, kChipmunkManualSource, __LINE__, name, 1);
     addPostStep(space, args.thisv(), args[0]);
     args.rval().setUndefined();
     return true;
@@ -548,12 +557,13 @@ bool JSB_cpSpace_addPostStepCallback(JSContext* cx, JS::CallArgs& args, const ch
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_addCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
     cpCollisionHandler* handler = nullptr;
-    return pairHandler(cx, args, name, space, 0, &handler) &&
+    return phaseFunctions(cx, args, name, 2) && pairHandler(cx, args, name, space, 0, &handler) &&
            installHandler(cx, space, handler, false, true, args, 2, args.thisv());
 }
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
+    if (!phaseFunctions(cx, args, name, 0)) return false;
     if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
     // The space's default handler exists from its creation, so this adds none while contacts exist.
     return installHandler(cx, space, cpSpaceAddDefaultCollisionHandler(space), true, true, args, 0, args.thisv());

@@ -18,6 +18,7 @@
 #include "scene/actions/ActionSpline.h"
 #include "scene/graph/Node.h"
 #include "scripting/js-bindings/manual/callbacks/JSCallbackWrapper.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
@@ -119,7 +120,7 @@ void callFuncStep(const std::shared_ptr<JSCallbackWrapper>& wrapper, Node* sende
     argv[1].set(wrapper->getJSExtraData());
     JS::RootedValue result(cx);
     CallWatchdog::Call call;
-    if (!JS_CallFunctionValue(cx, thisObject, function, argv, &result)) core->reportPendingException(cx);
+    jsb_call_reporting(cx, thisObject, function, argv, &result);
 }
 
 // Gives the action a call step over a wrapper held by `owner`.
@@ -138,6 +139,7 @@ bool js_callFunc(JSContext* cx, unsigned argc, JS::Value* vp) {
         JS_ReportErrorUTF8(cx, "js_callFunc: Invalid number of arguments");
         return false;
     }
+    if (!c.callbackArgument(__LINE__, 0, true)) return false;
     auto* action = jsb::make<CallFuncN>();
     if (!action || !returnNewAction(c, action, "talvik2d::CallFuncN")) return false;
     JS::RootedValue owner(cx, c.args.rval());
@@ -154,6 +156,7 @@ bool js_talvik2dx_CallFunc_initWithFunction(JSContext* cx, unsigned argc, JS::Va
     }
     auto* action = c.selfOrNull<CallFuncN>();
     if (!action) return c.report(__LINE__, "Invalid Native Object");
+    if (!c.callbackArgument(__LINE__, 0, true)) return false;
     setCallFuncStep(c, action, c.thisv());
     c.args.rval().setUndefined();
     return true;

@@ -106,6 +106,7 @@ bool scheduleFunction(JSContext* cx, unsigned argc, JS::Value* vp, const char* n
     NodeCall c(cx, argc, vp, name);
     if (!c.node()) return c.invalid(__LINE__, false);
     if (argc == 0) return c.uncounted();
+    if (!c.call.callbackArgument(__LINE__, 0, false)) return false;
     double values[3] = {0, once ? 0 : double(Scheduler::REPEAT_FOREVER), 0};
     // schedule: interval, repeat, delay; scheduleOnce: the delay only.
     unsigned present = once ? (argc >= 2 ? 1u : 0u) : std::min(argc - 1, 3u);
@@ -315,6 +316,7 @@ bool js_ZQScheduler_scheduleCallbackForTarget(JSContext* cx, unsigned argc, JS::
     Timing timing;
     JS::RootedObject target(cx, c.object(0));
     if (!timing.read(cx, c.args, 2) || !target) return c.call.report(__LINE__, "Error processing arguments");
+    if (!c.call.callbackArgument(__LINE__, 1, false)) return false;
     JS::RootedValue function(cx, c.args[1]);
     JSScheduleWrapper* wrapper = wrapperFor(target, function);
     if (!wrapper) wrapper = newSchedulerWrapper(cx, target, function, c.native);
@@ -328,8 +330,7 @@ bool js_ZQScheduler_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
     SchedulerCall c(cx, argc, vp, "js_ZQScheduler_schedule");
     if (!c.native) return c.invalid(__LINE__, false);
     if (argc < 2) return c.uncounted();
-    auto isFunction = [](JS::HandleValue v) { return v.isObject() && JS_ObjectIsFunction(&v.toObject()); };
-    bool firstIsFunction = isFunction(c.args[0]);
+    bool firstIsFunction = jsb_is_function(c.args[0]);
     JS::RootedValue function(cx, firstIsFunction ? c.args[0] : c.args[1]);
     JS::RootedObject target(cx, c.object(firstIsFunction ? 1 : 0));
     Timing timing;
@@ -340,7 +341,9 @@ bool js_ZQScheduler_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
         jsval_to_std_string(cx, keyValue, &key);
         JS_ClearPendingException(cx);
     }
-    if (!ok || !isFunction(function) || !target) return c.call.report(__LINE__, "Error processing arguments");
+    if (!ok || !target) return c.call.report(__LINE__, "Error processing arguments");
+    // Unless the function came first, the target did, and the function is the second argument.
+    if (!firstIsFunction && !c.call.callbackArgument(__LINE__, 1, false)) return false;
     void* identity = targetIdentity(cx, target);
     if (!identity) return c.call.report(__LINE__, "Error processing arguments");
     auto slot = std::make_shared<jsb::CallbackSlot>();

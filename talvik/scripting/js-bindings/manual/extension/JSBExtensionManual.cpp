@@ -221,7 +221,7 @@ public:
         JS::RootedValue function(cx, _held.get(JSBHeldValues::FUNCTION));
         JS::RootedValue result(cx);
         CallWatchdog::Call call;
-        if (!JS::Call(cx, target, function, JS::HandleValueArray(args), &result)) jsb_report_pending_exception(cx);
+        jsb_call_reporting(cx, target, function, JS::HandleValueArray(args), &result);
     }
 
 private:
@@ -373,8 +373,7 @@ bool changeControlTarget(JSContext* cx, unsigned argc, JS::Value* vp, const char
     }
     if (registered) return c.done();
     // Only a function can be called back.
-    if (!args[1].isObject() || !JS_ObjectIsFunction(&args[1].toObject()))
-        return c.report(__LINE__, "Error processing arguments");
+    if (!c.callbackArgument(__LINE__, 1, false)) return false;
     auto* bridge = new (std::nothrow) JSB_ControlButtonTarget(args.thisv(), args[0], args[1], events);
     if (!bridge) return outOfMemory(cx);
     control->keepTarget(bridge);
@@ -471,7 +470,7 @@ private:
         _reported = true;
         ScriptingCore* core = ScriptingCore::getInstance();
         JSContext* cx = core->getContext();
-        if (cx && core->getGlobalObject() && _callback->isObject() && JS::IsCallable(&_callback->toObject())) {
+        if (cx && core->getGlobalObject() && jsb_is_function(*_callback)) {
             JSAutoRealm realm(cx, core->getGlobalObject());
             JS::RootedValueArray<2> args(cx);
             args[0].setBoolean(texture != nullptr);
@@ -484,9 +483,7 @@ private:
             JS::RootedValue function(cx, *_callback);
             JS::RootedValue result(cx);
             CallWatchdog::Call call;
-            if (!JS::Call(cx, global, function, JS::HandleValueArray::subarray(args, 0, argc), &result)) {
-                jsb_report_pending_exception(cx);
-            }
+            jsb_call_reporting(cx, global, function, JS::HandleValueArray::subarray(args, 0, argc), &result);
         }
         // The downloader may be the one calling: it goes on the engine's next turn.
         RemoteImageLoad* self = this;
@@ -514,8 +511,7 @@ bool loadRemoteImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     std::string url;
     if (!jsval_to_std_string(cx, args[0], &url)) return c.refuse(__LINE__);
-    const bool callable = args[1].isObject() && JS::IsCallable(&args[1].toObject());
-    if (!callable && !args[1].isNullOrUndefined()) return c.refuse(__LINE__);
+    if (!c.callbackArgument(__LINE__, 1, true)) return false;
     RemoteImageLoad::start(cx, url, args.thisv(), args[1]);
     return c.done();
 }

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include <js/CallAndConstruct.h>
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/Promise.h>
+#include <js/Proxy.h>
 #include <js/Warnings.h>
 #include <js/friend/ErrorMessages.h>
+#include <jsfriendapi.h>
 
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
@@ -36,8 +39,44 @@ void logReport(const char* file, unsigned line, const char* message) {
 
 namespace {
 
-// The one line of an uncaught exception: "file:line:" the prefix and the value's description.
-void reportException(JSContext* cx, const JS::ExceptionStack& exception, const char* prefix) {
+// Where a script function was written: its own script, through bound functions and callable proxies to the
+// function they call. False for a native function or any other value.
+bool functionPlace(JSContext* cx, JS::HandleValue called, std::string* file, unsigned* line) {
+    if (!called.isObject()) return false;
+    JS::RootedObject object(cx, &called.toObject());
+    // A chain of bound functions or proxies ends; a proxy may be its own target only through a cycle of them.
+    for (int depth = 0; object && depth < 64; ++depth) {
+        if (js::IsProxy(object)) {
+            object = js::GetProxyTargetObject(object);
+            continue;
+        }
+        JSFunction* function = JS_GetObjectFunction(object);
+        if (!function) return false;
+        if (JS_IsFunctionBound(function)) {
+            object = JS_GetBoundFunctionTarget(function);
+            continue;
+        }
+        JS::RootedFunction rooted(cx, function);
+        // Null for a native function.
+        JSScript* script = JS_GetFunctionScript(cx, rooted);
+        if (!script) {
+            JS_ClearPendingException(cx);
+            return false;
+        }
+        const char* name = JS_GetScriptFilename(script);
+        if (!name) return false;
+        *file = name;
+        *line = JS_GetScriptBaseLineNumber(cx, script);
+        return true;
+    }
+    return false;
+}
+
+// The one line of an uncaught exception: "file:line:" the prefix and the value's description. An error that
+// names no place (the engine raised it before the function ran, as for a class constructor called without
+// `new`) is told of at the place of the function that was called, when there is one.
+void reportException(JSContext* cx, const JS::ExceptionStack& exception, const char* prefix,
+                     JS::HandleValue called = JS::UndefinedHandleValue) {
     JS::ErrorReportBuilder builder(cx);
     if (!builder.init(cx, exception, JS::ErrorReportBuilder::WithSideEffects)) {
         JS_ClearPendingException(cx);
@@ -53,12 +92,16 @@ void reportException(JSContext* cx, const JS::ExceptionStack& exception, const c
     // A value that is no error reads "uncaught exception: VALUE"; after a prefix of its own, the value alone.
     const std::string plain = "uncaught exception: ";
     if (*prefix && text.compare(0, plain.size(), plain) == 0) text.erase(0, plain.size());
-    logReport(report ? report->filename : nullptr, report ? report->lineno : 0, (prefix + text).c_str());
+    const char* file = report ? report->filename : nullptr;
+    unsigned line = report ? report->lineno : 0;
+    std::string place;
+    if ((!file || !*file) && functionPlace(cx, called, &place, &line)) file = place.c_str();
+    logReport(file, line, (prefix + text).c_str());
 }
 
 } // namespace
 
-bool jsb_report_pending_exception(JSContext* cx) {
+bool jsb_report_pending_exception(JSContext* cx, JS::HandleValue called) {
     if (!cx || !JS_IsExceptionPending(cx)) return false;
     JS::ExceptionStack exception(cx);
     if (!JS::StealPendingExceptionStack(cx, &exception)) {
@@ -66,8 +109,21 @@ bool jsb_report_pending_exception(JSContext* cx) {
         logReport(nullptr, 0, "uncaught exception that could not be read");
         return true;
     }
-    reportException(cx, exception, "");
+    reportException(cx, exception, "", called);
     return true;
+}
+
+bool jsb_call_reporting(JSContext* cx, JS::HandleValue thisValue, JS::HandleValue function,
+                        const JS::HandleValueArray& args, JS::MutableHandleValue out) {
+    if (JS::Call(cx, thisValue, function, args, out)) return true;
+    jsb_report_pending_exception(cx, function);
+    return false;
+}
+
+bool jsb_call_reporting(JSContext* cx, JS::HandleObject thisObject, JS::HandleValue function,
+                        const JS::HandleValueArray& args, JS::MutableHandleValue out) {
+    JS::RootedValue thisValue(cx, JS::ObjectOrNullValue(thisObject));
+    return jsb_call_reporting(cx, thisValue, function, args, out);
 }
 
 void jsb_report_unhandled_rejection(JSContext* cx, JS::HandleObject promise) {
@@ -90,6 +146,27 @@ void jsb_report_warning(JSContext*, JSErrorReport* report) {
     logReport(report->filename, report->lineno, report->message().c_str());
 }
 
+namespace {
+
+// A TypeError with a message of the host's own.
+const JSErrorFormatString kTypeErrorFormat = {"JSMSG_TALVIK_TYPE_ERROR", "{0}", 1, JSEXN_TYPEERR};
+const JSErrorFormatString* typeErrorFormat(void*, unsigned) { return &kTypeErrorFormat; }
+
+bool reportBindingError(JSContext* cx, const char* file, int line, const char* function, const char* message,
+                        JSExnType type) {
+    log("jsb: ERROR: File %s: Line: %d, Function: %s", file, line, function);
+    log("%s", message);
+    if (!cx || JS_IsExceptionPending(cx)) return false;
+    if (type == JSEXN_TYPEERR) {
+        JS_ReportErrorNumberUTF8(cx, typeErrorFormat, nullptr, 0, message);
+    } else {
+        JS_ReportErrorUTF8(cx, "%s", message);
+    }
+    return false;
+}
+
+} // namespace
+
 bool jsb_report_binding_error(JSContext* cx, const char* file, int line, const char* function, const char* format,
                               ...) {
     char message[1024];
@@ -97,10 +174,13 @@ bool jsb_report_binding_error(JSContext* cx, const char* file, int line, const c
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    log("jsb: ERROR: File %s: Line: %d, Function: %s", file, line, function);
-    log("%s", message);
-    if (cx && !JS_IsExceptionPending(cx)) JS_ReportErrorUTF8(cx, "%s", message);
-    return false;
+    return reportBindingError(cx, file, line, function, message, JSEXN_ERR);
+}
+
+bool jsb_report_not_a_function(JSContext* cx, const char* file, int line, const char* function, unsigned argument) {
+    const std::string message =
+        std::string(function) + " : argument " + std::to_string(argument) + " is not a function";
+    return reportBindingError(cx, file, line, function, message.c_str(), JSEXN_TYPEERR);
 }
 
 void jsb_log_format(const char* format, ...) {

@@ -6,8 +6,18 @@
 namespace talvik2d {
 
 // The one way every C++-to-script entry reports an uncaught exception: takes the pending exception off the
-// context, logs "file:line:message" and leaves nothing pending. Returns false when nothing was pending.
-bool jsb_report_pending_exception(JSContext* cx);
+// context, logs "file:line:message" and leaves nothing pending. Returns false when nothing was pending. An
+// error that names no place of its own is told of at the place where `called` (the script function the engine
+// called, when it was one) was written.
+bool jsb_report_pending_exception(JSContext* cx, JS::HandleValue called = JS::UndefinedHandleValue);
+
+// The engine's call of a script function: what it throws is reported as above, with the function, and false
+// returned.
+bool jsb_call_reporting(JSContext* cx, JS::HandleValue thisValue, JS::HandleValue function,
+                        const JS::HandleValueArray& args, JS::MutableHandleValue out);
+// The same with an object as `this`; null gives the function null.
+bool jsb_call_reporting(JSContext* cx, JS::HandleObject thisObject, JS::HandleValue function,
+                        const JS::HandleValueArray& args, JS::MutableHandleValue out);
 
 // A promise rejected that no handler took: its reason as an uncaught exception's line, the message after
 // "Uncaught (in promise) ", then, for an Error, the error's stack a frame a line.
@@ -20,6 +30,14 @@ void jsb_report_warning(JSContext* cx, JSErrorReport* report);
 // then the message raised as a script error unless one is already pending. Always returns false.
 bool jsb_report_binding_error(JSContext* cx, const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
+
+// What a binding keeps as a script function to call later: a function object of any kind (plain, arrow, bound,
+// class, async, generator); a callable proxy is none.
+inline bool jsb_is_function(JS::HandleValue v) { return v.isObject() && JS_ObjectIsFunction(&v.toObject()); }
+
+// A callback argument that is no function, reported the same way: "FUNCTION : argument N is not a function"
+// (N from 1), raised as a TypeError unless an exception is already pending. Always returns false.
+bool jsb_report_not_a_function(JSContext* cx, const char* file, int line, const char* function, unsigned argument);
 
 // Formats into the host's log-format buffer without writing it anywhere.
 void jsb_log_format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -484,7 +484,7 @@ bool ScriptingCore::callOwnerFunction(JS::HandleValue owner, const char* name, c
     }
     if (function.isUndefined()) return false;
     bool ok = JS_CallFunctionName(cx, obj, name, args, outVal);
-    if (!ok) reportPendingException(cx);
+    if (!ok) jsb_report_pending_exception(cx, function);
     return ok;
 }
 

@@ -238,6 +238,7 @@ bool Call::failed(int line, Converted result) {
         invalidArgument(line);
         return false;
     }
+    if (result == Converted::NotFunction) return notAFunction(line, _failedArgument + 1);
     return report(line, std::string(_reportName ? _reportName : _name) + " : Error processing arguments");
 }
 
@@ -245,12 +246,24 @@ void Call::invalidThis(int line) { report(line, std::string(_name) + " : " + kIn
 
 void Call::invalidArgument(int line) { report(line, kInvalidNative); }
 
+bool Call::notAFunction(int line, unsigned argument) {
+    return jsb_report_not_a_function(_cx, _source, line, _reportName ? _reportName : _name, argument);
+}
+
+bool Call::callbackArgument(int line, unsigned index, bool noneAllowed) {
+    JS::HandleValue v = _args.get(index);
+    if (jsb_is_function(v) || (noneAllowed && v.isNullOrUndefined())) return true;
+    return notAFunction(line, index + 1);
+}
+
 bool Call::wrongCount(unsigned expected) {
+    if (_notFunction) return notAFunction(__LINE__, _notFunction);
     JS_ReportErrorUTF8(_cx, "%s : wrong number of arguments: %u, was expecting %u", _name, _args.length(), expected);
     return false;
 }
 
 bool Call::wrongCount() {
+    if (_notFunction) return notAFunction(__LINE__, _notFunction);
     JS_ReportErrorUTF8(_cx, "%s : wrong number of arguments", _name);
     return false;
 }

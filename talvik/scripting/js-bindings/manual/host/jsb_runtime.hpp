@@ -22,6 +22,7 @@
 #include "runtime/Vector.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 // The overloads that hand a value on to one conversion (auto/core/runtime.conv).
@@ -234,7 +235,8 @@ void collectorStressTick(JSContext* cx);
 
 // ---- conversions ---------------------------------------------------------------------------------------
 
-enum class Converted { Ok, Failed, Invalid };
+// NotFunction: a callback argument that is neither a function nor null or undefined (no callback).
+enum class Converted { Ok, Failed, Invalid, NotFunction };
 enum class Tried { Ok, Mismatch, Abort };
 
 // Marker kinds of the tables.
@@ -511,7 +513,8 @@ template <class R, class... A> struct Arg<Fn<R(A...)>> {
     std::shared_ptr<CallbackSlot> slot;
     const JS::Value* function = nullptr;
     Converted from(JSContext* cx, JS::HandleValue v) {
-        if (!v.isObject() || !JS_ObjectIsFunction(&v.toObject())) return Converted::Ok; // an empty callable
+        if (v.isNullOrUndefined()) return Converted::Ok; // no callback: an empty callable
+        if (!jsb_is_function(v)) return Converted::NotFunction;
         slot = std::make_shared<CallbackSlot>();
         slot->cx = cx;
         function = v.address();
@@ -559,10 +562,12 @@ public:
     // Converts every argument in order, a missing one as undefined (which most kinds refuse); a failure is
     // reported under the binding's name.
     template <class... A> bool convert(int line, A&... a) { return finish(line, convertAll(a...)); }
-    // One overload form: a mismatch is no error; an argument object without native is.
+    // One overload form: a mismatch is no error; an argument object without native is. A callback that is no
+    // function is remembered: when no form applies, the call's count report tells of it instead.
     template <class... A> Tried tryConvert(A&... a) {
         Converted result = convertAll(a...);
         if (result == Converted::Ok) return Tried::Ok;
+        if (result == Converted::NotFunction && !_notFunction) _notFunction = _failedArgument + 1;
         if (result == Converted::Invalid) {
             invalidArgument(__LINE__);
             return Tried::Abort;
@@ -574,6 +579,10 @@ public:
     bool refuse(int line) { return finish(line, Converted::Failed); }
     bool wrongCount(unsigned expected);
     bool wrongCount();
+    // Argument `index` (from 0) kept as a function for a later call: a function, or null or undefined where
+    // `noneAllowed` (no callback). Else " : argument N is not a function" as a TypeError, and false.
+    bool callbackArgument(int line, unsigned index, bool noneAllowed);
+    bool notAFunction(int line, unsigned argument);
     bool done() {
         _args.rval().setUndefined();
         return true;
@@ -657,11 +666,15 @@ private:
         Converted result = Converted::Ok;
         unsigned index = 0;
         // Every argument is converted, except after an object without native (fails at once) or a
-        // conversion that threw (no script code runs with an exception pending).
+        // conversion that threw (no script code runs with an exception pending). The first failure is the
+        // one told of.
         auto one = [&](auto& arg) {
             if (result == Converted::Invalid || JS_IsExceptionPending(_cx)) return;
-            Converted r = arg.from(_cx, _args.get(index++));
-            if (r != Converted::Ok) result = r;
+            const unsigned at = index++;
+            Converted r = arg.from(_cx, _args.get(at));
+            if (r == Converted::Ok || (result != Converted::Ok && r != Converted::Invalid)) return;
+            result = r;
+            _failedArgument = at;
         };
         (one(a), ...);
         return result;
@@ -723,6 +736,10 @@ private:
     const char* _name;
     const char* _source;
     const char* _reportName = nullptr;
+    // The argument (from 0) whose conversion failed first, and the callback (from 1) a form refused as no
+    // function (0: none).
+    unsigned _failedArgument = 0;
+    unsigned _notFunction = 0;
     Hold _self;
 };
 

@@ -46,10 +46,12 @@ bool jsb_talvik2dx_navmesh_NavMeshAgent_move(JSContext* cx, unsigned argc, JS::V
     Vec3 destination;
     if (!jsval_to_Vec3(cx, args[0], &destination))
         return c.report(__LINE__, std::string(name) + " : Error processing arguments");
-    if (argc == 1) {
+    // Null or undefined moves as without a callback.
+    if (argc == 1 || args[1].isNullOrUndefined()) {
         agent->move(destination, nullptr);
         return c.done();
     }
+    if (!c.callbackArgument(__LINE__, 1, false)) return false;
     JS::RootedObject self(cx, &args.thisv().toObject());
     auto wrapper = std::make_shared<JSFunctionWrapper>(cx, self, args[1]);
     agent->move(destination, [wrapper](NavMeshAgent* moved, float totalTimeAfterMove) {

@@ -212,9 +212,7 @@ void MinXmlHttpRequest::callScriptCallback(Callback which) {
     if (!callback.isObject()) return;
     JS::RootedValue result(_cx);
     CallWatchdog::Call call;
-    if (!JS::Call(_cx, JS::UndefinedHandleValue, callback, JS::HandleValueArray::empty(), &result)) {
-        jsb_report_pending_exception(_cx);
-    }
+    jsb_call_reporting(_cx, JS::UndefinedHandleValue, callback, JS::HandleValueArray::empty(), &result);
 }
 
 } // namespace talvik2d

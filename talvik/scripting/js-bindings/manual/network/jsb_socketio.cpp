@@ -76,7 +76,7 @@ public:
         JS::RootedValue function(_cx, *found->second);
         JS::RootedValue result(_cx);
         CallWatchdog::Call call;
-        if (!JS::Call(_cx, thisValue, function, JS::HandleValueArray(arg), &result)) jsb_report_pending_exception(_cx);
+        jsb_call_reporting(_cx, thisValue, function, JS::HandleValueArray(arg), &result);
     }
 
     // The script disconnected the client itself.
@@ -233,6 +233,8 @@ static bool js_talvik2dx_SocketIO_on(JSContext* cx, unsigned argc, JS::Value* vp
     if (!jsval_to_std_string(cx, args[0], &name)) {
         JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_on", "Error processing arguments");
     }
+    if (!jsb_is_function(args[1]))
+        return jsb_report_not_a_function(cx, kSocketIOSource, __LINE__, "js_talvik2dx_SocketIO_on", 2);
     if (auto* delegate = static_cast<JSB_SocketIODelegate*>(client->getDelegate())) {
         delegate->addScriptCallback(name, args[1]);
     }

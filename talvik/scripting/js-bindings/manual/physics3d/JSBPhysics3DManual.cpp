@@ -262,6 +262,8 @@ bool jsb_talvik2d_Physics3DObject_setCollisionCallback(JSContext* cx, unsigned a
     if (argc != 2) return wrongCount(cx, name);
     auto* object = c.selfOrNull<Physics3DObject>();
     if (!object) return c.report(__LINE__, std::string(name) + " : Invalid Native Object");
+    // Null or undefined takes the callback away.
+    if (!c.callbackArgument(__LINE__, 0, true)) return false;
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JS::RootedObject target(cx, args[1].isObject() ? &args[1].toObject() : nullptr);
     auto wrapper = std::make_shared<JSFunctionWrapper>(cx, target, args[0]);

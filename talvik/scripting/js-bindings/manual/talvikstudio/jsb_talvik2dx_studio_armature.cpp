@@ -15,6 +15,7 @@
 #include "scripting/js-bindings/manual/callbacks/JSCallbackWrapper.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 #include "studio_auto.hpp"
 
@@ -114,8 +115,7 @@ private:
         JS::RootedValue ignored(cx);
         // Nothing of the wrapper is read after the call: the script may have replaced it.
         CallWatchdog::Call call;
-        if (!JS_CallFunctionValue(cx, thisObject, function, args, &ignored))
-            ScriptingCore::getInstance()->reportPendingException(cx);
+        jsb_call_reporting(cx, thisObject, function, args, &ignored);
     }
 };
 
@@ -158,6 +158,8 @@ bool setEventCallFunc(JSContext* cx, unsigned argc, JS::Value* vp, const char* n
         JS_ReportErrorUTF8(cx, "%s", kInvalidCount);
         return false;
     }
+    // Undefined installs a callback that calls nothing.
+    if (!c.callbackArgument(__LINE__, 0, true)) return false;
     JS::RootedValue function(cx, args[0]);
     JS::RootedValue thisValue(cx, argc > 1 ? args[1] : JS::NullValue());
     JSArmatureWrapper* wrapper = newWrapper(args, function, thisValue);
@@ -267,6 +269,8 @@ bool jsb_Animation_addArmatureFileInfoAsyncCallFunc(JSContext* cx, unsigned argc
         return false;
     }
     const unsigned fnIndex = argc - 2;
+    // Null or undefined: the files load and nobody is told.
+    if (!c.callbackArgument(__LINE__, fnIndex, true)) return false;
     JS::RootedValue function(cx, args[fnIndex]);
     JS::RootedValue thisValue(cx, args[fnIndex + 1]);
     talvik2d::JSArmatureWrapper* wrapper = talvik2d::newWrapper(args, function, thisValue);
