@@ -254,6 +254,37 @@ TEST_F(CallbackSafety, DrawingMayRemoveTheNodesDrawnAfterIt) {
               "4 false false");
 }
 
+// A script's drawing that throws, or whose draw property is a getter that throws, is told of in the one report
+// line with its place, every frame it fails, and the frames go on drawing it.
+TEST_F(CallbackSafety, ADrawingThatFailsIsToldOfAndDrawnAgain) {
+    {
+        JSAutoRealm realm(cx(), global());
+        talvik2d::jsb_opengl_register(cx(), global());
+    }
+    const struct {
+        const char* setup; // on g, a GLNode of the running scene
+        const char* report;
+    } cases[] = {
+        {"g.draw = function () {\n drew++; throw new Error('drawing failed'); };", "draw_fails_0.js:2:Error: drawing failed"},
+        {"Object.defineProperty(g, 'draw', {configurable: true,\n get: function () { drew++; throw new "
+         "Error('no draw'); }});",
+         "draw_fails_1.js:2:Error: no draw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        // A file of its own: the host keeps what it compiled by path.
+        const std::string file = "draw_fails_" + std::to_string(&c - cases) + ".js";
+        writeFile(file, std::string("var g = new zq.GLNode(), drew = 0; ") + c.setup +
+                            "\ndirector.getRunningScene().addChild(g);\n");
+        ASSERT_TRUE(core()->runScript(path(file).c_str()));
+        const std::string log = captureLog([&] { frames(2); });
+        EXPECT_NE(log.find(c.report), std::string::npos) << log;
+        EXPECT_EQ(evalToInt("drew"), 2);
+        EXPECT_FALSE(JS_IsExceptionPending(cx()));
+        ASSERT_TRUE(core()->evalString("g.removeFromParent(true);"));
+    }
+}
+
 // Commands a script queued keep their nodes until the renderer has drawn them, whatever frees the nodes
 // meanwhile: a removal from a parent that does not run, a script's drawing, or the scene the director lets go.
 TEST_F(CallbackSafety, QueuedCommandsKeepTheirNodesUntilDrawn) {

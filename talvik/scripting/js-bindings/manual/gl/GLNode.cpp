@@ -8,6 +8,7 @@
 #include "renderer/Renderer.h"
 #include "runtime/CallWatchdog.h"
 #include "runtime/Director.h"
+#include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
 
@@ -59,20 +60,21 @@ void GLNode::onDraw(const Mat4& transform, uint32_t /*flags*/) {
     if (!JS_HasProperty(cx, obj, "draw", &hasDraw) || !hasDraw) return;
     JS::RootedValue draw(cx), result(cx);
     // The inherited node binding is no script drawing.
-    if (!JS_GetProperty(cx, obj, "draw", &draw) ||
-        (draw.isObject() && JS_IsNativeFunction(&draw.toObject(), js_talvik2dx_Node_draw))) {
-        JS_ClearPendingException(cx);
+    if (!JS_GetProperty(cx, obj, "draw", &draw)) {
+        jsb_report_pending_exception(cx);
         return;
     }
+    if (draw.isObject() && JS_IsNativeFunction(&draw.toObject(), js_talvik2dx_Node_draw)) return;
     Director* director = Director::getInstance();
     director->pushMatrix(MatrixStackType::MODELVIEW);
     director->loadMatrix(MatrixStackType::MODELVIEW, transform);
     _inScriptDraw = true;
-    CallWatchdog::Call call;
-    JS_CallFunctionValue(cx, obj, draw, JS::HandleValueArray::empty(), &result);
+    {
+        CallWatchdog::Call call;
+        // A draw that fails is told of like any other entry's failure; the frame goes on.
+        jsb_call_reporting(cx, obj, draw, JS::HandleValueArray::empty(), &result);
+    }
     _inScriptDraw = false;
-    // The game's draw failing is its own business; the frame goes on.
-    JS_ClearPendingException(cx);
     director->popMatrix(MatrixStackType::MODELVIEW);
 }
 
