@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -126,7 +127,7 @@ struct AssetsManagerEx::UnpackJob {
     // gives the archives and deletions, installFrom the digests and the install manifest.
     const Manifest* older = nullptr;
     const Manifest* newer = nullptr;
-    const Manifest* installFrom = nullptr;
+    Manifest* installFrom = nullptr;
     std::string stagingPath;
     std::shared_ptr<ResumeSaves> resumeSaves;
     bool installed = false;
@@ -153,6 +154,12 @@ struct AssetsManagerEx::PlanJob {
     bool resuming = false;
     UpdateUnits units;
     std::vector<std::string> order;
+};
+
+// A failure heard once the resume manifest is written.
+struct AssetsManagerEx::FailureJob {
+    EventAssetsManagerEx::EventCode code;
+    std::string message;
 };
 
 void AssetsManagerEx::setDefaultSettings(const Settings& settings) { defaultSettings() = settings; }
@@ -509,14 +516,47 @@ static double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void AssetsManagerEx::saveTemporaryManifest() {
-    {
-        // Waits for a save under way on the worker; one queued before this is dropped unwritten.
-        std::lock_guard<std::mutex> lock(_resumeSaves->mutex);
-        ++_resumeSaves->generation;
-        if (_tempManifest) _tempManifest->saveDocument(_tempManifestPath);
+void AssetsManagerEx::markResumeState(const std::string& key, Manifest::AssetState state) {
+    _tempManifest->markAssetState(key, state);
+    _resumeChanges.emplace_back(key, static_cast<int>(state));
+}
+
+uint64_t AssetsManagerEx::handOverResumeChanges(bool periodic) {
+    ResumeSaves& saves = *_resumeSaves;
+    std::lock_guard<std::mutex> lock(saves.mutex);
+    if (saves.changes.empty()) {
+        saves.changes.swap(_resumeChanges);
+    } else {
+        saves.changes.insert(saves.changes.end(), std::make_move_iterator(_resumeChanges.begin()),
+                             std::make_move_iterator(_resumeChanges.end()));
+        _resumeChanges.clear();
     }
-    _temporaryManifestSavedAt = steadySeconds();
+    if (periodic) {
+        if (saves.pending) return 0;
+        saves.pending = true;
+    }
+    return ++saves.generation;
+}
+
+bool AssetsManagerEx::ResumeSaves::catchUp(uint64_t mine, bool periodic) {
+    std::vector<std::pair<std::string, int>> taken;
+    bool latest;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (periodic) pending = false;
+        if (mine == 0) mine = ++generation;
+        latest = mine == generation;
+        taken.swap(changes);
+    }
+    if (record)
+        for (const auto& change : taken) record->setAssetState(change.first, change.second);
+    return latest;
+}
+
+void AssetsManagerEx::ResumeSaves::write(uint64_t mine, const std::string& path, bool periodic) {
+    std::lock_guard<std::mutex> held(writing);
+    // A later save, a plan or the install came first: what it wrote stays.
+    if (catchUp(mine, periodic) && record) record->save(path);
 }
 
 void AssetsManagerEx::saveTemporaryManifestSoon() {
@@ -526,42 +566,54 @@ void AssetsManagerEx::saveTemporaryManifestSoon() {
 }
 
 void AssetsManagerEx::saveTemporaryManifestOnWorker() {
-    if (!_tempManifest) return;
-    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    if (!pool) {
-        saveTemporaryManifest();
-        return;
-    }
-    uint64_t generation;
-    {
-        std::lock_guard<std::mutex> lock(_resumeSaves->mutex);
-        if (_resumeSaves->pending) return;
-        _resumeSaves->pending = true;
-        generation = ++_resumeSaves->generation;
-    }
+    const uint64_t generation = handOverResumeChanges(true);
+    if (!generation) return;
     _temporaryManifestSavedAt = steadySeconds();
-    // Written on a worker: a large manifest takes longer to write than a frame lasts. Only the copy is made here.
-    pool->enqueue(AsyncTaskPool::TaskKind::GENERAL, nullptr, nullptr,
-                  [saves = _resumeSaves, document = _tempManifest->documentCopy(), path = _tempManifestPath,
-                   generation] {
-                      std::lock_guard<std::mutex> lock(saves->mutex);
-                      saves->pending = false;
-                      // A later save, or the install, came first.
-                      if (saves->generation == generation) Manifest::saveDocument(*document, path);
-                  });
+    // This thread only hands over what changed: the whole document of a large update takes longer to copy or
+    // write than a frame lasts.
+    auto write = [saves = _resumeSaves, path = _tempManifestPath, generation] { saves->write(generation, path, true); };
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    if (pool)
+        pool->enqueue(AsyncTaskPool::TaskKind::GENERAL, nullptr, nullptr, std::move(write));
+    else
+        write();
+}
+
+void AssetsManagerEx::failAfterSave(Code code, const std::string& message) {
+    const uint64_t generation = handOverResumeChanges(false);
+    _temporaryManifestSavedAt = steadySeconds();
+    runOnWorker(std::make_shared<FailureJob>(FailureJob{code, message}),
+                [saves = _resumeSaves, path = _tempManifestPath, generation] { saves->write(generation, path, false); },
+                &AssetsManagerEx::onFailureSaved, AsyncTaskPool::TaskKind::GENERAL);
+}
+
+void AssetsManagerEx::onFailureSaved(const std::shared_ptr<FailureJob>& job) {
+    _updateState = State::FAILED;
+    sendEvent(job->code, "", job->message);
+}
+
+template <class Held> void AssetsManagerEx::letGoOnWorker(Held& held) {
+    auto box = std::make_shared<Held>(std::move(held));
+    held = Held();
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    // The task holds the only reference, and the worker lets go of its task once it ran.
+    if (pool) pool->enqueue(AsyncTaskPool::TaskKind::GENERAL, nullptr, nullptr, [box = std::move(box)] {});
 }
 
 void AssetsManagerEx::beginUpdate() {
     if (_updateState != State::UPDATE_NEEDED) return;
     _updateState = State::UPDATING;
-    _failedUnits.clear();
-    _downloadUnits.clear();
+    letGoOnWorker(_failedUnits);
+    letGoOnWorker(_downloadUnits);
+    letGoOnWorker(_unitsToStart);
     _totalToDownload = _totalWaitToDownload = 0;
     _totalSize = 0;
     _sizeCollected = 0;
     _percent = _percentByFile = 0;
-    _downloadedSize.clear();
+    letGoOnWorker(_downloadedSize);
     _downloadedSum = 0;
+    // In the resume manifest's entries already, which the plan makes the workers' record from.
+    _resumeChanges.clear();
     _totalEnabled = false;
     if (_readyPlan) {
         // Planned with the manifest's reading.
@@ -618,10 +670,14 @@ void AssetsManagerEx::planDownloads(PlanJob* job) {
     }
     job->order.reserve(job->units.size());
     for (const auto& unit : job->units) job->order.push_back(unit.first);
-    // Written here: the whole document of a large update takes longer to copy than a frame lasts.
-    std::lock_guard<std::mutex> lock(job->resumeSaves->mutex);
-    ++job->resumeSaves->generation;
-    temp->saveDocument(job->tempManifestPath);
+    // The workers' record of the resume manifest from here on, made and written here: the whole document of a
+    // large update takes longer to copy or write than a frame lasts.
+    auto record = std::make_unique<ResumeRecord>(temp->document());
+    ResumeSaves& saves = *job->resumeSaves;
+    std::lock_guard<std::mutex> held(saves.writing);
+    saves.catchUp(0, false);
+    saves.record = std::move(record);
+    saves.record->save(job->tempManifestPath);
 }
 
 void AssetsManagerEx::onPlanned(const std::shared_ptr<PlanJob>& job) {
@@ -648,7 +704,7 @@ void AssetsManagerEx::onPlanned(const std::shared_ptr<PlanJob>& job) {
 }
 
 void AssetsManagerEx::startUnitDownloads() {
-    _unitsToStart.clear();
+    letGoOnWorker(_unitsToStart);
     _unitsToStart.reserve(_downloadUnits.size());
     for (const auto& unit : _downloadUnits) _unitsToStart.push_back(unit.first);
     _nextUnit = 0;
@@ -706,7 +762,7 @@ void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const 
         _downloadedSum += downloaded - known->second;
         known->second = downloaded;
     } else {
-        _tempManifest->markAssetState(customId, Manifest::AssetState::DOWNLOADING);
+        markResumeState(customId, Manifest::AssetState::DOWNLOADING);
         _downloadedSize.emplace(customId, downloaded);
         _downloadedSum += downloaded;
         if (total > 0) {
@@ -739,7 +795,7 @@ void AssetsManagerEx::onDownloadSuccess(const std::string&, const std::string&,
     // The downloader checked the asset's file against its digest before it reported it (bytes that are not the
     // ones the manifest names are never kept, unpacked or installed).
     if (_remoteManifest->getAsset(customId)) {
-        _tempManifest->markAssetState(customId, Manifest::AssetState::DONE);
+        markResumeState(customId, Manifest::AssetState::DONE);
         saveTemporaryManifestSoon();
     }
     if (_downloadUnits.count(customId)) {
@@ -761,7 +817,7 @@ void AssetsManagerEx::assetFailed(const std::string& id, const std::string& mess
         --_totalWaitToDownload;
         _failedUnits.emplace(id, unit->second);
     }
-    _tempManifest->markAssetState(id, Manifest::AssetState::NOT_STARTED);
+    markResumeState(id, Manifest::AssetState::NOT_STARTED);
     if (message.compare(0, 6, "Asset ") == 0) log("AssetsManagerEx: %s", message.c_str());
     sendEvent(Code::ASSET_DOWNLOAD_FAILED, id, message, errorCode, errorCodeInternal);
     unitEnded(id);
@@ -791,9 +847,7 @@ void AssetsManagerEx::finishUnits() {
         updateSucceed();
         return;
     }
-    saveTemporaryManifest();
-    _updateState = State::FAILED;
-    sendEvent(Code::UPDATE_FAILED);
+    failAfterSave(Code::UPDATE_FAILED, "");
 }
 
 namespace {
@@ -1012,14 +1066,12 @@ void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
         log("AssetsManagerEx: %s: %s", done.failedPath.c_str(), done.why.c_str());
         // The archive is fetched again by downloadFailedAssets; the old version stays in place.
         removeBelow(_tree, done.failedPath);
-        _tempManifest->markAssetState(done.failedKey, Manifest::AssetState::NOT_STARTED);
-        saveTemporaryManifest();
+        markResumeState(done.failedKey, Manifest::AssetState::NOT_STARTED);
         const Manifest::AssetEntry* asset = _remoteManifest->getAsset(done.failedKey);
         if (asset)
             _failedUnits.emplace(done.failedKey, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
                                                             done.failedPath, done.failedKey});
-        _updateState = State::FAILED;
-        sendEvent(Code::UNZIP_FAILED, "", "Unable to decompress file " + done.failedPath);
+        failAfterSave(Code::UNZIP_FAILED, "Unable to decompress file " + done.failedPath);
         return;
     }
     // The install runs on the worker too: moving and checking every file of a large update would hold the
@@ -1028,15 +1080,26 @@ void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
     job->resumeSaves = _resumeSaves;
     runOnWorker(job, [job]() {
         planInstall(job.get(), nullptr, job->installFrom);
+        ResumeSaves& saves = *job->resumeSaves;
         {
-            // No resume manifest saved on a worker may come back after the install took it away.
-            std::lock_guard<std::mutex> lock(job->resumeSaves->mutex);
-            ++job->resumeSaves->generation;
+            // No resume manifest saved on a worker may come back after the install took it away. The install
+            // writes the manifest it installs, whose entries hold every change: the record goes meanwhile.
+            std::lock_guard<std::mutex> held(saves.writing);
+            saves.catchUp(0, false);
+            saves.record.reset();
             // The commit point: from here a restart finishes moving the new files instead of resuming.
             job->installFrom->saveDocument(job->tree.root() + "/" + kInstallingManifestName);
             job->tree.remove(kTemporaryManifestName);
         }
-        commitOrResume(job.get());
+        if (!commitOrResume(job.get())) {
+            // The install manifest is the resume manifest again, and so is the record.
+            auto record = std::make_unique<ResumeRecord>(job->installFrom->document());
+            std::lock_guard<std::mutex> held(saves.writing);
+            saves.record = std::move(record);
+        }
+        // Let go of here, not with the job on the game's thread.
+        decltype(job->expected)().swap(job->expected);
+        decltype(job->deletions)().swap(job->deletions);
     }, &AssetsManagerEx::onInstalled);
 }
 
@@ -1045,12 +1108,13 @@ void AssetsManagerEx::onInstalled(const std::shared_ptr<UnpackJob>& job) {
     if (!done.installed) {
         if (!done.refused.empty()) {
             for (const std::string& key : done.refused) {
-                _tempManifest->markAssetState(key, Manifest::AssetState::NOT_STARTED);
+                markResumeState(key, Manifest::AssetState::NOT_STARTED);
                 if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(key))
                     _failedUnits.emplace(key, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
                                                          _stagingPath + asset->path, key});
             }
-            saveTemporaryManifest();
+            failAfterSave(Code::UPDATE_FAILED, "Cannot install " + done.installWhy);
+            return;
         }
         _updateState = State::FAILED;
         sendEvent(Code::UPDATE_FAILED, "", "Cannot install " + done.installWhy);
@@ -1096,8 +1160,11 @@ void AssetsManagerEx::downloadFailedAssets() {
         !_remoteManifest->isLoaded() || _failedUnits.empty())
         return;
     _updateState = State::UPDATING;
-    _downloadUnits = _failedUnits;
-    _totalToDownload = _totalWaitToDownload = static_cast<int>(_failedUnits.size());
+    // The batch's failures start empty: each unit that fails again goes back in.
+    letGoOnWorker(_downloadUnits);
+    _downloadUnits = std::move(_failedUnits);
+    _failedUnits.clear();
+    _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadUnits.size());
     startUnitDownloads();
 }
 

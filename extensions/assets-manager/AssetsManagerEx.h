@@ -91,6 +91,8 @@ protected:
 private:
     struct UnpackJob;
     struct PlanJob;
+    struct FailureJob;
+    struct ResumeSaves;
 
     void sendEvent(EventAssetsManagerEx::EventCode code, const std::string& assetId = "",
                    const std::string& message = "", int curleCode = 0, int curlmCode = 0);
@@ -142,11 +144,21 @@ private:
     // the refused assets in the job).
     static bool commitOrResume(UnpackJob* job);
     void finishPendingInstall(const std::string& givenManifest);
-    void saveTemporaryManifest();
+    // Marks the asset in the resume manifest, and keeps the change for the workers' record of it.
+    void markResumeState(const std::string& key, Manifest::AssetState state);
+    // Hands the changes kept since the last hand-over to the workers' record and takes the next generation; 0 for
+    // a periodic save while one waits on the worker already (the changes are handed over all the same).
+    uint64_t handOverResumeChanges(bool periodic);
     // Saves when the last save is older than the setting's interval; otherwise leaves it to a later call.
     void saveTemporaryManifestSoon();
-    // Saves a copy of it on a worker (at once without a task pool); nothing when a save waits there already.
+    // Saves on the general worker (at once without a task pool); nothing when a save waits there already.
     void saveTemporaryManifestOnWorker();
+    // Saves on the general worker, then fails the update with the event: whoever hears it (a script that starts a
+    // new manager, or ends the game) finds the resume manifest written.
+    void failAfterSave(EventAssetsManagerEx::EventCode code, const std::string& message);
+    void onFailureSaved(const std::shared_ptr<FailureJob>& job);
+    // Lets go on a worker of what a large update held here: freeing every entry takes longer than a frame lasts.
+    template <class Held> static void letGoOnWorker(Held& held);
 
     std::string _eventName;
     EventDispatcher* _eventDispatcher = nullptr; // retained: the one of the game the manager was made in
@@ -185,14 +197,27 @@ private:
     int _totalWaitToDownload = 0;
     bool _inited = false;
     double _temporaryManifestSavedAt = 0; // seconds on the steady clock
-    // The resume manifest's saves, on this thread and on a worker: each takes the next generation, and one whose
-    // generation is no longer the latest when its turn comes is not written.
+    // The resume manifest's saves, all on workers. This thread hands over the asset states it marked since its last
+    // hand-over; the worker applies them to its own record of the document (made by the plan) and writes it. Each
+    // save, plan and install takes the next generation, and a save whose generation is no longer the latest when
+    // its turn comes is not written.
     struct ResumeSaves {
-        std::mutex mutex;
+        // With writing held: the changes handed over so far reach the record. True when mine is still the latest
+        // generation; 0 takes the next one (a plan, an install). A periodic save clears pending.
+        bool catchUp(uint64_t mine, bool periodic);
+        // A worker: the record caught up and written, unless a later save, plan or install took a newer
+        // generation than mine.
+        void write(uint64_t mine, const std::string& path, bool periodic);
+
+        std::mutex mutex; // the three below; held only for a moment, never for a write
         uint64_t generation = 0;
-        bool pending = false; // a save queued on the worker
+        bool pending = false; // a periodic save queued on the worker
+        std::vector<std::pair<std::string, int>> changes; // handed over, not yet in the record
+        std::mutex writing; // taken before mutex by a worker that changes the record or writes the manifest
+        std::unique_ptr<ResumeRecord> record;
     };
     std::shared_ptr<ResumeSaves> _resumeSaves = std::make_shared<ResumeSaves>();
+    std::vector<std::pair<std::string, int>> _resumeChanges; // marked since the last hand-over
 };
 
 } // namespace extension

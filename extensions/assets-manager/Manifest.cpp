@@ -24,6 +24,15 @@ std::string withTrailingSlash(std::string text) {
     return text;
 }
 
+// The state an asset object of a document reads as: its first "downloadState", when that is an int.
+int stateOf(const JsonValue& asset) {
+    const JsonValue* state = asset.find("downloadState");
+    if (state && state->isInteger() && state->asInt64() >= std::numeric_limits<int32_t>::min() &&
+        state->asInt64() <= std::numeric_limits<int32_t>::max())
+        return static_cast<int>(state->asInt64());
+    return 0;
+}
+
 Manifest::AssetEntry readAsset(const std::string& key, const JsonValue& value) {
     Manifest::AssetEntry entry;
     entry.path = key;
@@ -31,16 +40,44 @@ Manifest::AssetEntry readAsset(const std::string& key, const JsonValue& value) {
     if (const JsonValue* path = member(value, "path", JsonValue::Type::STRING)) entry.path = path->asString();
     if (const JsonValue* compressed = member(value, "compressed", JsonValue::Type::BOOL))
         entry.compressed = compressed->asBool();
-    const JsonValue* state = value.find("downloadState");
-    if (state && state->isInteger() && state->asInt64() >= std::numeric_limits<int32_t>::min() &&
-        state->asInt64() <= std::numeric_limits<int32_t>::max())
-        entry.state = static_cast<int>(state->asInt64());
+    entry.state = stateOf(value);
     const JsonValue* size = value.find("size");
     if (size && size->isInteger() && size->asInt64() >= 0) entry.size = size->asInt64();
     return entry;
 }
 
+thread_local uint64_t passes = 0;
+
+// Sets each asset object of the document to the state wanted(key) gives (null: left as it is), touching only those
+// that read otherwise, so that what is written keeps every other byte as it was read. One walk of the document.
+template <class Wanted> void setAssetStates(JsonValue& document, const Wanted& wanted) {
+    ++passes;
+    if (!document.isObject()) return;
+    for (auto& top : document.mutableMembers()) {
+        if (top.first != "assets") continue;
+        if (!top.second.isObject()) return;
+        for (auto& asset : top.second.mutableMembers()) {
+            const int* state = asset.second.isObject() ? wanted(asset.first) : nullptr;
+            if (!state || stateOf(asset.second) == *state) continue;
+            // The first "downloadState" is the one read back, whatever type it held.
+            JsonValue::Members& fields = asset.second.mutableMembers();
+            bool set = false;
+            for (auto& field : fields) {
+                if (field.first == "downloadState") {
+                    field.second = JsonValue::integer(*state);
+                    set = true;
+                    break;
+                }
+            }
+            if (!set) fields.emplace_back("downloadState", JsonValue::integer(*state));
+        }
+        return; // a repeated "assets" key is read from its first occurrence
+    }
+}
+
 } // namespace
+
+uint64_t Manifest::wholeManifestPasses() { return passes; }
 
 Manifest::Manifest(const std::string& manifestUrl) : _fileUtils(FileUtils::getInstance()), _json(new JsonValue()) {
     if (!manifestUrl.empty()) parse(manifestUrl);
@@ -54,8 +91,7 @@ const Manifest::AssetEntry* Manifest::getAsset(const std::string& key) const {
 }
 
 void Manifest::clearData() {
-    _assetNodes.clear();
-    _assetNodesIndexed = false;
+    _documentBehind = false;
     if (_versionLoaded || _loaded) {
         _groups.clear();
         _groupVer.clear();
@@ -103,6 +139,7 @@ void Manifest::parseText(const std::string& text, const std::string& manifestUrl
 }
 
 void Manifest::readKeysOf(const std::string& manifestUrl) {
+    ++passes;
     if (!_json->isObject()) return;
     const size_t slash = manifestUrl.find_last_of("/\\");
     if (slash != std::string::npos) _manifestRoot = manifestUrl.substr(0, slash + 1);
@@ -183,6 +220,7 @@ bool Manifest::sameVersionAs(const Manifest* other) const {
 std::unordered_map<std::string, Manifest::AssetChange> Manifest::diffAgainst(const Manifest* newer) const {
     std::unordered_map<std::string, AssetChange> diff;
     if (!newer) return diff;
+    ++passes;
     for (const auto& mine : _assets) {
         auto theirs = newer->_assets.find(mine.first);
         if (theirs == newer->_assets.end())
@@ -210,42 +248,24 @@ void Manifest::markAssetState(const std::string& key, AssetState state) {
     auto it = _assets.find(key);
     if (it == _assets.end()) return;
     it->second.state = static_cast<int>(state);
-    if (!_assetNodesIndexed) {
-        // Once a document: a scan of every asset for each mark made large updates quadratic.
-        _assetNodesIndexed = true;
-        _assetNodes.clear();
-        if (!_json->isObject()) return;
-        for (auto& top : _json->mutableMembers()) {
-            if (top.first != "assets") continue;
-            if (!top.second.isObject()) break;
-            // The assets object never changes its members afterwards, so the pointers stay valid.
-            for (auto& asset : top.second.mutableMembers())
-                if (asset.second.isObject()) _assetNodes[asset.first].push_back(&asset.second);
-            break; // a repeated "assets" key is read from its first occurrence
-        }
-    }
-    auto nodes = _assetNodes.find(key);
-    if (nodes == _assetNodes.end()) return;
-    for (JsonValue* asset : nodes->second) {
-        // The first "downloadState" is the one read back, whatever type it held.
-        JsonValue::Members& fields = asset->mutableMembers();
-        bool set = false;
-        for (auto& field : fields) {
-            if (field.first == "downloadState") {
-                field.second = JsonValue::integer(static_cast<int>(state));
-                set = true;
-                break;
-            }
-        }
-        if (!set) fields.emplace_back("downloadState", JsonValue::integer(static_cast<int>(state)));
-    }
+    _documentBehind = true;
 }
 
-bool Manifest::saveDocument(const std::string& path) const { return saveDocument(*_json, path); }
+const JsonValue& Manifest::document() {
+    if (_documentBehind) {
+        _documentBehind = false;
+        setAssetStates(*_json, [this](const std::string& key) -> const int* {
+            auto it = _assets.find(key);
+            return it == _assets.end() ? nullptr : &it->second.state;
+        });
+    }
+    return *_json;
+}
 
-std::shared_ptr<const JsonValue> Manifest::documentCopy() const { return std::make_shared<const JsonValue>(*_json); }
+bool Manifest::saveDocument(const std::string& path) { return saveDocument(document(), path); }
 
 bool Manifest::saveDocument(const JsonValue& document, const std::string& path) {
+    ++passes;
     const std::string text = writeJson(document, 4);
     const std::string partial = path + ".saving";
     // Made anew and exclusively: a link (or a stale file) at the name goes first, and "x" never opens through one.
@@ -267,6 +287,21 @@ bool Manifest::saveDocument(const JsonValue& document, const std::string& path) 
         return false;
     }
     return true;
+}
+
+ResumeRecord::ResumeRecord(const JsonValue& document) : _document(new JsonValue(document)) { ++passes; }
+
+ResumeRecord::~ResumeRecord() = default;
+
+bool ResumeRecord::save(const std::string& path) {
+    if (!_changed.empty()) {
+        setAssetStates(*_document, [this](const std::string& key) -> const int* {
+            auto it = _changed.find(key);
+            return it == _changed.end() ? nullptr : &it->second;
+        });
+        _changed.clear();
+    }
+    return Manifest::saveDocument(*_document, path);
 }
 
 } // namespace extension

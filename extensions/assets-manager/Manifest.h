@@ -76,13 +76,19 @@ public:
     std::unordered_map<std::string, AssetChange> diffAgainst(const Manifest* newer) const;
     // A unit for every asset not DONE whose path is safe; ids already in the map keep their unit.
     void collectResumeUnits(UpdateUnits& units) const;
+    // Constant time: the document's "downloadState" values catch up with the entries at its next use.
     void markAssetState(const std::string& key, AssetState state);
+    // The document as read, each asset's "downloadState" brought to its entry's state (one walk of the
+    // document when states were marked since).
+    const JsonValue& document();
     // Writes the document through a new file renamed over the old one; false (and a log line) on failure.
-    bool saveDocument(const std::string& path) const;
-    // A copy of the document as it is now, for a save on another thread (saveDocument below).
-    std::shared_ptr<const JsonValue> documentCopy() const;
+    bool saveDocument(const std::string& path);
     // saveDocument of a document copy: touches no manifest, any thread.
     static bool saveDocument(const JsonValue& document, const std::string& path);
+
+    // How many times the calling thread has read, walked, copied or written a whole manifest (its parse, a diff, a
+    // walk, copy or save of its document): none may fall on the game's thread while an update runs.
+    static uint64_t wholeManifestPasses();
 
 private:
     void readDocument(const std::string& path);
@@ -108,9 +114,23 @@ private:
     std::unordered_map<std::string, AssetEntry> _assets;
     std::vector<std::string> _searchPaths;
     std::unique_ptr<JsonValue> _json;
-    // Each asset key's objects in _json's "assets", made at the first mark.
-    std::unordered_map<std::string, std::vector<JsonValue*>> _assetNodes;
-    bool _assetNodesIndexed = false;
+    bool _documentBehind = false; // states marked since the document last caught up
+};
+
+// The resume manifest as the workers keep it while the game's thread marks its assets: a copy of the document,
+// made off that thread, and the asset states handed over since, which reach the copy at its next save. One thread
+// at a time.
+class ResumeRecord {
+public:
+    explicit ResumeRecord(const JsonValue& document);
+    ~ResumeRecord();
+    void setAssetState(const std::string& key, int state) { _changed[key] = state; }
+    // Writes the document with every state set so far (Manifest::saveDocument).
+    bool save(const std::string& path);
+
+private:
+    std::unique_ptr<JsonValue> _document;
+    std::unordered_map<std::string, int> _changed; // since the last save
 };
 
 } // namespace extension

@@ -874,6 +874,80 @@ TEST_F(AssetsManagerTest, ALargeManifestIsReadAndPlannedOffTheGamesThread) {
     }
 }
 
+// The resume manifest is saved about once a second (here after every asset) from the asset states the game's thread
+// hands over: that thread never reads, copies or writes a whole manifest while the update runs, even with the worker
+// held. A batch's failure is heard once its save is written, and a save queued before the install never brings the
+// resume manifest back.
+TEST_F(AssetsManagerTest, TheGamesThreadNeverPassesOverTheWholeManifestWhileAnUpdateRuns) {
+    using Kind = talvik2d::AsyncTaskPool::TaskKind;
+    using talvik2d::extension::Manifest;
+    std::vector<Asset> assets;
+    for (int i = 0; i < 300; ++i)
+        assets.emplace_back("many/f" + std::to_string(i) + ".txt", "asset " + std::to_string(i));
+    bundle(kOld);
+    publish("2.0", assets);
+    setFaults(R"({"@pkg/many/f7.txt":{"status":500,"times":1}})");
+    AssetsManagerEx::Settings settings;
+    settings.temporaryManifestSeconds = 0;
+    AssetsManagerEx::setDefaultSettings(settings);
+    makeManager();
+    uint64_t passes = Manifest::wholeManifestPasses();
+    // From the moment the downloads are planned, the general worker (where the saves go) is held.
+    std::promise<void> go;
+    bool held = false;
+    auto* planned = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* event) {
+        if (held || event->getMessage().compare(0, 15, "Start to update") != 0) return;
+        held = true;
+        go = holdWorker(Kind::GENERAL);
+    });
+    talvik2d::EventDispatcher* dispatcher = talvik2d::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(planned, 2);
+    const auto reported = [&] {
+        size_t count = 0;
+        for (const std::string& e : events)
+            if (e.compare(0, 17, "ASSET_DOWNLOADED:") == 0 || e.compare(0, 22, "ASSET_DOWNLOAD_FAILED:") == 0) ++count;
+        return count;
+    };
+    manager->update();
+    ASSERT_TRUE(nettest::pumpUntil([&] { return reported() == assets.size(); }, 60000)) << reported();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Manifest::wholeManifestPasses(), passes);
+    EXPECT_TRUE(hasEvent("ASSET_DOWNLOAD_FAILED:many/f7.txt"));
+    // The batch has ended; its failure waits for the save behind the held worker.
+    EXPECT_FALSE(hasEvent("UPDATE_FAILED"));
+    EXPECT_EQ(manager->getState(), State::UPDATING);
+    go.set_value();
+    ASSERT_TRUE(waitForEnd(60000));
+    EXPECT_EQ(steps().back(), "UPDATE_FAILED");
+    EXPECT_EQ(Manifest::wholeManifestPasses(), passes);
+    {
+        // What a resumed run reads once the failure is heard: every asset fetched is done, the failed one not.
+        auto* saved = new Manifest(store + "project.manifest.temp");
+        ASSERT_TRUE(saved->isLoaded());
+        for (const Asset& a : assets)
+            EXPECT_EQ(saved->getAsset(a.key)->state, a.key == "many/f7.txt" ? 0 : 2) << a.key;
+        saved->release();
+    }
+
+    // Fetched again with the worker held: the install removes the resume manifest, and the save queued before it
+    // (behind the held worker) is not written after it.
+    go = holdWorker(Kind::GENERAL);
+    passes = Manifest::wholeManifestPasses();
+    events.clear();
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(waitForEnd(60000));
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(steps());
+    EXPECT_EQ(Manifest::wholeManifestPasses(), passes);
+    EXPECT_FALSE(exttest::exists(store + "project.manifest.temp"));
+    go.set_value();
+    std::promise<void> drained;
+    talvik2d::AsyncTaskPool::getInstance()->enqueue(Kind::GENERAL, nullptr, nullptr, [&] { drained.set_value(); });
+    ASSERT_EQ(drained.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(exttest::exists(store + "project.manifest.temp"));
+    for (const Asset& a : assets) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
+    dispatcher->removeEventListener(planned);
+}
+
 // Bytes under a folder, links not followed.
 uintmax_t bytesUnder(const std::string& folder) {
     uintmax_t total = 0;
@@ -1576,11 +1650,20 @@ TEST(AssetsManagerChild, UpdateUntilKilled) {
     std::getline(in, manifest, '|');
     std::getline(in, store, '|');
     talvik2d::Director::getInstance()->getEventDispatcher()->setEnabled(true);
+    if (point == "failed") {
+        // Assets without a digest, so that only the saves tell a resumed run what was done; one save an asset.
+        AssetsManagerEx::Settings settings;
+        settings.allowUnverifiedAssets = true;
+        settings.temporaryManifestSeconds = 0;
+        AssetsManagerEx::setDefaultSettings(settings);
+    }
     auto* manager = new AssetsManagerEx(manifest, store);
-    // "asset:N" dies at the N-th downloaded asset, "ms:N" that long after the update began.
+    // "asset:N" dies at the N-th downloaded asset, "ms:N" that long after the update began, "failed" as it hears
+    // the batch fail.
     const int count = point.find(':') == std::string::npos ? 0 : std::atoi(point.c_str() + point.find(':') + 1);
     int downloaded = 0;
     auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* e) {
+        if (point == "failed" && e->getEventCode() == EventAssetsManagerEx::EventCode::UPDATE_FAILED) ::raise(SIGKILL);
         if (e->getEventCode() != EventAssetsManagerEx::EventCode::ASSET_DOWNLOADED) return;
         ++downloaded;
         if (point == "downloading" || (point.compare(0, 6, "asset:") == 0 && downloaded == count)) ::raise(SIGKILL);
@@ -1691,6 +1774,45 @@ TEST_F(AssetsManagerTest, AManagerKilledAtAnyMomentResumesWithoutRefetchingWhatI
         EXPECT_GE(remaining, 0) << ::testing::PrintToString(messages);
         EXPECT_LE(remaining, left);
     }
+}
+
+// A run killed as it hears its batch fail has written, by then, what a new run resumes from: the new run fetches
+// exactly the assets that failed, though only the resume manifest can tell it which staged files are done (the
+// assets have no digest), after as many saves as assets.
+TEST_F(AssetsManagerTest, ARunKilledAtItsFailureResumesExactlyWhatFailed) {
+    std::vector<Asset> assets;
+    for (int i = 0; i < 400; ++i) {
+        assets.emplace_back("many/f" + std::to_string(i) + ".txt", "asset " + std::to_string(i));
+        assets.back().md5 = "unverified";
+    }
+    const std::set<std::string> failing = {"pkg/many/f3.txt", "pkg/many/f150.txt", "pkg/many/f399.txt"};
+    bundle(kOld);
+    publish("5.0", assets);
+    std::string faults = "{";
+    for (const std::string& path : failing)
+        faults += std::string(faults.size() > 1 ? "," : "") + "\"@" + path + "\":{\"status\":500,\"times\":1}";
+    setFaults(faults + "}");
+    ASSERT_EQ(runChild("failed|" + localManifest + "|" + store), SIGKILL);
+    for (const Asset& a : assets) {
+        const bool failed = failing.count("pkg/" + a.key) != 0;
+        EXPECT_EQ(exttest::exists(store + ".update-staging/" + a.key), !failed) << a.key;
+    }
+    setFaults("{}");
+    skipRequests();
+    AssetsManagerEx::Settings settings;
+    settings.allowUnverifiedAssets = true;
+    AssetsManagerEx::setDefaultSettings(settings);
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd(30000));
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(steps());
+    EXPECT_TRUE(said("Resuming from previous unfinished update, 3 files remains to be finished."))
+        << ::testing::PrintToString(messages);
+    std::set<std::string> fetched;
+    for (const std::string& r : takeRequests())
+        if (r.compare(0, 4, "pkg/") == 0) fetched.insert(r);
+    EXPECT_EQ(fetched, failing);
+    for (const Asset& a : assets) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
 }
 
 } // namespace
