@@ -57,8 +57,14 @@ __attribute__((noinline)) void updateFrame(talvik2d::ScriptingCore* core, JS::Ha
 
 void run(benchmark::State& state, const char* script) {
     talvik2d::ScriptingCore* core = host();
-    JS::RootedValue out(core->getContext());
+    JSContext* cx = core->getContext();
+    JS::RootedValue out(cx);
+    // The warm-up compiles on this thread: compiled off it, the loop would still run in the baseline tier for
+    // as many measured frames as the compile takes, so that callgrind's counts of the same build moved by a
+    // tenth from run to run.
+    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_OFFTHREAD_COMPILATION_ENABLE, 0);
     for (int warm = 0; warm < 20; ++warm) core->evalString(script, &out);
+    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_OFFTHREAD_COMPILATION_ENABLE, 1);
     for (auto _ : state) {
         loopFrame(core, script, &out);
         benchmark::DoNotOptimize(out.get().asRawBits());

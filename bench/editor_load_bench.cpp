@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchFrames.h"
 #include "app/OffscreenGLView.h"
 #include "device/FileUtils.h"
 #include "editor-support/scene-editor/loader/EditorXmlConverter.h"
@@ -99,7 +100,7 @@ void ExportLoad1000Nodes(benchmark::State& state) {
     }
     state.counters["nodes"] = static_cast<double>(nodes) / static_cast<double>(state.iterations()) + 1;
 }
-BENCHMARK(ExportLoad1000Nodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportLoad1000Nodes)->Unit(benchmark::kMillisecond)->Apply(bench::fixedFrames);
 
 // The same 1,000 nodes as a JSON scene export: sprites named by their frames, the same transforms and colour.
 std::string jsonSceneText() {
@@ -138,7 +139,7 @@ void JsonSceneLoad1000Nodes(benchmark::State& state) {
     }
     state.counters["nodes"] = nodes;
 }
-BENCHMARK(JsonSceneLoad1000Nodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonSceneLoad1000Nodes)->Unit(benchmark::kMillisecond)->Apply(bench::fixedFrames);
 
 // A tab control of `tabs` tabs with the editor's defaults (each a header and an empty panel as its container),
 // the last one selected, under a root.

@@ -3,10 +3,10 @@
 // library stepping the same space and a plain loop copying the positions out.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "BenchDirector.h"
+#include "BenchFrames.h"
 #include "extensions/physics-nodes/PhysicsSprite.h"
 #include "physics2d/Physics2DShapeBase.h"
 #include "physics2d/PhysicsBody.h"
@@ -38,11 +38,6 @@ const cpVect kCorners[] = {cpv(20, 600), cpv(20, 20), cpv(500, 20), cpv(500, 600
 template <class Frame> __attribute__((noinline)) void measuredFrame(Frame& frame) {
     frame();
     benchmark::ClobberMemory();
-}
-
-// TALVIK_BENCH_ITERATIONS=N measures exactly N frames (the same on both sides, for instruction counts).
-void frames(benchmark::internal::Benchmark* b) {
-    if (const char* n = std::getenv("TALVIK_BENCH_ITERATIONS")) b->Iterations(std::atoi(n));
 }
 
 void SceneWorldWithPhysicsSprites(benchmark::State& state) {
@@ -108,7 +103,7 @@ void SceneWorldWithPhysicsSprites(benchmark::State& state) {
     scene->release();
     Scene::setPhysicsWorldFactory(nullptr);
 }
-BENCHMARK(SceneWorldWithPhysicsSprites)->Unit(benchmark::kMicrosecond)->Apply(frames);
+BENCHMARK(SceneWorldWithPhysicsSprites)->Unit(benchmark::kMicrosecond)->Apply(bench::fixedFrames);
 
 void BareLibraryStepAndCopy(benchmark::State& state) {
     cpSpace* space = cpHastySpaceNew();
@@ -152,7 +147,7 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
     }
     cpHastySpaceFree(space);
 }
-BENCHMARK(BareLibraryStepAndCopy)->Unit(benchmark::kMicrosecond)->Apply(frames);
+BENCHMARK(BareLibraryStepAndCopy)->Unit(benchmark::kMicrosecond)->Apply(bench::fixedFrames);
 
 } // namespace
 

@@ -4,13 +4,13 @@
 // mesh (nodes with agent components) against a bare crowd of the same agents on the same mesh.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include <DetourCrowd.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "BenchDirector.h"
+#include "BenchFrames.h"
 #include "physics3d-navigation/navmesh/NavMesh.h"
 #include "physics3d-navigation/navmesh/NavMeshAgent.h"
 #include "physics3d-navigation/physics3d/Physics3DComponent.h"
@@ -47,11 +47,6 @@ __attribute__((noinline)) void measuredFrame(Scene* scene) {
 template <class Frame> __attribute__((noinline)) void measuredFrame(Frame& frame) {
     frame();
     benchmark::ClobberMemory();
-}
-
-// TALVIK_BENCH_ITERATIONS=N measures exactly N frames (the same on both sides, for instruction counts).
-void frames(benchmark::internal::Benchmark* b) {
-    if (const char* n = std::getenv("TALVIK_BENCH_ITERATIONS")) b->Iterations(std::atoi(n));
 }
 
 // Agent i of a 10 x 10 grid on the floor's left half, and the mirrored point it walks to.
@@ -99,7 +94,7 @@ void SceneWorldWithComponents(benchmark::State& state) {
     Scene::setPhysics3DWorldFactory(nullptr);
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(SceneWorldWithComponents)->Unit(benchmark::kMicrosecond)->Apply(frames);
+BENCHMARK(SceneWorldWithComponents)->Unit(benchmark::kMicrosecond)->Apply(bench::fixedFrames);
 
 void BareLibraryStepAndCopy(benchmark::State& state) {
     btDefaultCollisionConfiguration configuration{btDefaultCollisionConstructionInfo()};
@@ -150,7 +145,7 @@ void BareLibraryStepAndCopy(benchmark::State& state) {
     }
     world.removeRigidBody(&groundBody);
 }
-BENCHMARK(BareLibraryStepAndCopy)->Unit(benchmark::kMicrosecond)->Apply(frames);
+BENCHMARK(BareLibraryStepAndCopy)->Unit(benchmark::kMicrosecond)->Apply(bench::fixedFrames);
 
 // The baked floor with a pillar, or null with the benchmark marked skipped.
 NavMesh* floorMesh(benchmark::State& state) {
@@ -195,7 +190,7 @@ void NavMeshWithAgents(benchmark::State& state) {
     scene->release();
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(NavMeshWithAgents)->Unit(benchmark::kMicrosecond)->Apply(frames);
+BENCHMARK(NavMeshWithAgents)->Unit(benchmark::kMicrosecond)->Apply(bench::fixedFrames);
 
 void BareCrowdUpdateAndCopy(benchmark::State& state) {
     NavMesh* mesh = floorMesh(state);
@@ -248,7 +243,7 @@ void BareCrowdUpdateAndCopy(benchmark::State& state) {
     mesh->release();
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(BareCrowdUpdateAndCopy)->Unit(benchmark::kMicrosecond)->Apply(frames);
+BENCHMARK(BareCrowdUpdateAndCopy)->Unit(benchmark::kMicrosecond)->Apply(bench::fixedFrames);
 
 } // namespace
 

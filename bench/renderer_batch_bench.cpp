@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchDirector.h"
+#include "BenchFrames.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -277,12 +278,15 @@ void takeGLForRawBatch(BatchWorld* w, size_t count) {
                   indices.data(), GL_STATIC_DRAW);
 }
 
-// Hands GL back to the engine as its cache believes it is.
-void handGLBack() {
+// Hands GL back to the engine as its cache believes it is, with the director's projection again: forgetting the
+// cache resets the matrix stacks, and the renderer's commands drawn through an identity projection fell outside the
+// view (a renderer frame run after a raw one drew nothing).
+void handGLBack(Director* director) {
     GLDispatch& gl = glDispatch();
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     GL::invalidateStateCache();
+    director->setProjection(director->getProjection());
 }
 
 // A raw frame; rawQuadsFrame below is the measured one.
@@ -340,7 +344,7 @@ void rawQuads(benchmark::State& state, bool cpuSideOnly) {
         finishFrame(state, start);
         ++frame;
     }
-    if (w->director) handGLBack();
+    if (w->director) handGLBack(w->director);
     state.counters["draws"] = 1;
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -446,7 +450,7 @@ void RawBunnymarkFrame(benchmark::State& state) {
         rawBunniesFrame(w, bunnies, quads, projection);
         finishFrame(state, start);
     }
-    if (w->director) handGLBack();
+    if (w->director) handGLBack(w->director);
     state.counters["draws"] = 1;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -603,6 +607,7 @@ void EngineBrushesIntoCanvasCpuSide(benchmark::State& state) { engineBrushes(sta
 // the renderer's batch sizes (one vertex buffer holds 16,384 quads).
 void quadArguments(benchmark::internal::Benchmark* b) {
     b->Args({1000, 4})->Args({10000, 4})->Args({10000, 31})->Unit(benchmark::kMillisecond)->UseManualTime();
+    bench::fixedFrames(b);
 }
 
 void RendererFrame(benchmark::State& state) { rendererQuads(state, false); }

@@ -21,6 +21,13 @@ void AutoreleasePool::clear() {
     std::vector<Ref*> detached;
     detached.swap(_managedObjects);
     for (Ref* obj : detached) obj->release();
+    // The list keeps the room it grew to, with what the releases added: emptied for good, it grew again by
+    // doublings in every frame that made objects (a scene of 1,000 nodes and their components: 13 copies).
+    detached.clear();
+    if (detached.capacity() > _managedObjects.capacity()) {
+        detached.insert(detached.end(), _managedObjects.begin(), _managedObjects.end());
+        detached.swap(_managedObjects);
+    }
 }
 
 bool AutoreleasePool::contains(Ref* object) const {

@@ -126,8 +126,9 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         _quad = VertexQuad{};
         const Rgba8Color white(255, 255, 255, 255);
         _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = white;
-        setGLProgramState(
-            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        // Named once: built from the literal, the name took a heap block for every sprite made.
+        static const std::string kProgram = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kProgram));
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
         setBatchNode(nullptr);
@@ -220,13 +221,15 @@ bool Sprite::initWithPolygon(const PolygonInfo& info) {
 Texture2D* Sprite::whiteTexture() {
     TextureCache* cache = spriteTextureCache();
     if (!cache) return nullptr;
-    if (Texture2D* texture = cache->getTextureForKey(WHITE_TEXTURE_KEY)) return texture;
+    // The key made once: every sprite made without a texture asks for this one.
+    static const std::string kKey = WHITE_TEXTURE_KEY;
+    if (Texture2D* texture = cache->getTextureForKey(kKey)) return texture;
     unsigned char pixels[16];
     for (unsigned char& p : pixels) p = 0xFF;
     auto* image = new (std::nothrow) Image();
     if (!image) return nullptr;
     Texture2D* texture = nullptr;
-    if (image->initWithRawData(pixels, sizeof(pixels), 2, 2, 8)) texture = cache->addImage(image, WHITE_TEXTURE_KEY);
+    if (image->initWithRawData(pixels, sizeof(pixels), 2, 2, 8)) texture = cache->addImage(image, kKey);
     image->release();
     return texture;
 }

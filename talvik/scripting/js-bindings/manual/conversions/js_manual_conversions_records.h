@@ -58,9 +58,12 @@ inline uint8_t lowByte(double d) { return static_cast<uint8_t>(static_cast<uint3
 template <size_t N>
 JS::Value numbersObject(JSContext* cx, const JSBKey (&names)[N], const double (&values)[N], bool integers) {
     JS::Value converted[N]; // numbers only: nothing for the collector to trace
-    for (size_t i = 0; i < N; ++i) {
-        converted[i] =
-            integers ? JS::Int32Value(saturatedInt(values[i])) : JS::CanonicalizedDoubleValue(values[i]);
+    // One loop a kind: with the saturating conversion inside a loop shared by both, the compiler no longer
+    // unrolled it, and a point (doubles) paid for the integers' branches on every call.
+    if (integers) {
+        for (size_t i = 0; i < N; ++i) converted[i] = JS::Int32Value(saturatedInt(values[i]));
+    } else {
+        for (size_t i = 0; i < N; ++i) converted[i] = JS::CanonicalizedDoubleValue(values[i]);
     }
     JSObject* obj = jsb_new_permanent_record(cx, names, converted, N);
     return obj ? JS::ObjectValue(*obj) : JS::NullValue();
