@@ -28,7 +28,10 @@ struct Tracked : Ref {
 // Every test drains the autorelease pool at the end, so the objects made by create and clone die there.
 class LegacyContainers : public ::testing::Test {
 protected:
-    void TearDown() override { AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
+    void TearDown() override { drain(); }
+    // A test whose containers hold an object counting its death into the test's own frame drains them before
+    // that frame ends.
+    static void drain() { AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); }
 
     std::vector<std::string> keysInOrder(const __Dictionary* d) {
         std::vector<std::string> keys;
@@ -245,6 +248,9 @@ TEST_F(LegacyContainers, DictionaryIntegerKeysAndKeyTypeIsFixed) {
     EXPECT_EQ(strings->objectForKey(7), nullptr);
     EXPECT_EQ(strings->getKeyType(), __Dictionary::KeyType::STRING);
     obj->release();
+    EXPECT_EQ(deaths, 0);
+    drain();
+    EXPECT_EQ(deaths, 1);
 }
 
 // Releases another element of its dictionary from its destructor.
@@ -304,6 +310,9 @@ TEST_F(LegacyContainers, DictionaryCloneCopiesClonablesUnderTheSameKeys) {
 
     EXPECT_EQ(__Dictionary::create()->clone()->count(), 0u);
     plain->release();
+    EXPECT_EQ(deaths, 0); // held by d
+    drain();
+    EXPECT_EQ(deaths, 1);
 }
 
 TEST_F(LegacyContainers, ArrayAddRemoveAndRelease) {
