@@ -6,6 +6,7 @@
 #include <queue>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "editor-support/scene-editor/armature/ArmatureData.h"
@@ -24,6 +25,9 @@ class JsonValue;
 namespace talvikstudio {
 
 enum ConfigType { CONFIG_XML = 0, CONFIG_JSON = 1, CONFIG_BINARY = 2 };
+
+// The parent of each bone that has one, by the bone's name.
+using BoneParentNames = std::unordered_map<std::string, std::string>;
 
 // One background request, from queueing to completion.
 struct AsyncStruct {
@@ -82,7 +86,7 @@ public:
     static BoneData* decodeBone(tinyxml2::XMLElement* boneXML, DataInfo* dataInfo);
     static DisplayData* decodeBoneDisplay(tinyxml2::XMLElement* displayXML, DataInfo* dataInfo);
     static AnimationData* decodeAnimation(tinyxml2::XMLElement* animationXML, DataInfo* dataInfo);
-    static MovementData* decodeMovement(tinyxml2::XMLElement* movementXML, ArmatureData* armatureData,
+    static MovementData* decodeMovement(tinyxml2::XMLElement* movementXML, const BoneParentNames& parents,
                                         DataInfo* dataInfo);
     static MovementBoneData* decodeMovementBone(tinyxml2::XMLElement* movBoneXml, tinyxml2::XMLElement* parentXml,
                                                 DataInfo* dataInfo);
