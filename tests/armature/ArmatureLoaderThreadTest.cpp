@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,36 @@ TEST_F(ArmatureLoaderThreadTest, DestroyingTheRegistryFromAProgressCallback) {
     // The next reader loads the files again.
     registry()->addArmatureFileInfo("hero.xml");
     EXPECT_NE(registry()->getArmatureData("hero"), nullptr);
+}
+
+// A progress callback destroys the registry while the worker parses the next file: the worker ends before the
+// registry's records go, what it parsed never completes, and the registry made afterwards is the main thread's own,
+// without the records of that file.
+TEST_F(ArmatureLoaderThreadTest, DestroyingTheRegistryFromAProgressCallbackWhileTheWorkerParses) {
+    std::string crowd = "<skeleton version=\"1.9\"><armatures>";
+    for (int i = 0; i < 20000; ++i) crowd += "<armature name=\"crowd" + std::to_string(i) + "\"><b name=\"b\"/></armature>";
+    crowd += "</armatures></skeleton>";
+    registry()->addArmatureFileInfoAsync("hero.xml", probe, kOnProgress);
+    registry()->addArmatureFileInfoAsync(writeScratch("crowd.xml", crowd), probe, kOnProgress);
+    ASSERT_TRUE(waitForParsed(1));
+    // The second file registers nothing while the main thread holds the registry's lock: the callback lets it go
+    // with the worker in the middle of that file.
+    std::unique_lock<std::recursive_mutex> registryLock(ArmatureDataManager::registryMutex());
+    probe->then = [&registryLock] {
+        registryLock.unlock();
+        ArmatureDataManager::destroyInstance();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (probe->values.empty() && std::chrono::steady_clock::now() < deadline) frame();
+    if (registryLock.owns_lock()) registryLock.unlock();
+    ASSERT_EQ(probe->values, std::vector<float>{0.5f});
+    probe->then = nullptr;
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(probe->values.size(), 1u) << "the file parsed meanwhile never completes";
+    EXPECT_EQ(probe->getReferenceCount(), 1u) << "and its request lets go of its target";
+    for (const char* name : {"hero", "crowd0", "crowd19999"})
+        EXPECT_EQ(registry()->getArmatureData(name), nullptr) << name;
+    EXPECT_FALSE(registry()->hasFileRecord(scratch + "/crowd.xml"));
 }
 
 TEST_F(ArmatureLoaderThreadTest, ReaderGoneWhileRequestsAreStillQueued) {

@@ -60,7 +60,8 @@ struct DataInfo {
 class DataReaderHelper : public Ref {
 public:
     static DataReaderHelper* getInstance();
-    // From inside a progress callback the instance is let go once that completion has returned.
+    // Ends the worker at once; from inside a progress callback the instance is let go once that completion has
+    // returned.
     static void destroyInstance();
     static void setPositionReadScale(float scale) { s_positionReadScale = scale; }
     static float getPositionReadScale() { return s_positionReadScale; }
@@ -98,6 +99,9 @@ public:
 private:
     DataReaderHelper() = default;
     void workerLoop();
+    // Lets the worker parse what is queued and joins it, then drops the parsed files uncompleted (their targets let
+    // go): nothing of this reader reaches the registry or a callback afterwards. Main thread.
+    void endWorker();
     void asyncLoadDone(float dt);
     void completeOne(DataInfo* dataInfo);
     static std::string readWhole(const std::string& path, bool binary, std::mutex& fileMutex);
