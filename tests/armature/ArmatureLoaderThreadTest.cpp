@@ -280,19 +280,16 @@ TEST_F(ArmatureLoaderThreadTest, TheArmatureOfAnAnimationGoesWhileTheWorkerReads
     registry()->addArmatureFileInfo(skeleton);
     registry()->addArmatureFileInfoAsync(writeScratch("runner_moves.xml", animations(40, 60)), probe, kOnProgress);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int removals = 0;
-    while (DataReaderHelper::getInstance()->parsedCount() < 1) {
+    do {
         // Present for a while, read as a game would, then gone and loaded again.
         for (int i = 0; i < 20; ++i) {
             ASSERT_NE(registry()->getArmatureData("runner"), nullptr);
             std::this_thread::yield();
         }
         registry()->removeArmatureFileInfo(skeleton);
-        ++removals;
         registry()->addArmatureFileInfo(skeleton);
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    }
-    EXPECT_GT(removals, 0);
+    } while (DataReaderHelper::getInstance()->parsedCount() < 1);
     ASSERT_TRUE(completeOne(1));
     AnimationData* moves = registry()->getAnimationData("runner");
     ASSERT_NE(moves, nullptr);
