@@ -30,7 +30,8 @@ void writeSpotLights(int count) { config()->setMaxSupportSpotLightInShader(count
 } // namespace
 
 GLCapabilities::GLCapabilities()
-    : gathered(&readGathered), maxTextureSize(&readMaxTextureSize), maxTextureUnits(&readMaxTextureUnits, &writeMaxTextureUnits),
+    : gathered(&readGathered), maxTextureSize(&readMaxTextureSize),
+      maxTextureUnits(&readMaxTextureUnits, &writeMaxTextureUnits),
       supportsShareableVAO(&readShareableVAO, &writeShareableVAO), maxDirLightInShader(&readDirLights, &writeDirLights),
       maxPointLightInShader(&readPointLights, &writePointLights),
       maxSpotLightInShader(&readSpotLights, &writeSpotLights) {}

@@ -123,7 +123,8 @@ TEST_F(ArmatureLoaderThreadTest, DestroyingTheRegistryFromAProgressCallback) {
 // without the records of that file.
 TEST_F(ArmatureLoaderThreadTest, DestroyingTheRegistryFromAProgressCallbackWhileTheWorkerParses) {
     std::string crowd = "<skeleton version=\"1.9\"><armatures>";
-    for (int i = 0; i < 20000; ++i) crowd += "<armature name=\"crowd" + std::to_string(i) + "\"><b name=\"b\"/></armature>";
+    for (int i = 0; i < 20000; ++i)
+        crowd += "<armature name=\"crowd" + std::to_string(i) + "\"><b name=\"b\"/></armature>";
     crowd += "</armatures></skeleton>";
     registry()->addArmatureFileInfoAsync("hero.xml", probe, kOnProgress);
     registry()->addArmatureFileInfoAsync(writeScratch("crowd.xml", crowd), probe, kOnProgress);
