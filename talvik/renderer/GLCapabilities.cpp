@@ -9,6 +9,7 @@ namespace {
 Configuration* config() { return Configuration::getInstance(); }
 
 bool readGathered() { return config()->isGPUInfoGathered(); }
+int readMaxTextureSize() { return config()->getMaxTextureSize(); }
 
 int readMaxTextureUnits() { return config()->getMaxTextureUnits(); }
 void writeMaxTextureUnits(int units) { config()->setMaxTextureUnits(units); }
@@ -29,7 +30,8 @@ void writeSpotLights(int count) { config()->setMaxSupportSpotLightInShader(count
 } // namespace
 
 GLCapabilities::GLCapabilities()
-    : gathered(&readGathered), maxTextureUnits(&readMaxTextureUnits, &writeMaxTextureUnits),
+    : gathered(&readGathered), maxTextureSize(&readMaxTextureSize),
+      maxTextureUnits(&readMaxTextureUnits, &writeMaxTextureUnits),
       supportsShareableVAO(&readShareableVAO, &writeShareableVAO), maxDirLightInShader(&readDirLights, &writeDirLights),
       maxPointLightInShader(&readPointLights, &writePointLights),
       maxSpotLightInShader(&readSpotLights, &writeSpotLights) {}

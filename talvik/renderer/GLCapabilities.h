@@ -46,6 +46,8 @@ struct GLCapabilities {
 
     // The configuration holds GPU information read from a context.
     Reading<bool> gathered;
+    // The largest texture side the context takes.
+    Reading<int> maxTextureSize;
     Field<int> maxTextureUnits;
     // The configuration reports vertex array objects (and they are not disabled there), and their entry
     // points were found.

@@ -77,6 +77,7 @@ Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return defaultA
 #include "device/Device.h"
 #include "device/FontDefinition.h"
 #include "device/Image.h"
+#include "renderer/GLCapabilities.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -190,7 +191,9 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
 
     const int imageWidth = image->getWidth();
     const int imageHeight = image->getHeight();
-    const int maxTextureSize = Configuration::getInstance()->getMaxTextureSize();
+    // Through the GL layer's view: a configuration no view has filled yet (GL used before or without one, or a
+    // fresh one after a director's end) is filled from the current context instead of refusing every image.
+    const int maxTextureSize = glCapabilities().maxTextureSize;
     if (imageWidth > maxTextureSize || imageHeight > maxTextureSize) {
         log("Texture2D: image (%d x %d) is bigger than the supported %d x %d", imageWidth, imageHeight, maxTextureSize,
             maxTextureSize);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,37 @@ TEST_F(ArmatureLoaderThreadTest, DestroyingTheRegistryFromAProgressCallback) {
     EXPECT_NE(registry()->getArmatureData("hero"), nullptr);
 }
 
+// A progress callback destroys the registry while the worker parses the next file: the worker ends before the
+// registry's records go, what it parsed never completes, and the registry made afterwards is the main thread's own,
+// without the records of that file.
+TEST_F(ArmatureLoaderThreadTest, DestroyingTheRegistryFromAProgressCallbackWhileTheWorkerParses) {
+    std::string crowd = "<skeleton version=\"1.9\"><armatures>";
+    for (int i = 0; i < 20000; ++i)
+        crowd += "<armature name=\"crowd" + std::to_string(i) + "\"><b name=\"b\"/></armature>";
+    crowd += "</armatures></skeleton>";
+    registry()->addArmatureFileInfoAsync("hero.xml", probe, kOnProgress);
+    registry()->addArmatureFileInfoAsync(writeScratch("crowd.xml", crowd), probe, kOnProgress);
+    ASSERT_TRUE(waitForParsed(1));
+    // The second file registers nothing while the main thread holds the registry's lock: the callback lets it go
+    // with the worker in the middle of that file.
+    std::unique_lock<std::recursive_mutex> registryLock(ArmatureDataManager::registryMutex());
+    probe->then = [&registryLock] {
+        registryLock.unlock();
+        ArmatureDataManager::destroyInstance();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (probe->values.empty() && std::chrono::steady_clock::now() < deadline) frame();
+    if (registryLock.owns_lock()) registryLock.unlock();
+    ASSERT_EQ(probe->values, std::vector<float>{0.5f});
+    probe->then = nullptr;
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(probe->values.size(), 1u) << "the file parsed meanwhile never completes";
+    EXPECT_EQ(probe->getReferenceCount(), 1u) << "and its request lets go of its target";
+    for (const char* name : {"hero", "crowd0", "crowd19999"})
+        EXPECT_EQ(registry()->getArmatureData(name), nullptr) << name;
+    EXPECT_FALSE(registry()->hasFileRecord(scratch + "/crowd.xml"));
+}
+
 TEST_F(ArmatureLoaderThreadTest, ReaderGoneWhileRequestsAreStillQueued) {
     for (const char* file : {"hero_v01.zxb", "hero_v02.json", "hero_v11.json", "hero_v15.zxb"})
         registry()->addArmatureFileInfoAsync(file, probe, kOnProgress);
@@ -217,6 +249,66 @@ TEST_F(ArmatureLoaderThreadTest, TheMainThreadHoldsRecordsWhileTheWorkerReplaces
         EXPECT_GE(watch.seen.onMain - ends, 2) << "the replaced records end with the main thread's last hold";
     }
     EXPECT_EQ(watch.seen.offMain.load(), 0);
+}
+
+// An animation parsed on the loader thread reads the bone parents of the armature of its name, which another file
+// registered; the main thread removes and loads that file again meanwhile, as a game that swaps a skeleton may. The
+// worker reads no record the main thread removed, and the parents of an armature that stays shape the frames.
+TEST_F(ArmatureLoaderThreadTest, TheArmatureOfAnAnimationGoesWhileTheWorkerReadsItsParents) {
+    const std::string skeleton = writeScratch("runner_bones.xml",
+                                              "<skeleton version=\"1.9\"><armatures><armature name=\"runner\">"
+                                              "<b name=\"body\"/><b name=\"arm\" parent=\"body\"/>"
+                                              "</armature></armatures></skeleton>");
+    // The arm at 16 and its parent at 10: 6 from its parent when the parent is known.
+    auto animations = [](int count, int movements) {
+        std::string text = "<skeleton version=\"1.9\"><animations>";
+        for (int a = 0; a < count; ++a) {
+            text += "<animation name=\"runner\">";
+            for (int m = 0; m < movements; ++m)
+                text += "<mov name=\"m" + std::to_string(m) +
+                        "\" dr=\"1\"><b name=\"body\"><f x=\"10\" dr=\"1\"/></b><b name=\"arm\"><f x=\"16\" dr=\"1\"/>"
+                        "</b></mov>";
+            text += "</animation>";
+        }
+        return text + "</animations></skeleton>";
+    };
+    auto completeOne = [this](size_t completed) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (probe->values.size() < completed && std::chrono::steady_clock::now() < deadline) frame();
+        return probe->values.size() == completed;
+    };
+
+    registry()->addArmatureFileInfo(skeleton);
+    registry()->addArmatureFileInfoAsync(writeScratch("runner_moves.xml", animations(40, 60)), probe, kOnProgress);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        // Present for a while, read as a game would, then gone and loaded again.
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_NE(registry()->getArmatureData("runner"), nullptr);
+            std::this_thread::yield();
+        }
+        registry()->removeArmatureFileInfo(skeleton);
+        registry()->addArmatureFileInfo(skeleton);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    } while (DataReaderHelper::getInstance()->parsedCount() < 1);
+    ASSERT_TRUE(completeOne(1));
+    AnimationData* moves = registry()->getAnimationData("runner");
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(moves->getMovementCount(), 60);
+
+    // With the armature there all along, every frame of the arm is relative to the body's.
+    registry()->addArmatureFileInfoAsync(writeScratch("runner_more.xml", animations(1, 3)), probe, kOnProgress);
+    ASSERT_TRUE(waitForParsed(1));
+    ASSERT_TRUE(completeOne(2));
+    moves = registry()->getAnimationData("runner");
+    ASSERT_NE(moves, nullptr);
+    ASSERT_EQ(moves->getMovementCount(), 3);
+    for (const std::string& name : moves->movementNames) {
+        MovementBoneData* arm = moves->getMovement(name)->getMovementBoneData("arm");
+        ASSERT_NE(arm, nullptr) << name;
+        ASSERT_FALSE(arm->frameList.empty()) << name;
+        EXPECT_NEAR(arm->frameList.at(0)->x, 6, 1e-4) << name;
+    }
 }
 
 } // namespace

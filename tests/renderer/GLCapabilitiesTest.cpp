@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "device/FileUtils.h"
+#include "device/Image.h"
 #include "kit/GLRecorder.h"
 #include "renderer/GLCapabilities.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 #include "renderer/RendererTestSupport.h"
 #include "runtime/Configuration.h"
 
@@ -44,6 +47,26 @@ TEST_F(GLCapabilitiesTest, AFreshConfigurationIsFilledFromTheContextOnFirstUse) 
     EXPECT_EQ(static_cast<int>(caps.maxTextureUnits), units);
     EXPECT_EQ(config->getValue("gl.max_texture_units").asInt(), units);
     EXPECT_EQ(static_cast<bool>(caps.supportsShareableVAO), config->supportsShareableVAO());
+}
+
+// A texture made with a current context and a configuration no view has filled (GL used without a director's view,
+// or a fresh configuration after a director's end) takes the context's limit, not the empty configuration's 0.
+TEST_F(GLCapabilitiesTest, ATextureOfAFreshConfigurationTakesTheContextsSizeLimit) {
+    const GLint limit = getInteger(GL_MAX_TEXTURE_SIZE);
+    ASSERT_GT(limit, 4);
+    for (const int width : {4, limit, limit + 1}) {
+        SCOPED_TRACE(width);
+        Configuration::destroyInstance();
+        ASSERT_FALSE(Configuration::getInstance()->isGPUInfoGathered());
+        const std::vector<unsigned char> pixels(size_t(width) * 4, 200);
+        Image* image = new Image();
+        ASSERT_TRUE(image->initWithRawData(pixels.data(), ssize_t(pixels.size()), width, 1, 8));
+        Texture2D texture;
+        EXPECT_EQ(texture.initWithImage(image), width <= limit);
+        EXPECT_EQ(texture.getPixelsWide(), width <= limit ? width : 0);
+        EXPECT_EQ(Configuration::getInstance()->getMaxTextureSize(), limit);
+        image->release();
+    }
 }
 
 TEST_F(GLCapabilitiesTest, DisablingVAOsInTheConfigurationTakesTheGLLayerOffThem) {

@@ -11,6 +11,7 @@
 #include "device/FileUtils.h"
 #include "device/Image.h"
 #include "renderer/BlendFunc.h"
+#include "renderer/GLCapabilities.h"
 #include "renderer/Renderer.h"
 #include "runtime/Configuration.h"
 #include "runtime/Director.h"
@@ -66,7 +67,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     const float scale = Director::getInstance()->getContentScaleFactor();
     // GL refuses a larger texture anyway, and the cleared pixels below would be allocated first (8 GB for
     // a script's 46341 x 46341).
-    const int most = Configuration::getInstance()->getMaxTextureSize();
+    // Read through the GL layer, which fills a configuration no view has filled (the NPOT answer below with it).
+    const int most = glCapabilities().maxTextureSize;
     const double limit = most > 0 ? most : INT_MAX / 2;
     if (!(double(w) * scale <= limit && double(h) * scale <= limit)) {
         log("RenderTexture: %d x %d at scale %g is bigger than the supported %g x %g", w, h, scale, limit, limit);

@@ -53,6 +53,9 @@ void DataReaderHelper::destroyInstance() {
     DataReaderHelper* reader = s_reader;
     s_reader = nullptr;
     if (!reader) return;
+    // The worker ends now, whoever still holds the reader: the registry may go next (ArmatureDataManager's
+    // destroyInstance), and the worker registers into it.
+    reader->endWorker();
     // A progress callback is running inside this reader's completion: it goes when the completion returns.
     if (reader->_inCompletion)
         reader->_releaseAfterCompletion = true;
@@ -61,6 +64,13 @@ void DataReaderHelper::destroyInstance() {
 }
 
 DataReaderHelper::~DataReaderHelper() {
+    endWorker();
+    delete _asyncStructQueue;
+    delete _dataQueue;
+    if (s_reader == this) s_reader = nullptr;
+}
+
+void DataReaderHelper::endWorker() {
     {
         std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
         _needQuit = true;
@@ -89,9 +99,9 @@ DataReaderHelper::~DataReaderHelper() {
             delete info;
         }
     }
-    delete _asyncStructQueue;
-    delete _dataQueue;
-    if (s_reader == this) s_reader = nullptr;
+    // Dropped requests are no longer pending; a later request starts a batch of its own.
+    _asyncRefCount = 0;
+    _asyncRefTotalCount = 0;
 }
 
 std::string DataReaderHelper::readWhole(const std::string& path, bool binary, std::mutex& fileMutex) {
@@ -137,8 +147,9 @@ void DataReaderHelper::loadFileAsync(const std::string& imagePath, const std::st
     s_configFileList.push_back(filePath);
 
     if (!_loadingThread) {
-        _asyncStructQueue = new std::queue<AsyncStruct*>();
-        _dataQueue = new std::queue<DataInfo*>();
+        // Kept from a worker that ended (endWorker leaves them empty).
+        if (!_asyncStructQueue) _asyncStructQueue = new std::queue<AsyncStruct*>();
+        if (!_dataQueue) _dataQueue = new std::queue<DataInfo*>();
         _needQuit = false;
         _loadingThread = new std::thread(&DataReaderHelper::workerLoop, this);
     }

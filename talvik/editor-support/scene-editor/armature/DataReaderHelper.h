@@ -6,6 +6,7 @@
 #include <queue>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "editor-support/scene-editor/armature/ArmatureData.h"
@@ -24,6 +25,9 @@ class JsonValue;
 namespace talvikstudio {
 
 enum ConfigType { CONFIG_XML = 0, CONFIG_JSON = 1, CONFIG_BINARY = 2 };
+
+// The parent of each bone that has one, by the bone's name.
+using BoneParentNames = std::unordered_map<std::string, std::string>;
 
 // One background request, from queueing to completion.
 struct AsyncStruct {
@@ -56,7 +60,8 @@ struct DataInfo {
 class DataReaderHelper : public Ref {
 public:
     static DataReaderHelper* getInstance();
-    // From inside a progress callback the instance is let go once that completion has returned.
+    // Ends the worker at once; from inside a progress callback the instance is let go once that completion has
+    // returned.
     static void destroyInstance();
     static void setPositionReadScale(float scale) { s_positionReadScale = scale; }
     static float getPositionReadScale() { return s_positionReadScale; }
@@ -82,7 +87,7 @@ public:
     static BoneData* decodeBone(tinyxml2::XMLElement* boneXML, DataInfo* dataInfo);
     static DisplayData* decodeBoneDisplay(tinyxml2::XMLElement* displayXML, DataInfo* dataInfo);
     static AnimationData* decodeAnimation(tinyxml2::XMLElement* animationXML, DataInfo* dataInfo);
-    static MovementData* decodeMovement(tinyxml2::XMLElement* movementXML, ArmatureData* armatureData,
+    static MovementData* decodeMovement(tinyxml2::XMLElement* movementXML, const BoneParentNames& parents,
                                         DataInfo* dataInfo);
     static MovementBoneData* decodeMovementBone(tinyxml2::XMLElement* movBoneXml, tinyxml2::XMLElement* parentXml,
                                                 DataInfo* dataInfo);
@@ -94,6 +99,9 @@ public:
 private:
     DataReaderHelper() = default;
     void workerLoop();
+    // Lets the worker parse what is queued and joins it, then drops the parsed files uncompleted (their targets let
+    // go): nothing of this reader reaches the registry or a callback afterwards. Main thread.
+    void endWorker();
     void asyncLoadDone(float dt);
     void completeOne(DataInfo* dataInfo);
     static std::string readWhole(const std::string& path, bool binary, std::mutex& fileMutex);

@@ -42,6 +42,18 @@ const char* positionName(const DataInfo* info, bool isX) {
     return isX ? "x" : "y";
 }
 
+// The bone parents of the armature registered under that name, copied under the registry's lock: on the loader
+// thread the main thread may remove that record (another file's) as soon as the lock is let go.
+BoneParentNames boneParentsOf(const std::string& armatureName) {
+    BoneParentNames parents;
+    std::lock_guard<std::recursive_mutex> lock(ArmatureDataManager::registryMutex());
+    ArmatureData* armature = ArmatureDataManager::getInstance()->getArmatureData(armatureName);
+    if (!armature) return parents;
+    for (const auto& bone : armature->boneDataDic)
+        if (!bone.second->parentName.empty()) parents.emplace(bone.first, bone.second->parentName);
+    return parents;
+}
+
 } // namespace
 
 ArmatureData* DataReaderHelper::decodeArmature(XMLElement* armatureXML, DataInfo* info) {
@@ -87,17 +99,18 @@ AnimationData* DataReaderHelper::decodeAnimation(XMLElement* animationXML, DataI
     auto* animation = newRecord<AnimationData>(info);
     if (!animation) return nullptr;
     animation->name = textAttribute(animationXML, "name");
-    ArmatureData* armature = ArmatureDataManager::getInstance()->getArmatureData(animation->name);
+    const BoneParentNames parents = boneParentsOf(animation->name);
     for (XMLElement* movementXML = animationXML->FirstChildElement("mov"); movementXML;
          movementXML = movementXML->NextSiblingElement("mov")) {
-        MovementData* movement = decodeMovement(movementXML, armature, info);
+        MovementData* movement = decodeMovement(movementXML, parents, info);
         animation->addMovement(movement);
         safeRelease(movement);
     }
     return animation;
 }
 
-MovementData* DataReaderHelper::decodeMovement(XMLElement* movementXML, ArmatureData* armature, DataInfo* info) {
+MovementData* DataReaderHelper::decodeMovement(XMLElement* movementXML, const BoneParentNames& parents,
+                                               DataInfo* info) {
     auto* movement = newRecord<MovementData>(info);
     if (!movement) return nullptr;
     movement->name = textAttribute(movementXML, "name");
@@ -116,11 +129,11 @@ MovementData* DataReaderHelper::decodeMovement(XMLElement* movementXML, Armature
             continue;
         }
         XMLElement* parentXml = nullptr;
-        BoneData* boneData = armature ? armature->getBoneData(name) : nullptr;
-        if (boneData && !boneData->parentName.empty()) {
+        const auto parent = parents.find(name);
+        if (parent != parents.end()) {
             for (XMLElement* sibling = movementXML->FirstChildElement("b"); sibling;
                  sibling = sibling->NextSiblingElement("b")) {
-                if (textAttribute(sibling, "name") == boneData->parentName) {
+                if (textAttribute(sibling, "name") == parent->second) {
                     parentXml = sibling;
                     break;
                 }
