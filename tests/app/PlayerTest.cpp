@@ -633,8 +633,9 @@ TEST_F(Player, AWindowKeepsRealTimeAndAnOffscreenRunItsFixedStep) {
             EXPECT_FLOAT_EQ(static_cast<float>(least), static_cast<float>(c.fixedStep)) << c.name << "\n" << run.output;
             EXPECT_FLOAT_EQ(static_cast<float>(most), static_cast<float>(c.fixedStep)) << c.name << "\n" << run.output;
         } else {
-            // The steps are the time that passed: they add up to what the script's clock saw.
-            EXPECT_GE(sum, kSteps * c.framePeriod - 0.005) << c.name << "\n" << run.output;
+            // The steps are the time that passed: they add up to what the script's clock saw. Less one period,
+            // as above: frames keep to their deadlines, so a first frame begun late shortens the steps after it.
+            EXPECT_GE(sum, (kSteps - 1) * c.framePeriod) << c.name << "\n" << run.output;
             EXPECT_NEAR(sum, elapsed, 0.05 + 0.1 * elapsed) << c.name << "\n" << run.output;
         }
     }
