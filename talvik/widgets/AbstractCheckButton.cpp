@@ -43,6 +43,7 @@ void AbstractCheckButton::initRenderer() {
 void AbstractCheckButton::loadTextures(const std::string& background, const std::string& backgroundSelected,
                                        const std::string& cross, const std::string& backgroundDisabled,
                                        const std::string& frontCrossDisabled, TextureResType texType) {
+    WidgetLoadReport report(this);
     loadTextureBackGround(background, texType);
     loadTextureBackGroundSelected(backgroundSelected, texType);
     loadTextureFrontCross(cross, texType);
@@ -53,7 +54,7 @@ void AbstractCheckButton::loadTextures(const std::string& background, const std:
 void AbstractCheckButton::loadTextureBackGround(const std::string& background, TextureResType texType) {
     _backGroundFileName = background;
     _backGroundTexType = texType;
-    loadSpriteTexture(_backGroundBoxRenderer, background, texType);
+    loadSpriteTexture(this, _backGroundBoxRenderer, background, texType);
     reapplyColorAndOpacity();
     fitContentSizeToTexture(_backGroundBoxRenderer->getContentSize());
     _backGroundBoxRendererAdaptDirty = true;
@@ -63,7 +64,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backg
     _backGroundSelectedFileName = backgroundSelected;
     _backGroundSelectedTexType = texType;
     _isBackgroundSelectedTextureLoaded = !backgroundSelected.empty();
-    loadSpriteTexture(_backGroundSelectedBoxRenderer, backgroundSelected, texType);
+    loadSpriteTexture(this, _backGroundSelectedBoxRenderer, backgroundSelected, texType);
     reapplyColorAndOpacity();
     _backGroundSelectedBoxRendererAdaptDirty = true;
 }
@@ -71,7 +72,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backg
 void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, TextureResType texType) {
     _frontCrossFileName = cross;
     _frontCrossTexType = texType;
-    loadSpriteTexture(_frontCrossRenderer, cross, texType);
+    loadSpriteTexture(this, _frontCrossRenderer, cross, texType);
     reapplyColorAndOpacity();
     _frontCrossRendererAdaptDirty = true;
 }
@@ -80,7 +81,7 @@ void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backg
     _backGroundDisabledFileName = backgroundDisabled;
     _backGroundDisabledTexType = texType;
     _isBackgroundDisabledTextureLoaded = !backgroundDisabled.empty();
-    loadSpriteTexture(_backGroundBoxDisabledRenderer, backgroundDisabled, texType);
+    loadSpriteTexture(this, _backGroundBoxDisabledRenderer, backgroundDisabled, texType);
     reapplyColorAndOpacity();
     _backGroundBoxDisabledRendererAdaptDirty = true;
 }
@@ -89,7 +90,7 @@ void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& front
     _frontCrossDisabledFileName = frontCrossDisabled;
     _frontCrossDisabledTexType = texType;
     _isFrontCrossDisabledTextureLoaded = !frontCrossDisabled.empty();
-    loadSpriteTexture(_frontCrossDisabledRenderer, frontCrossDisabled, texType);
+    loadSpriteTexture(this, _frontCrossDisabledRenderer, frontCrossDisabled, texType);
     reapplyColorAndOpacity();
     _frontCrossDisabledRendererAdaptDirty = true;
 }

@@ -82,6 +82,7 @@ void Button::ensureTitleRenderer() {
 
 void Button::loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,
                           TextureResType texType) {
+    WidgetLoadReport report(this);
     loadTextureNormal(normal, texType);
     loadTexturePressed(selected, texType);
     loadTextureDisabled(disabled, texType);
@@ -94,7 +95,7 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType texType
     if (normal.empty()) {
         _buttonNormalRenderer->resetRender();
     } else {
-        loadRendererTexture(_buttonNormalRenderer, normal, texType);
+        loadRendererTexture(this, _buttonNormalRenderer, normal, texType);
         loaded = true;
     }
     if (!_ignoreSize && _customSize.equals(Size::ZERO)) _customSize = _buttonNormalRenderer->getContentSize();
@@ -120,7 +121,7 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
     if (selected.empty()) {
         _buttonClickedRenderer->resetRender();
     } else {
-        loadRendererTexture(_buttonClickedRenderer, selected, texType);
+        loadRendererTexture(this, _buttonClickedRenderer, selected, texType);
         loaded = true;
     }
     applyPressedTexture(loaded);
@@ -140,7 +141,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
     if (disabled.empty()) {
         _buttonDisabledRenderer->resetRender();
     } else {
-        loadRendererTexture(_buttonDisabledRenderer, disabled, texType);
+        loadRendererTexture(this, _buttonDisabledRenderer, disabled, texType);
         loaded = true;
     }
     applyDisabledTexture(loaded);

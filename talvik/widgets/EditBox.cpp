@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "device/LoadReport.h"
 #include "runtime/AffineTransform.h"
 #include "runtime/ScriptEngineProtocol.h"
 #include "scene/graph/NodeLinks.h"
@@ -40,9 +41,7 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite) {
     return nullptr;
 }
 
-EditBox::EditBox(const Size& size, Scale9Sprite* normalSprite) {
-    initWithSizeAndBackgroundSprite(size, normalSprite);
-}
+EditBox::EditBox(const Size& size, Scale9Sprite* normalSprite) { initWithSizeAndBackgroundSprite(size, normalSprite); }
 
 EditBox::EditBox(const Size& size, const std::string& normalImage, TextureResType texType) {
     initWithSizeAndBackgroundSprite(size, normalImage, texType);
@@ -60,6 +59,7 @@ EditBox::~EditBox() {
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::string& normalImage,
                                               TextureResType texType) {
     if (!Widget::init()) return false;
+    LoadReport report("EditBox");
     Scale9Sprite* sprite = texType == TextureResType::PLIST ? Scale9Sprite::createWithSpriteFrameName(normalImage)
                                                             : Scale9Sprite::create(normalImage);
     return initWithSize(size, sprite);

@@ -54,7 +54,7 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
     if (fileName.empty()) return;
     _textureFile = fileName;
     _imageTexType = texType;
-    loadRendererTexture(_imageRenderer, fileName, texType);
+    loadRendererTexture(this, _imageRenderer, fileName, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO)) _customSize = _imageRenderer->getContentSize();
     applyImageTexture();
 }

@@ -203,7 +203,7 @@ void Layout::setBackGroundImage(const std::string& fileName, TextureResType texT
     }
     _backGroundImageFile = fileName;
     _backGroundImageResType = texType;
-    loadRendererTexture(_backGroundImage, fileName, texType);
+    loadRendererTexture(this, _backGroundImage, fileName, texType);
     _backGroundImageTextureSize = _backGroundImage->getContentSize();
     updateBackGroundImagePlacement();
     _backGroundImage->setColor(_backGroundImageColor);

@@ -61,7 +61,7 @@ void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
     if (texture.empty()) return;
     _textureFile = texture;
     _renderBarTexType = texType;
-    loadRendererTexture(_barRenderer, texture, texType);
+    loadRendererTexture(this, _barRenderer, texture, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO)) _customSize = _barRenderer->getContentSize();
     applyBarTexture();
 }

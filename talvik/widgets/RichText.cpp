@@ -7,6 +7,7 @@
 
 #include "device/Application.h"
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerTouchAllAtOnce.h"
@@ -92,6 +93,7 @@ float advanceOf(Node* node) {
 
 // An image node scaled to the requested extents (-1 keeps its own); null when the image does not load.
 Sprite* makeImage(const std::string& filePath, int width, int height) {
+    LoadReport report("RichText");
     Sprite* sprite = Sprite::create(filePath);
     if (!sprite) return nullptr;
     if (width != -1 || height != -1) {
@@ -336,7 +338,10 @@ bool takeTextArea(const RichElementText& text, double* left) {
 } // namespace
 
 void RichText::formatText() {
-    if (!_formatDirty) return;
+    if (!isFormatDirty()) return;
+    // Cleared first: the size asked for while the rows are built is the one being made, not a new format.
+    _formatDirty = false;
+    _formattedSize = _customSize;
     removeAllProtectedChildren();
     for (Vector<Node*>* row : _rows) delete row;
     _rows.clear();
@@ -392,7 +397,13 @@ void RichText::formatText() {
     }
     _probes.clear();
     placeRows();
-    _formatDirty = false;
+}
+
+const Size& RichText::getContentSize() const {
+    // A layout (or a script) that asks before the first draw gets the formatted size: formatting is lazy, so
+    // its rows would otherwise be placed over an empty text.
+    if (isFormatDirty()) const_cast<RichText*>(this)->formatText();
+    return _contentSize;
 }
 
 size_t RichText::longestFittingPrefix(Label* probe, const std::string& text, const std::vector<size_t>& starts,

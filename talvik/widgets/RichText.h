@@ -161,9 +161,13 @@ public:
     WrapMode getWrapMode() const { return _wrapMode; }
     void setVerticalSpace(float space) { _verticalSpace = space; }
     float getVerticalSpace() const { return _verticalSpace; }
-    bool isFormatDirty() const { return _formatDirty; }
+    // Wrapped rows are also rebuilt for a new size: a text formatted early (asked for its size before the script
+    // sized it) would otherwise keep rows of the old width.
+    bool isFormatDirty() const { return _formatDirty || (!_ignoreSize && !_customSize.equals(_formattedSize)); }
 
     void formatText();
+    // Formats first when an element, the wrap mode or the size following changed since the last format.
+    const Size& getContentSize() const override;
     void ignoreContentAdaptWithSize(bool ignore) override;
     std::string getDescription() const override { return "RichText"; }
 
@@ -203,6 +207,7 @@ private:
                                        float room);
 
     bool _formatDirty = true;
+    Size _formattedSize; // the custom size the wrapped rows were built for
     std::vector<RichElement*> _elements;
     std::vector<Vector<Node*>*> _rows;
     std::map<std::string, Label*> _probes;

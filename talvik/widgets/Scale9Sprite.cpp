@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "device/LoadReport.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -93,7 +94,8 @@ bool Scale9Sprite::init() { return init(nullptr, Rect::ZERO, Rect::ZERO); }
 
 bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets) {
     if (file.empty()) return false;
-    // A file that cannot be loaded leaves an empty node (the sprite's loader has logged why).
+    // A file that cannot be loaded leaves an empty node, logged under this class (or the widget that asked).
+    LoadReport report("Scale9Sprite");
     return init(Sprite::create(file), rect, capInsets);
 }
 bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect) {

@@ -15,20 +15,20 @@ namespace ui {
 
 namespace {
 
-void loadBar(Scale9Sprite* renderer, const std::string& name, Widget::TextureResType texType) {
+void loadBar(const Slider* slider, Scale9Sprite* renderer, const std::string& name, Widget::TextureResType texType) {
     if (name.empty()) {
         renderer->resetRender();
         return;
     }
-    loadRendererTexture(renderer, name, texType);
+    loadRendererTexture(slider, renderer, name, texType);
 }
 
-void loadBall(Sprite* sprite, const std::string& name, Widget::TextureResType texType) {
+void loadBall(const Slider* slider, Sprite* sprite, const std::string& name, Widget::TextureResType texType) {
     if (name.empty()) {
         sprite->init();
         return;
     }
-    loadSpriteTexture(sprite, name, texType);
+    loadSpriteTexture(slider, sprite, name, texType);
 }
 
 // The shown width of an image cut to a ratio, keeping its origin.
@@ -58,6 +58,7 @@ Slider* Slider::create(const std::string& barTextureName, const std::string& nor
                        TextureResType resType) {
     Slider* slider = create();
     if (!slider) return nullptr;
+    WidgetLoadReport report(slider);
     slider->loadBarTexture(barTextureName, resType);
     slider->loadSlidBallTextureNormal(normalBallTextureName, resType);
     return slider;
@@ -94,7 +95,7 @@ void Slider::initRenderer() {
 void Slider::loadBarTexture(const std::string& fileName, TextureResType resType) {
     _textureFile = fileName;
     _barTexType = resType;
-    loadBar(_barRenderer, fileName, resType);
+    loadBar(this, _barRenderer, fileName, resType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO)) _customSize = _barRenderer->getContentSize();
     applyBarTextureToSlider();
 }
@@ -110,7 +111,7 @@ void Slider::applyBarTextureToSlider() {
 void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType resType) {
     _progressBarTextureFile = fileName;
     _progressBarTexType = resType;
-    loadBar(_progressBarRenderer, fileName, resType);
+    loadBar(this, _progressBarRenderer, fileName, resType);
     applyProgressBarTexture();
 }
 
@@ -123,6 +124,7 @@ void Slider::applyProgressBarTexture() {
 
 void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
                                   TextureResType texType) {
+    WidgetLoadReport report(this);
     loadSlidBallTextureNormal(normal, texType);
     loadSlidBallTexturePressed(pressed, texType);
     loadSlidBallTextureDisabled(disabled, texType);
@@ -131,7 +133,7 @@ void Slider::loadSlidBallTextures(const std::string& normal, const std::string& 
 void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType resType) {
     _slidBallNormalTextureFile = normal;
     _ballNTexType = resType;
-    loadBall(_slidBallNormalRenderer, normal, resType);
+    loadBall(this, _slidBallNormalRenderer, normal, resType);
     reapplyColorAndOpacity();
 }
 
@@ -139,7 +141,7 @@ void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResTy
     _slidBallPressedTextureFile = pressed;
     _ballPTexType = resType;
     _isSliderBallPressedTextureLoaded = !pressed.empty();
-    loadBall(_slidBallPressedRenderer, pressed, resType);
+    loadBall(this, _slidBallPressedRenderer, pressed, resType);
     reapplyColorAndOpacity();
 }
 
@@ -147,7 +149,7 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureRes
     _slidBallDisabledTextureFile = disabled;
     _ballDTexType = resType;
     _isSliderBallDisabledTexturedLoaded = !disabled.empty();
-    loadBall(_slidBallDisabledRenderer, disabled, resType);
+    loadBall(this, _slidBallDisabledRenderer, disabled, resType);
     reapplyColorAndOpacity();
 }
 

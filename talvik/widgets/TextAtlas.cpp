@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "device/LoadReport.h"
 #include "scene/text/Label.h"
 #include "widgets/LabelFitting.h"
 
@@ -46,6 +47,7 @@ void TextAtlas::setProperty(const std::string& stringValue, const std::string& c
     _itemHeight = itemHeight;
     _startCharMap = startCharMap;
     const int first = startCharMap.empty() ? 0 : static_cast<int>(static_cast<signed char>(startCharMap[0]));
+    LoadReport report("TextAtlas");
     _labelAtlasRenderer->setCharMap(charMapFile, itemWidth, itemHeight, first);
     _labelAtlasRenderer->setString(stringValue);
     updateContentSizeWithTextureSize();

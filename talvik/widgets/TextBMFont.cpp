@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "device/LoadReport.h"
 #include "scene/text/Label.h"
 #include "widgets/LabelFitting.h"
 
@@ -45,6 +46,7 @@ void TextBMFont::updateContentSizeWithTextureSize() {
 void TextBMFont::setFntFile(const std::string& fileName) {
     if (fileName.empty()) return;
     _fntFileName = fileName;
+    LoadReport report("TextBMFont");
     _labelBMFontRenderer->setBMFontFilePath(fileName, Vec2(), 0);
     updateContentSizeWithTextureSize();
 }

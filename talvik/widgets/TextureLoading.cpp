@@ -6,7 +6,9 @@
 namespace talvik2d {
 namespace ui {
 
-void loadRendererTexture(Scale9Sprite* renderer, const std::string& name, Widget::TextureResType texType) {
+void loadRendererTexture(const Widget* owner, Scale9Sprite* renderer, const std::string& name,
+                         Widget::TextureResType texType) {
+    WidgetLoadReport report(owner);
     switch (texType) {
     case Widget::TextureResType::LOCAL:
         renderer->initWithFile(name);
@@ -17,7 +19,8 @@ void loadRendererTexture(Scale9Sprite* renderer, const std::string& name, Widget
     }
 }
 
-void loadSpriteTexture(Sprite* sprite, const std::string& name, Widget::TextureResType texType) {
+void loadSpriteTexture(const Widget* owner, Sprite* sprite, const std::string& name, Widget::TextureResType texType) {
+    WidgetLoadReport report(owner);
     switch (texType) {
     case Widget::TextureResType::LOCAL:
         sprite->setTexture(name);

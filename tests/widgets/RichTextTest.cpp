@@ -20,6 +20,9 @@
 #include "scene/graph/Sprite.h"
 #include "scene/text/Label.h"
 #include "tests/widgets/WidgetKit.h"
+#include "widgets/LayoutBoxes.h"
+#include "widgets/LayoutParameter.h"
+#include "widgets/ListView.h"
 #include "widgets/RichText.h"
 #include "widgets/RichTextMarkup.h"
 
@@ -446,6 +449,121 @@ TEST_F(RichTextTest, FollowingTheRendererSizeLaysOutUnwrapped) {
     // Switching to a custom size wraps at the next format.
     rich->ignoreContentAdaptWithSize(false);
     EXPECT_TRUE(rich->isFormatDirty());
+}
+
+// A rich text has its size before it is drawn: when made from markup, after its elements change, and when a
+// layout asks for it, so the row after it goes below it and not over it.
+TEST_F(RichTextTest, ItsSizeIsKnownBeforeItIsDrawn) {
+    const std::string markup = std::string("<font face=\"") + kSans + "\" size=\"20\">A title<br/>in two rows</font>";
+    // What formatting makes of it, asked for explicitly.
+    RichText* twin = RichText::createWithXML(markup);
+    ASSERT_NE(twin, nullptr);
+    twin->ignoreContentAdaptWithSize(true);
+    twin->formatText();
+    const Size real = twin->getContentSize();
+    ASSERT_GT(real.height, 30) << "two rows of 20-point text";
+    ASSERT_GT(real.width, 0);
+
+    // Asked at once after it is made and after each change.
+    RichText* asked = RichText::createWithXML(markup);
+    ASSERT_NE(asked, nullptr);
+    asked->ignoreContentAdaptWithSize(true);
+    EXPECT_EQ(sz(asked->getContentSize()), sz(real)) << "made from markup";
+    asked->pushBackElement(RichElementNewLine::create(0, Rgb8Color(255, 255, 255), 255));
+    asked->pushBackElement(run("a third row"));
+    EXPECT_GT(asked->getContentSize().height, real.height) << "after an element was added";
+    const int made = static_cast<int>(asked->getElements().size()) - 2;
+    asked->removeElement(made + 1);
+    asked->removeElement(made);
+    EXPECT_EQ(sz(asked->getContentSize()), sz(real)) << "after elements were removed";
+    // A wrapped text sized after it was first asked wraps at its new width.
+    RichText* narrow = RichText::createWithXML(markup);
+    narrow->ignoreContentAdaptWithSize(false);
+    narrow->setContentSize(Size(1000, 100));
+    const size_t wide = rowsOf(narrow).size();
+    narrow->setContentSize(Size(real.width / 2, 100));
+    EXPECT_GT(rowsOf(narrow).size(), wide) << "rows rebuilt for the new width";
+
+    // Laid out by each container before any frame is drawn: the second row starts where the text ends.
+    enum class Container { VBox, ListView, HBox, RelativeBox };
+    const struct {
+        const char* name;
+        Container container;
+    } cases[] = {{"vertical box", Container::VBox},
+                 {"vertical list view", Container::ListView},
+                 {"horizontal box", Container::HBox},
+                 {"relative box, below the text", Container::RelativeBox}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichText* rich = RichText::createWithXML(markup);
+        ASSERT_NE(rich, nullptr);
+        rich->ignoreContentAdaptWithSize(true);
+        rich->setName("title");
+        Widget* second = Widget::create();
+        second->ignoreContentAdaptWithSize(false);
+        second->setContentSize(Size(40, 10));
+        second->setAnchorPoint(Vec2(0, 0));
+        rich->setAnchorPoint(Vec2(0, 0));
+        const Size box(400, 200);
+        switch (c.container) {
+        case Container::VBox:
+        case Container::HBox: {
+            Layout* layout = c.container == Container::VBox ? static_cast<Layout*>(VBox::create(box))
+                                                            : static_cast<Layout*>(HBox::create(box));
+            layout->addChild(rich);
+            layout->addChild(second);
+            layout->forceDoLayout();
+            break;
+        }
+        case Container::ListView: {
+            ListView* list = ListView::create();
+            list->setDirection(ScrollView::Direction::VERTICAL);
+            list->setContentSize(box);
+            list->pushBackCustomItem(rich);
+            list->pushBackCustomItem(second);
+            list->doLayout();
+            list->getInnerContainer()->doLayout();
+            break;
+        }
+        case Container::RelativeBox: {
+            RelativeBox* layout = RelativeBox::create(box);
+            auto* top = RelativeLayoutParameter::create();
+            top->setAlign(RelativeLayoutParameter::Align::PARENT_TOP_LEFT);
+            top->setRelativeName("title");
+            rich->setLayoutParameter(top);
+            auto* below = RelativeLayoutParameter::create();
+            below->setAlign(RelativeLayoutParameter::Align::BELOW_LEFT);
+            below->setRelativeToWidgetName("title");
+            second->setLayoutParameter(below);
+            layout->addChild(rich);
+            layout->addChild(second);
+            layout->forceDoLayout();
+            break;
+        }
+        }
+        EXPECT_EQ(sz(rich->getContentSize()), sz(real));
+        if (c.container == Container::HBox) {
+            EXPECT_FLOAT_EQ(second->getPositionX(), rich->getPositionX() + real.width);
+        } else {
+            EXPECT_FLOAT_EQ(second->getPositionY() + 10, rich->getPositionY())
+                << "the second row's top is the text's bottom";
+            EXPECT_FLOAT_EQ(rich->getPositionY() + real.height, 200) << "the text's top is the container's";
+        }
+    }
+
+    // The first frame draws them apart: the layout that runs before the text's own draw has its size.
+    VBox* shown = VBox::create(Size(400, 200));
+    RichText* title = RichText::createWithXML(markup);
+    title->ignoreContentAdaptWithSize(true);
+    Widget* row = Widget::create();
+    row->ignoreContentAdaptWithSize(false);
+    row->setContentSize(Size(40, 10));
+    shown->addChild(title);
+    shown->addChild(row);
+    scene->addChild(shown);
+    drawFrame(scene);
+    EXPECT_FLOAT_EQ(row->getTopBoundary(), title->getBottomBoundary());
+    EXPECT_FLOAT_EQ(title->getBottomBoundary(), 200 - real.height);
 }
 
 TEST_F(RichTextTest, FilesMarkupNamesThatAreNoFontOrImageAreLeftOut) {

@@ -71,5 +71,10 @@ private:
 #include "records_snapshots.hpp"
 
 // The event listener's record reaches scripts through the bindings' callback conversion (found by argument
-// lookup: the record and the context are outside the engine's namespace).
+// lookup: the record and the context are outside the engine's namespace). Declared here too: when the table's
+// header is included first, the include above is empty.
+namespace talvik2d {
+JS::Value spEvent_to_jsval(JSContext* cx, const spEvent* event);
+} // namespace talvik2d
+
 inline JS::Value toScript(JSContext* cx, spEvent* event) { return talvik2d::spEvent_to_jsval(cx, event); }
