@@ -277,12 +277,8 @@ void FileUtils::logRefusalOnce(Refusal kind, double count) {
     _refusalsLogged |= kind;
     // Each is past its bound here, so withinLimit logs the refusal.
     switch (kind) {
-    case PATHS:
-        withinLimit("FileUtils", "search paths", count, limits::SEARCH_LIST_ENTRIES);
-        break;
-    case ORDERS:
-        withinLimit("FileUtils", "resolution directories", count, limits::SEARCH_LIST_ENTRIES);
-        break;
+    case PATHS: withinLimit("FileUtils", "search paths", count, limits::SEARCH_LIST_ENTRIES); break;
+    case ORDERS: withinLimit("FileUtils", "resolution directories", count, limits::SEARCH_LIST_ENTRIES); break;
     case ENTRY_BYTES:
         withinLimit("FileUtils", "bytes of a search entry", count, limits::SEARCH_ENTRY_BYTES);
         break;
