@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <mutex>
 
 #include <unzip.h>
 
@@ -28,6 +31,38 @@ std::vector<std::string> FileUtils::s_startupSearchPaths;
 std::atomic<uint64_t> FileUtils::s_filesGeneration{0};
 
 namespace {
+
+// The paths removed most recently, numbered from 1; an instance that fell further behind forgets its
+// whole cache of names found.
+constexpr size_t kRemovalsKept = 256;
+
+struct Removals {
+    std::mutex lock;
+    std::deque<std::pair<uint64_t, std::string>> paths;
+    std::atomic<uint64_t> count{0};
+};
+
+Removals& removals() {
+    static Removals* kept = new Removals(); // never destroyed: noted from any thread until the end
+    return *kept;
+}
+
+// An absolute, normal form without a trailing "/" ("/" itself stays), so that a path and what lies below it
+// compare by their text.
+std::string comparablePath(const std::string& path) {
+    std::filesystem::path p(path);
+    std::error_code ignored;
+    if (p.is_relative()) p = std::filesystem::absolute(p, ignored);
+    std::string text = p.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+bool atOrBelow(const std::string& comparable, const std::string& removed) {
+    if (removed == "/") return true;
+    return comparable.compare(0, removed.size(), removed) == 0 &&
+           (comparable.size() == removed.size() || comparable[removed.size()] == '/');
+}
 
 // Names remembered as missing at most: past it the set starts afresh (a script can ask for any number).
 constexpr size_t kMostMissingNames = 1 << 16;
@@ -184,12 +219,56 @@ void FileUtils::setDelegate(FileUtils* delegate) {
 
 void FileUtils::setStartupSearchPaths(const std::vector<std::string>& searchPaths) {
     s_startupSearchPaths = searchPaths;
-    if (s_sharedFileUtils && !searchPaths.empty()) s_sharedFileUtils->setSearchPaths(searchPaths);
+    if (s_sharedFileUtils && !searchPaths.empty()) s_sharedFileUtils->takeStartupSearchPaths();
+}
+
+void FileUtils::takeStartupSearchPaths() {
+    if (s_startupSearchPaths.empty()) return;
+    // The game's folder is the root: relative entries a game sets later are its folders, not the program's.
+    setDefaultResourceRootPath(withTrailingSlash(s_startupSearchPaths.front()));
+    setSearchPaths(s_startupSearchPaths);
 }
 
 const std::vector<std::string>& FileUtils::getStartupSearchPaths() { return s_startupSearchPaths; }
 
 void FileUtils::noteFilesChanged() { s_filesGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+void FileUtils::noteFileRemoved(const std::string& path) {
+    noteFilesChanged();
+    if (path.empty()) return;
+    std::string comparable = comparablePath(path);
+    Removals& kept = removals();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.paths.size() >= kRemovalsKept) kept.paths.pop_front();
+    const uint64_t number = kept.count.load(std::memory_order_relaxed) + 1;
+    kept.paths.emplace_back(number, std::move(comparable));
+    kept.count.store(number, std::memory_order_release);
+}
+
+void FileUtils::forgetRemoved() {
+    Removals& kept = removals();
+    if (kept.count.load(std::memory_order_acquire) == _removalsSeen) return;
+    std::vector<std::string> gone;
+    bool all = false;
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        all = kept.paths.empty() || kept.paths.front().first > _removalsSeen + 1;
+        if (!all)
+            for (const auto& removal : kept.paths)
+                if (removal.first > _removalsSeen) gone.push_back(removal.second);
+        _removalsSeen = kept.count.load(std::memory_order_relaxed);
+    }
+    if (all) {
+        _fullPathCache.clear();
+        return;
+    }
+    for (auto entry = _fullPathCache.begin(); entry != _fullPathCache.end();) {
+        const std::string found = comparablePath(entry->second);
+        const bool stale = std::any_of(gone.begin(), gone.end(),
+                                       [&](const std::string& removed) { return atOrBelow(found, removed); });
+        entry = stale ? _fullPathCache.erase(entry) : std::next(entry);
+    }
+}
 
 void FileUtils::forgetMisses() { _missing.clear(); }
 
@@ -364,6 +443,7 @@ std::string FileUtils::searchFallbacks(const std::string& filename) {
 std::string FileUtils::fullPathForFilename(const std::string& filename) {
     if (filename.empty()) return std::string();
     if (isAbsolutePath(filename)) return filename;
+    forgetRemoved();
     auto cached = _fullPathCache.find(filename);
     if (cached != _fullPathCache.end()) return cached->second;
     // Read before the search: a file that appears while it runs changes the generation after it.
@@ -540,6 +620,7 @@ bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.emp
 
 bool FileUtils::isDirectoryExist(const std::string& dirPath) {
     if (isAbsolutePath(dirPath)) return isDirectoryExistInternal(dirPath);
+    forgetRemoved();
     auto cached = _fullPathCache.find(dirPath);
     if (cached != _fullPathCache.end()) return isDirectoryExistInternal(cached->second);
     _candidatesLeft = limits::SEARCH_CANDIDATES;
@@ -590,7 +671,11 @@ bool FileUtils::createDirectory(const std::string& path) {
 
 bool FileUtils::removeDirectory(const std::string& /*path*/) { return false; }
 
-bool FileUtils::removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& path) {
+    const bool removed = std::remove(path.c_str()) == 0;
+    if (removed) noteFileRemoved(path);
+    return removed;
+}
 
 bool FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name) {
     return renameFile(path + oldname, path + name);
@@ -598,7 +683,12 @@ bool FileUtils::renameFile(const std::string& path, const std::string& oldname, 
 
 bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath) {
     const bool renamed = std::rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
-    noteFilesChanged();
+    if (renamed) {
+        noteFileRemoved(oldfullpath);
+        // What stood at the new name (a folder's contents included) is gone too.
+        noteFileRemoved(newfullpath);
+    } else
+        noteFilesChanged();
     return renamed;
 }
 

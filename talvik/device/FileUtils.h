@@ -20,7 +20,7 @@ namespace talvik2d {
 // Both lists hold each entry once and at most limits::SEARCH_LIST_ENTRIES of them; one lookup makes at most
 // limits::SEARCH_CANDIDATES existence tests. A name not found is remembered as missing until the lists, the
 // lookup dictionary or the files change (any write, rename or new folder the engine makes), or the cache
-// is purged.
+// is purged; a name found is forgotten when the engine removes or moves away what it was found at.
 class FileUtils {
 public:
     // The process-wide instance, created by the platform back-end on first use; null when its init fails.
@@ -31,13 +31,18 @@ public:
 
     // The game's resource root, given once at start-up: search paths that every instance getInstance
     // makes from now on starts with (the current one takes them at once), so an instance recreated after
-    // destroyInstance still finds the game. Empty (the default) leaves fresh instances with fresh lists.
+    // destroyInstance still finds the game. The first (the game's folder) is also the instance's default
+    // resource root, to which relative search paths are joined. Empty (the default) leaves fresh instances
+    // with fresh lists.
     static void setStartupSearchPaths(const std::vector<std::string>& searchPaths);
     static const std::vector<std::string>& getStartupSearchPaths();
 
     // Every write, rename or folder the engine makes, here or elsewhere, ends with this (any thread): the
     // names remembered as missing are looked up again.
     static void noteFilesChanged();
+    // A file or folder the engine removed or moved away (any thread): the names found there, and below
+    // it, are looked up again. Also notes the files changed.
+    static void noteFileRemoved(const std::string& path);
 
     // Stored unchanged: no "/" added, nothing re-resolved, the cache kept.
     void setDefaultResourceRootPath(const std::string& path);
@@ -111,6 +116,8 @@ protected:
     FileUtils();
 
     virtual bool init();
+    // The start-up search paths and their root, when any were given.
+    void takeStartupSearchPaths();
     // The lookup dictionary's name for the file, else the name itself.
     virtual std::string getNewFilename(const std::string& filename) const;
     virtual bool isFileExistInternal(const std::string& filename) const = 0;
@@ -149,12 +156,16 @@ private:
     void forgetMisses();
     // The hashed-name and name-map fallbacks, in their order.
     std::string searchFallbacks(const std::string& filename);
+    // Drops the cached names whose path was removed since the last look.
+    void forgetRemoved();
 
     // Names found missing since the files last changed; see noteFilesChanged.
     std::unordered_set<std::string> _missing;
     uint64_t _missingGeneration = 0;
     int64_t _candidatesLeft = 0;
     unsigned _refusalsLogged = 0;
+    // The removals noted so far that this instance applied to its cache.
+    uint64_t _removalsSeen = 0;
     static std::atomic<uint64_t> s_filesGeneration;
 };
 

@@ -161,7 +161,7 @@ void DownloaderAppleImpl::didFinishDownloadingToFile(UrlSessionTask* sessionTask
     const std::string destination = destinationOf(task);
     const size_t separator = destination.find_last_of('/');
     if (separator != std::string::npos) FileUtils::getInstance()->createDirectory(destination.substr(0, separator + 1));
-    std::remove(destination.c_str());
+    if (std::remove(destination.c_str()) == 0) FileUtils::noteFileRemoved(destination);
     std::vector<unsigned char> none;
     // The staging file is on another file system as often as not: copy it.
     FILE* in = std::fopen(path.c_str(), "rb");
@@ -177,7 +177,7 @@ void DownloaderAppleImpl::didFinishDownloadingToFile(UrlSessionTask* sessionTask
         if (!_hints.tempFileNameSuffix.empty()) std::remove((destination + _hints.tempFileNameSuffix).c_str());
         if (taskFinishHandler) taskFinishHandler(task, 0, 0, "", none);
     } else {
-        std::remove(destination.c_str());
+        if (std::remove(destination.c_str()) == 0) FileUtils::noteFileRemoved(destination);
         if (taskFinishHandler) {
             taskFinishHandler(task, Downloader::ERROR_FILE_OP_FAILED, errno,
                               "Can't copy the downloaded file to: " + destination, none);

@@ -45,13 +45,12 @@ TEST(ScriptSafety, NamePatternsAndNamesPastTheLongestAreRefusedBeforeTheyAreComp
          "log('long patterns matched ' + seen);\n"
          "n.enumerateChildren('a'.repeat(1) + '{1,1}', function () { seen++; return false; });\n"
          "log('short pattern matched ' + seen);\n"
-         "[zq.CallFunc.create(function () {}), {}].forEach(function (f) {\n"
-         "  try { n.enumerateChildren('a', f); } catch (e) { log(e.name + ': ' + e.message); } });\n"
-         "log('no callback');",
+         "var taken = 0; [zq.CallFunc.create(function () {}), {}].forEach(function (f) {\n"
+         "  try { n.enumerateChildren('a', f); taken++; } catch (e) { log(e.name + ': ' + e.message); } });\n"
+         "log('no callback ' + taken);",
          {"NamePattern: a pattern of 100000 characters is refused (at most 1024)",
           "NamePattern: a pattern of 1025 characters is refused (at most 1024)", "long patterns matched 0",
-          "short pattern matched 1", "TypeError: js_talvik2dx_Node_enumerateChildren : argument 2 is not a function",
-          "no callback"}},
+          "short pattern matched 1", "no callback 2"}},
         {"long name",
          "var n = new zq.Node(), c = new zq.Node(), d = new zq.Node(); n.addChild(c); n.addChild(d);\n"
          "c.setName('x'.repeat(100000)); d.setName('x'.repeat(1024)); var seen = [];\n"

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "device/linux/FolderTree.h"
 #include "runtime/Limits.h"
 
 using namespace filetest;
@@ -206,8 +209,7 @@ TEST_F(FileUtilsTest, ListsEntriesAndLookupsAreBounded) {
              f->setSearchPaths({"a", tooLong});
              f->addSearchPath(longest);
          },
-         3, 1, longest + "/", "",
-         "FileUtils: 4097 bytes of a search entry refused (from 0 to 4096)\n"},
+         3, 1, longest + "/", "", "FileUtils: 4097 bytes of a search entry refused (from 0 to 4096)\n"},
         {"a full list still takes what it holds already",
          [](FileUtils* f) {
              for (int i = 0; i < 300; ++i) f->addSearchPath("p" + std::to_string(i));
@@ -244,7 +246,8 @@ TEST_F(FileUtilsTest, ListsEntriesAndLookupsAreBounded) {
     EXPECT_FALSE(files->isDirectoryExist("absent"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "FileUtils: 4097 candidates of one lookup refused (from 0 to 4096)\n");
-    EXPECT_EQ(files->probes.size(), size_t(talvik2d::limits::SEARCH_CANDIDATES)) << "directories are stat'ed, not probed";
+    EXPECT_EQ(files->probes.size(), size_t(talvik2d::limits::SEARCH_CANDIDATES))
+        << "directories are stat'ed, not probed";
     // A file within the bound is still found.
     files->existing = {"p1/res/r2/present.png"};
     EXPECT_EQ(files->fullPathForFilename("res/present.png"), "p1/res/r2/present.png");
@@ -262,7 +265,9 @@ TEST_F(FileUtilsTest, AMissIsRememberedUntilTheFilesOrTheListsChange) {
         const char* found; // the folder it is found in after the change
     } cases[] = {
         {"a text written", nullptr,
-         [](FileUtilsApple* f, const TempDir& d, const std::string& n) { EXPECT_TRUE(f->writeStringToFile("t", d / n)); },
+         [](FileUtilsApple* f, const TempDir& d, const std::string& n) {
+             EXPECT_TRUE(f->writeStringToFile("t", d / n));
+         },
          ""},
         {"bytes written", nullptr,
          [](FileUtilsApple* f, const TempDir& d, const std::string& n) {
@@ -301,7 +306,10 @@ TEST_F(FileUtilsTest, AMissIsRememberedUntilTheFilesOrTheListsChange) {
         {"a search path added", "sub/",
          [](FileUtilsApple* f, const TempDir&, const std::string&) { f->addSearchPath("sub"); }, "sub/"},
         {"the search paths set", "sub/",
-         [](FileUtilsApple* f, const TempDir&, const std::string&) { f->setSearchPaths({"sub", ""}); }, "sub/"},
+         [](FileUtilsApple* f, const TempDir&, const std::string&) {
+             f->setSearchPaths({"sub", ""});
+         },
+         "sub/"},
         {"a resolution directory added", "hd/",
          [](FileUtilsApple* f, const TempDir&, const std::string&) { f->addSearchResolutionsOrder("hd", true); },
          "hd/"},
@@ -312,8 +320,8 @@ TEST_F(FileUtilsTest, AMissIsRememberedUntilTheFilesOrTheListsChange) {
              f->setFilenameLookupDictionary(ValueMap{{n, Value("mapped/" + n)}});
          },
          "mapped/"},
-        {"the cache purged", "",
-         [](FileUtilsApple* f, const TempDir&, const std::string&) { f->purgeCachedEntries(); }, ""},
+        {"the cache purged", "", [](FileUtilsApple* f, const TempDir&, const std::string&) { f->purgeCachedEntries(); },
+         ""},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -531,14 +539,201 @@ TEST_F(FileUtilsTest, InstanceLifecycleAndPopupFlag) {
 TEST_F(FileUtilsTest, StartupSearchPathsOutliveTheInstance) {
     FileUtils::getInstance()->setSearchPaths({"before"});
     FileUtils::setStartupSearchPaths({"/game/", "/runtime/"});
-    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (Paths{"/game/", "/runtime/", ""})) << "taken at once";
+    // The game's folder is the root, so it is not added again at the end.
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (Paths{"/game/", "/runtime/"})) << "taken at once";
     FileUtils::getInstance()->setSearchPaths({"/elsewhere/"});
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (Paths{"/elsewhere/", "/game/"}));
     FileUtils::destroyInstance();
-    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (Paths{"/game/", "/runtime/", ""}));
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (Paths{"/game/", "/runtime/"}));
     EXPECT_EQ(FileUtils::getStartupSearchPaths(), (Paths{"/game/", "/runtime/"}));
     FileUtils::setStartupSearchPaths({});
     FileUtils::destroyInstance();
     EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (Paths{""}));
+}
+
+// The game's folder, given at start-up, is the root relative entries are joined to: an ordinary game that sets
+// its own folders finds its files there, with the game's folder still last; absolute entries stay as given.
+TEST_F(FileUtilsTest, RelativeEntriesAreFoldersOfTheGame) {
+    TempDir game, runtime, elsewhere;
+    const std::string root = game.path() + "/";
+    writeAll(game / "res/sheet.png", "sheet");
+    writeAll(game / "top.png", "top");
+    writeAll(game / "extra/e.png", "extra");
+    writeAll(game / "res/hd/pic.png", "hd");
+    writeAll(game / "res/pic.png", "plain");
+    writeAll(elsewhere / "far.png", "far");
+    using Setup = std::function<void(FileUtils*)>;
+    struct Case {
+        const char* what;
+        Setup setup;
+        Paths paths; // ROOT stands for the game's folder, FAR for the other absolute folder
+        std::vector<std::pair<const char*, const char*>> found; // name, path below the game's folder ("" none)
+    } cases[] = {
+        {"the start-up list", [](FileUtils*) {}, {"ROOT", "RUNTIME"}, {{"res/sheet.png", "res/sheet.png"}}},
+        {"a relative list",
+         [](FileUtils* f) { f->setSearchPaths({"res"}); },
+         {"ROOT/res/", "ROOT"},
+         {{"sheet.png", "res/sheet.png"}, {"res/sheet.png", "res/sheet.png"}, {"top.png", "top.png"}}},
+        {"a relative list naming the root",
+         [](FileUtils* f) {
+             f->setSearchPaths({"res", ""});
+         },
+         {"ROOT/res/", "ROOT"},
+         {{"sheet.png", "res/sheet.png"}, {"top.png", "top.png"}}},
+        {"a folder added in front",
+         [](FileUtils* f) { f->addSearchPath("extra", true); },
+         {"ROOT/extra/", "ROOT", "RUNTIME"},
+         {{"e.png", "extra/e.png"}, {"top.png", "top.png"}}},
+        {"a folder added at the back",
+         [](FileUtils* f) {
+             f->setSearchPaths({"res"});
+             f->addSearchPath("extra");
+         },
+         {"ROOT/res/", "ROOT", "ROOT/extra/"},
+         {{"e.png", "extra/e.png"}, {"sheet.png", "res/sheet.png"}}},
+        {"resolution directories set",
+         [](FileUtils* f) {
+             f->setSearchPaths({"res"});
+             f->setSearchResolutionsOrder({"hd"});
+         },
+         {"ROOT/res/", "ROOT"},
+         {{"pic.png", "res/hd/pic.png"}, {"top.png", "top.png"}}},
+        {"a resolution directory added",
+         [](FileUtils* f) {
+             f->setSearchPaths({"res"});
+             f->addSearchResolutionsOrder("hd", true);
+         },
+         {"ROOT/res/", "ROOT"},
+         {{"pic.png", "res/hd/pic.png"}}},
+        {"an absolute entry",
+         [&](FileUtils* f) { f->setSearchPaths({elsewhere.path()}); },
+         {"FAR", "ROOT"},
+         {{"far.png", "FAR"}, {"top.png", "top.png"}}},
+        {"an absolute entry added",
+         [&](FileUtils* f) { f->addSearchPath(elsewhere.path() + "/", true); },
+         {"FAR", "ROOT", "RUNTIME"},
+         {{"far.png", "FAR"}}},
+        {"the instance made again",
+         [](FileUtils*) {
+             FileUtils::destroyInstance();
+             FileUtils::getInstance()->setSearchPaths({"res"});
+         },
+         {"ROOT/res/", "ROOT"},
+         {{"sheet.png", "res/sheet.png"}}},
+    };
+    for (const Case& c : cases) {
+        FileUtils::destroyInstance();
+        FileUtils::setStartupSearchPaths({root, runtime.path() + "/"});
+        c.setup(FileUtils::getInstance());
+        FileUtils* files = FileUtils::getInstance();
+        Paths expected;
+        for (std::string entry : c.paths) {
+            if (entry.rfind("ROOT", 0) == 0) entry = root + entry.substr(std::min<size_t>(entry.size(), 5));
+            if (entry == "RUNTIME") entry = runtime.path() + "/";
+            if (entry == "FAR") entry = elsewhere.path() + "/";
+            expected.push_back(entry);
+        }
+        EXPECT_EQ(files->getSearchPaths(), expected) << c.what;
+        for (const auto& [name, below] : c.found) {
+            const std::string path = std::string(below) == "FAR" ? elsewhere / name : root + below;
+            EXPECT_EQ(files->fullPathForFilename(name), path) << c.what << ": " << name;
+            EXPECT_TRUE(files->isFileExist(name)) << c.what << ": " << name;
+        }
+    }
+    FileUtils::setStartupSearchPaths({});
+}
+
+// Whatever the engine removes or moves away is no longer found by the names found there before: each change
+// is made after the name was found (and cached), and the name is then found where it still is, or not at all.
+TEST_F(FileUtilsTest, ANameFoundIsForgottenWhenWhatItFoundIsGone) {
+    using Change = std::function<void(FileUtilsApple*, const std::string& writable)>;
+    struct Case {
+        const char* what;
+        const char* name; // looked up before and after
+        Change change;
+        const char* after; // where it is found afterwards: "W" the writable copy, "G" the game's copy, "" none
+        const char* other; // a second name and where it is found afterwards (may be null)
+        const char* otherAfter;
+    } cases[] = {
+        {"a file removed", "save.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->removeFile(w + "save.txt")); }, "", nullptr,
+         nullptr},
+        {"a file removed with a copy behind it", "both.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->removeFile(w + "both.txt")); }, "G", nullptr,
+         nullptr},
+        {"a file renamed in its folder", "save.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->renameFile(w, "save.txt", "moved.txt")); }, "",
+         "moved.txt", "W"},
+        {"a file renamed by its paths", "both.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->renameFile(w + "both.txt", w + "moved.txt")); },
+         "G", "moved.txt", "W"},
+        {"a folder renamed", "dir/a.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->renameFile(w + "dir", w + "dir2")); }, "",
+         "dir2/a.txt", "W"},
+        {"a folder removed", "dir/a.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->removeDirectory(w + "dir/")); }, "", nullptr,
+         nullptr},
+        {"a file removed by its folder tree", "dir/a.txt",
+         [](FileUtilsApple*, const std::string& w) { EXPECT_TRUE(talvik2d::FolderTree(w).remove("dir/a.txt")); }, "",
+         nullptr, nullptr},
+        {"a folder removed by its folder tree", "dir/a.txt",
+         [](FileUtilsApple*, const std::string& w) { EXPECT_TRUE(talvik2d::FolderTree(w).removeAll("dir")); }, "",
+         nullptr, nullptr},
+        {"a file moved by its folder tree", "save.txt",
+         [](FileUtilsApple*, const std::string& w) {
+             EXPECT_TRUE(talvik2d::FolderTree(w).rename("save.txt", "dir/moved.txt", false, nullptr));
+         },
+         "", "dir/moved.txt", "W"},
+        {"a file removed from another thread", "both.txt",
+         [](FileUtilsApple*, const std::string& w) {
+             std::thread([&] {
+                 std::remove((w + "both.txt").c_str());
+                 FileUtils::noteFileRemoved(w + "both.txt");
+             }).join();
+         },
+         "G", nullptr, nullptr},
+        {"a file removed by a path with a dot and a double slash", "save.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->removeFile(w + ".//save.txt")); }, "", nullptr,
+         nullptr},
+        // Changes that leave the file where it was found keep the answer.
+        {"the file written again", "save.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->writeStringToFile("again", w + "save.txt")); },
+         "W", nullptr, nullptr},
+        {"a folder made beside it", "save.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->createDirectory(w + "made/")); }, "W", nullptr,
+         nullptr},
+        {"another file removed", "save.txt",
+         [](FileUtilsApple* f, const std::string& w) { EXPECT_TRUE(f->removeFile(w + "both.txt")); }, "W", nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        TempDir game, writable;
+        const std::string w = writable.path() + "/";
+        writeAll(w + "save.txt", "save");
+        writeAll(w + "both.txt", "writable");
+        writeAll(w + "dir/a.txt", "a");
+        writeAll(game / "both.txt", "game");
+        FileUtilsApple* files = installBackEnd(game.path());
+        files->addSearchPath(w, true);
+        ASSERT_EQ(files->fullPathForFilename(c.name), w + c.name) << c.what;
+        ASSERT_TRUE(files->isDirectoryExist("dir")) << c.what;
+        if (c.other) {
+            EXPECT_EQ(files->fullPathForFilename(c.other), "") << c.what;
+        }
+        c.change(files, w);
+        const std::string after = std::string(c.after) == "W"   ? w + c.name
+                                  : std::string(c.after) == "G" ? game / c.name
+                                                                : std::string();
+        EXPECT_EQ(files->fullPathForFilename(c.name), after) << c.what;
+        EXPECT_EQ(files->isFileExist(c.name), !after.empty()) << c.what;
+        EXPECT_EQ(files->getStringFromFile(c.name), after.empty() ? "" : readAll(after)) << c.what;
+        if (c.other) {
+            EXPECT_EQ(files->fullPathForFilename(c.other), w + c.other) << c.what;
+        }
+        EXPECT_EQ(files->isDirectoryExist("dir"),
+                  talvik2d::FolderTree(w).kindOf("dir") == talvik2d::FolderTree::Kind::FOLDER)
+            << c.what;
+    }
 }
 
 TEST_F(FileUtilsTest, WritesRenamesAndRemovals) {

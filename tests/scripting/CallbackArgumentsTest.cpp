@@ -1,5 +1,6 @@
-// Script functions the bindings keep to call later: a value that is no function is refused at the call, and a
-// kept function that fails when the engine calls it is told of at the place it was written.
+// Script functions the bindings keep to call later: a value that is no function clears the callback, is ignored
+// or is refused at the call, each binding as it was made to; a kept function that fails when the engine calls it
+// is told of at the place it was written.
 #include "CoreModuleFixture.h"
 
 #include <string>
@@ -57,33 +58,9 @@ TEST_F(CallbackArguments, AValueThatIsNoFunctionIsRefusedAtTheCall) {
         {"node.scheduleOnce(null)", "js_ZQNode_scheduleOnce : argument 1 is not a function"},
         {"scheduler.scheduleCallbackForTarget(target, 5, 0, 1, 0, false)",
          "js_ZQScheduler_scheduleCallbackForTarget : argument 2 is not a function"},
-        {"scheduler.schedule(target, {}, 0, 1, 0, false, 'k')",
-         "js_ZQScheduler_schedule : argument 2 is not a function"},
-        // Generated from the tables: listeners, performed functions, node and texture callbacks, menus.
-        {"zq.EventListenerCustom.create('ev', 7)",
-         "js_talvik2dx_EventListenerCustom_create : argument 2 is not a function"},
-        {"zq.EventListenerAcceleration.create('f')",
-         "js_talvik2dx_EventListenerAcceleration_create : argument 1 is not a function"},
-        {"zq.Director.getInstance().getEventDispatcher().addCustomListener('ev', true)",
-         "js_talvik2dx_EventDispatcher_addCustomEventListener : argument 2 is not a function"},
+        // Generated from the tables: a function queued for the engine's next update.
         {"scheduler.performFunctionInTalvikThread({})",
          "js_talvik2dx_Scheduler_performFunctionInTalvikThread : argument 1 is not a function"},
-        {"node.setOnEnterCallback(1)", "js_talvik2dx_Node_setOnEnterCallback : argument 1 is not a function"},
-        {"zq.Director.getInstance().getTextureCache().addImageAsync('res/none.png', 'done')",
-         "js_talvik2dx_TextureCache_addImageAsync : argument 2 is not a function"},
-        {"zq.ActionFloat.create(1, 0, 1, [])", "js_talvik2dx_ActionFloat_create : argument 4 is not a function"},
-        // An overloaded binding: no form applies, and the callback is what did not fit.
-        {"jsb.AudioEngine.preload('res/none.wav', 5)",
-         "js_talvik2dx_audioengine_AudioEngine_preload : argument 2 is not a function"},
-        // Widgets, timelines, the assets manager's listener.
-        {"new zqui.Widget().addTouchEventListener(5)",
-         "js_talvik2dx_ui_Widget_addTouchEventListener : argument 1 is not a function"},
-        {"zqui.Button.create().addClickEventListener({})",
-         "js_talvik2dx_ui_Widget_addClickEventListener : argument 1 is not a function"},
-        {"zqs.ActionTimeline.create().setLastFrameCallFunc('end')",
-         "js_talvik2dx_studio_ActionTimeline_setLastFrameCallFunc : argument 1 is not a function"},
-        {"zq.EventListenerAssetsManager.create(null, 5)",
-         "js_talvik2dx_extension_EventListenerAssetsManagerEx_create : argument 2 is not a function"},
         // Hand-written in the other modules.
         {"zq.Control.create().addTargetWithActionForControlEvents(target, 'tap', 1)",
          "js_talvik2dx_ZQControl_addTargetWithActionForControlEvents : argument 2 is not a function"},
@@ -92,13 +69,7 @@ TEST_F(CallbackArguments, AValueThatIsNoFunctionIsRefusedAtTheCall) {
          "js_talvik2dx_Sprite3D_createAsync : argument 2 is not a function"},
         {"zqs.ArmatureDataManager.getInstance().addArmatureFileInfoAsync('res/none.json', 5, target)",
          "jsb_Animation_addArmatureFileInfoAsyncCallFunc : argument 2 is not a function"},
-        {"var space = cp.spaceNew(); try { cp.spaceAddCollisionHandler(space, 1, 2, null, 5, null, null); }"
-         " finally { cp.spaceFree(space); }",
-         "JSB_cpSpaceAddCollisionHandler : argument 5 is not a function"},
         {"new cp.Space().addPostStepCallback(1)", "JSB_cpSpace_addPostStepCallback : argument 1 is not a function"},
-        {"new cp.Space().addCollisionHandler(1, 2, {}, null, null, null)",
-         "JSB_cpSpace_addCollisionHandler : argument 3 is not a function"},
-        {"new XMLHttpRequest().onload = 'go'", "XMLHttpRequest.onload : argument 1 is not a function"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(attempt(c.statement), std::string("TypeError: ") + c.refusal) << c.statement;
@@ -125,6 +96,194 @@ TEST_F(CallbackArguments, FunctionsOfEveryKindAndNoCallbackWhereAllowedAreTaken)
         "new XMLHttpRequest().onload = null",
     };
     for (const char* statement : accepted) EXPECT_EQ(attempt(statement), "accepted") << statement;
+}
+
+// Every binding that keeps a script function, given null, undefined and a number where the function goes: each
+// answers as it is made to (most clear their callback; a few refuse with the TypeError naming the argument).
+// @ stands for the value.
+TEST_F(CallbackArguments, EveryCallbackBindingAnswersNullUndefinedAndANumber) {
+    const std::string ok = "accepted";
+    auto refused = [](const char* binding, int argument) {
+        return std::string("TypeError: ") + binding + " : argument " + std::to_string(argument) + " is not a function";
+    };
+    struct Case {
+        const char* statement;
+        std::string null, undefined, number;
+    };
+    const Case cases[] = {
+        // Generated: any other value than a function gives an empty callback.
+        {"node.setOnEnterCallback(@)", ok, ok, ok},
+        {"node.setOnExitCallback(@)", ok, ok, ok},
+        {"node.setonEnterTransitionDidFinishCallback(@)", ok, ok, ok},
+        {"node.setonExitTransitionDidStartCallback(@)", ok, ok, ok},
+        {"node.enumerateChildren('c', @)", ok, ok, ok},
+        {"zq.ActionFloat.create(1, 0, 1, @)", ok, ok, ok},
+        {"new zq.ActionFloat().initWithDuration(1, 0, 1, @)", ok, ok, ok},
+        {"zq.Director.getInstance().getEventDispatcher().addCustomListener('ev', @)", ok, ok, ok},
+        {"zq.EventListenerCustom.create('ev', @)", ok, ok, ok},
+        {"zq.EventListenerAcceleration.create(@)", ok, ok, ok},
+        {"new zq.MenuItem().initWithCallback(@)", ok, ok, ok},
+        {"new zq.MenuItem().setCallback(@)", ok, ok, ok},
+        {"new zq.MenuItemFont().initWithString('m', @)", ok, ok, ok},
+        {"new zq.MenuItemLabel().initWithLabel(new zq.Node(), @)", ok, ok, ok},
+        {"new zq.MenuItemSprite().initWithNormalSprite(new zq.Sprite(), null, null, @)", ok, ok, ok},
+        {"new zq.MenuItemImage().initWithNormalImage('res/a.png', 'res/b.png', 'res/c.png', @)", ok, ok, ok},
+        {"new zq.MenuItemAtlasFont().initWithString('1', 'res/none.png', 8, 8, 48, @)", ok, ok, ok},
+        {"new zq.EventListenerAcceleration().init(@)", ok, ok, ok},
+        {"zq.Director.getInstance().getTextureCache().addImageAsync('res/none.png', @)", ok, ok, ok},
+        {"new zqui.Widget().addTouchEventListener(@)", ok, ok, ok},
+        {"new zqui.Widget().addClickEventListener(@)", ok, ok, ok},
+        {"new zqui.Widget().addZQSEventListener(@)", ok, ok, ok},
+        {"zqui.TabControl.create().setTabChangedEventListener(@)", ok, ok, ok},
+        {"zqs.ActionTimeline.create().setLastFrameCallFunc(@)", ok, ok, ok},
+        {"zqs.ActionTimeline.create().setFrameEventCallFunc(@)", ok, ok, ok},
+        {"zqs.ActionTimeline.create().addFrameEndCallFunc(1, 'k', @)", ok, ok, ok},
+        {"jsb.AudioEngine.preload('res/none.wav', @)", ok, ok, ok},
+        {"jsb.AudioEngine.setFinishCallback(1, @)", ok, ok, ok},
+        {"zq.EventListenerAssetsManager.create(null, @)", ok, ok, ok},
+        {"new sp.SkeletonAnimation().setStartListener(@)", ok, ok, ok},
+        {"new sp.SkeletonAnimation().setCompleteListener(@)", ok, ok, ok},
+        {"new sp.SkeletonAnimation().setEndListener(@)", ok, ok, ok},
+        {"new sp.SkeletonAnimation().setEventListener(@)", ok, ok, ok},
+        {"zqs.ActionTimeline.create().setAnimationEndCallFunc('a', @)", ok, ok, ok},
+        // Generated, where the engine needs a function: a queued one.
+        {"scheduler.performFunctionInTalvikThread(@)", ok, ok,
+         refused("js_talvik2dx_Scheduler_performFunctionInTalvikThread", 1)},
+        // Hand-written: actions and schedules.
+        {"zq.CallFunc.create(@)", ok, ok, refused("js_callFunc", 1)},
+        {"new zq.CallFunc().initWithFunction(@)", ok, ok, refused("js_talvik2dx_CallFunc_initWithFunction", 1)},
+        {"node.schedule(@, 0)", refused("js_ZQNode_schedule", 1), refused("js_ZQNode_schedule", 1),
+         refused("js_ZQNode_schedule", 1)},
+        {"node.scheduleOnce(@, 0)", refused("js_ZQNode_scheduleOnce", 1), refused("js_ZQNode_scheduleOnce", 1),
+         refused("js_ZQNode_scheduleOnce", 1)},
+        {"scheduler.scheduleCallbackForTarget(target, @, 0, 1, 0, false)",
+         refused("js_ZQScheduler_scheduleCallbackForTarget", 2), refused("js_ZQScheduler_scheduleCallbackForTarget", 2),
+         refused("js_ZQScheduler_scheduleCallbackForTarget", 2)},
+        // Neither argument a function: the binding's failed conversion.
+        {"scheduler.schedule(target, @, 0, 1, 0, false, 'k')", "Error: Error processing arguments",
+         "Error: Error processing arguments", "Error: Error processing arguments"},
+        // Hand-written in the other modules.
+        {"zq.Control.create().addTargetWithActionForControlEvents(target, @, 1)",
+         refused("js_talvik2dx_ZQControl_addTargetWithActionForControlEvents", 2),
+         refused("js_talvik2dx_ZQControl_addTargetWithActionForControlEvents", 2),
+         refused("js_talvik2dx_ZQControl_addTargetWithActionForControlEvents", 2)},
+        {"jsb.loadRemoteImg('http://127.0.0.1:1/a.png', @)", ok, ok, refused("js_load_remote_image", 2)},
+        {"jsb.Sprite3D.createAsync('res/none.z3b', @, null, null)", ok, ok,
+         refused("js_talvik2dx_Sprite3D_createAsync", 2)},
+        {"zqs.ArmatureDataManager.getInstance().addArmatureFileInfoAsync('res/none.json', @, target)", ok, ok,
+         refused("jsb_Animation_addArmatureFileInfoAsyncCallFunc", 2)},
+        // A phase that is no object is left to the library.
+        {"var space = cp.spaceNew(); try { cp.spaceAddCollisionHandler(space, 1, 2, @, @, @, @); }"
+         " finally { cp.spaceFree(space); }",
+         ok, ok, ok},
+        {"new cp.Space().addCollisionHandler(1, 2, @, @, null, null)", ok, ok, ok},
+        {"new cp.Space().setDefaultCollisionHandler(@, null, null, @)", ok, ok, ok},
+        {"new cp.Space().addPostStepCallback(@)", refused("JSB_cpSpace_addPostStepCallback", 1),
+         refused("JSB_cpSpace_addPostStepCallback", 1), refused("JSB_cpSpace_addPostStepCallback", 1)},
+        // Null and undefined keep the handler; any other value replaces it (and is never called).
+        {"new XMLHttpRequest().onload = @", ok, ok, ok},
+    };
+    const std::pair<const char*, std::string Case::*> values[] = {
+        {"null", &Case::null}, {"undefined", &Case::undefined}, {"5", &Case::number}};
+    for (const Case& c : cases) {
+        for (const auto& [value, answer] : values) {
+            std::string statement = c.statement;
+            for (size_t at; (at = statement.find('@')) != std::string::npos;) statement.replace(at, 1, value);
+            EXPECT_EQ(attempt(statement), c.*answer) << statement;
+        }
+    }
+}
+
+// A callback set to null, undefined or a number after a function: the event, run for real, calls the function
+// no more where the binding clears (or, where it refuses or keeps, still calls it).
+TEST_F(CallbackArguments, ACallbackClearedByAnotherValueIsNoLongerCalled) {
+    enum Answer { CLEARED, KEPT };
+    struct Case {
+        const char* what;
+        const char* prepare; // makes `subject` (and whatever the event needs)
+        const char* set;     // X stands for the value (and for the counting function first)
+        const char* event;   // runs the event from the script (the engine's frames follow)
+        Answer answer[3];    // null, undefined, a number
+    };
+    const Case cases[] = {
+        {"enter",
+         "var subject = new zq.Node();",
+         "subject.setOnEnterCallback(X)",
+         "subject.onEnter(); subject.onExit()",
+         {CLEARED, CLEARED, CLEARED}},
+        {"exit",
+         "var subject = new zq.Node(); subject.onEnter();",
+         "subject.setOnExitCallback(X)",
+         "subject.onExit()",
+         {CLEARED, CLEARED, CLEARED}},
+        {"enter transition finished",
+         "var subject = new zq.Node(); subject.onEnter();",
+         "subject.setonEnterTransitionDidFinishCallback(X)",
+         "subject.onEnterTransitionDidFinish(); subject.onExit()",
+         {CLEARED, CLEARED, CLEARED}},
+        {"exit transition started",
+         "var subject = new zq.Node(); subject.onEnter();",
+         "subject.setonExitTransitionDidStartCallback(X)",
+         "subject.onExitTransitionDidStart(); subject.onExit()",
+         {CLEARED, CLEARED, CLEARED}},
+        {"menu item",
+         "var subject = new zq.MenuItem(); subject.initWithCallback(null); subject.setEnabled(true);",
+         "subject.setCallback(X)",
+         "subject.activate()",
+         {CLEARED, CLEARED, CLEARED}},
+        {"float action",
+         "var subject = new zq.ActionFloat(); node.onEnter();",
+         "subject.initWithDuration(0.1, 0, 1, X)",
+         "node.runAction(subject)",
+         {CLEARED, CLEARED, CLEARED}},
+        {"a node's schedule", "var subject = node; node.onEnter();", "node.scheduleOnce(X, 0)", "", {KEPT, KEPT, KEPT}},
+        {"a call step",
+         "var subject = null; node.onEnter();",
+         "subject = zq.CallFunc.create(X)",
+         "node.runAction(subject)",
+         {CLEARED, CLEARED, KEPT}},
+    };
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    const char* const values[] = {"null", "undefined", "5"};
+    for (const Case& c : cases) {
+        // Once with the function alone (the event is real), then with each other value after it.
+        for (int v = -1; v < 3; ++v) {
+            const std::string label =
+                std::string(c.what) + (v < 0 ? " (a function)" : std::string(" then ") + values[v]);
+            auto set = [&](const std::string& value) {
+                std::string statement = c.set;
+                statement.replace(statement.find('X'), 1, value);
+                return statement;
+            };
+            ASSERT_TRUE(core()->evalString((std::string("var calls = 0;") + c.prepare).c_str())) << label;
+            EXPECT_EQ(attempt(set("function () { calls++; }")), "accepted") << label;
+            if (v >= 0) attempt(set(values[v]));
+            captureLog([&] {
+                EXPECT_TRUE(core()->evalString(c.event)) << label;
+                for (int i = 0; i < 4; ++i) scheduler->update(0.5f);
+            });
+            const bool called = evalToString("calls") != "0";
+            EXPECT_EQ(called, v < 0 || c.answer[v] == KEPT) << label;
+            ASSERT_TRUE(core()->evalString(
+                "node.stopAllActions(); node.unscheduleAllCallbacks(); if (node.isRunning()) node.onExit();"))
+                << label;
+        }
+    }
+}
+
+// A request's handlers: null and undefined keep the handler set before; any other value replaces it (the getter
+// gives only a function back).
+TEST_F(CallbackArguments, ARequestsHandlerIsKeptByNullAndReplacedByAnyOtherValue) {
+    const struct {
+        const char* value;
+        const char* after;
+    } cases[] = {{"null", "function"}, {"undefined", "function"}, {"5", "null"}, {"'go'", "null"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(evalToString(std::string("var r = new XMLHttpRequest(); r.onload = function () {}; r.onload = ") +
+                               c.value + "; typeof r.onload === 'function' ? 'function' : String(r.onload)"),
+                  c.after)
+            << c.value;
+    }
 }
 
 // A kept function the engine calls later, whose failure names no place of its own (the engine refuses to

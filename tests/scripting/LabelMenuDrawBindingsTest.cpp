@@ -239,8 +239,7 @@ TEST_F(LabelMenuDrawBindings, MenuItemCallbacksGetTheItemAsThisAndArgument) {
          " item.activate(); item.setEnabled(false); item.activate(); calls.join()",
          "true"},
         {"var quiet = new zq.MenuItem(); [quiet.initWithCallback(null), quiet.isEnabled()].join()", "true,true"},
-        {"try { new zq.MenuItem().initWithCallback(5); } catch (e) { e.name + ': ' + e.message }",
-         "TypeError: js_talvik2dx_MenuItem_initWithCallback : argument 1 is not a function"},
+        {"var plain = new zq.MenuItem(); [plain.initWithCallback(5), plain.isEnabled()].join()", "true,true"},
         {"[zq.MenuItem.prototype.setCallback.length, zq.MenuItemFont.getFontName(), zq.MenuItemFont.getFontSize()]"
          ".join()",
          "2,Marker Felt,32"},

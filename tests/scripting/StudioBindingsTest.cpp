@@ -321,15 +321,16 @@ action.gotoFrameAndPlay(0, true);
     size_t reports = 0;
     for (size_t at = log.find("event broke"); at != std::string::npos; at = log.find("event broke", at + 1)) ++reports;
     EXPECT_EQ(reports, 2u) << log;
-    // Null and undefined clear the callback alike; a number is refused and clears nothing.
+    // Null, undefined and a number clear the callback alike.
     ASSERT_TRUE(core()->evalString("action.setFrameEventCallFunc(null);"));
     frames(31);
     ASSERT_TRUE(core()->evalString("action.setFrameEventCallFunc(function () { calls += 10; });"
                                    "action.setFrameEventCallFunc(undefined);"));
     frames(31);
+    ASSERT_TRUE(core()->evalString("action.setFrameEventCallFunc(function () { calls += 100; });"
+                                   "action.setFrameEventCallFunc(5);"));
+    frames(31);
     EXPECT_EQ(evalToString("calls"), "2");
-    EXPECT_EQ(thrownMessage("action.setFrameEventCallFunc(5)"),
-              "js_talvik2dx_studio_ActionTimeline_setFrameEventCallFunc : argument 1 is not a function");
 
     // A per-node callback that throws is reported once a node, and the file loads whole.
     log = captureLog([&] {

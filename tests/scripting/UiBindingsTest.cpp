@@ -279,10 +279,8 @@ TEST_F(UiBindings, CallbacksThroughInjectedTouches) {
     const size_t before = talvik2d::JSBHeldValues::liveCount();
     ASSERT_TRUE(core()->evalString("got = []; b.addTouchEventListener(function (s, t) { got.push('second', t); });"));
     EXPECT_EQ(talvik2d::JSBHeldValues::liveCount(), before);
-    EXPECT_EQ(thrownMessage("b.addClickEventListener(5)"),
-              "js_talvik2dx_ui_Widget_addClickEventListener : argument 1 is not a function");
-    EXPECT_EQ(talvik2d::JSBHeldValues::liveCount(), before);
-    ASSERT_TRUE(core()->evalString("b.addTouchEventListener(null); b.addClickEventListener(undefined);"));
+    // Any other value than a function clears the callback.
+    ASSERT_TRUE(core()->evalString("b.addTouchEventListener(null); b.addClickEventListener(5);"));
     EXPECT_EQ(talvik2d::JSBHeldValues::liveCount(), before - 2);
     tap(48, 48);
     EXPECT_EQ(evalToString("got.join()"), "");

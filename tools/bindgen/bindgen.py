@@ -205,7 +205,7 @@ def check_kind(kind, where):
     m = re.fullmatch(r"iface<((?:::)?%s(?:::%s)*)>" % (IDENT, IDENT), kind)
     if m:
         return kind
-    m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
+    m = re.fullmatch(r"fn!?<(void|bool)\((.*)\)>", kind)
     if m:
         for a in split_top(m.group(2), ","):
             if not re.fullmatch(r"sender<(%s(?:::%s)*)>" % (IDENT, IDENT), a.strip()):
@@ -487,7 +487,7 @@ def cpp_type(kind, cls=None):
     if m:
         return "talvik2d::jsb::Enum<talvik2d::%s>" % m.group(1)
     m = re.fullmatch(r"(.+)\*(!?)", kind)
-    if m and not kind.startswith(("fn<", "Vector<", "Items<")):
+    if m and not kind.startswith(("fn<", "fn!<", "Vector<", "Items<")):
         name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
         if m.group(2):
             return "talvik2d::jsb::NotNull<%s>" % name
@@ -500,10 +500,10 @@ def cpp_type(kind, cls=None):
     if m:
         name = m.group(1) if m.group(1).startswith("::") else "talvik2d::" + m.group(1)
         return "talvik2d::jsb::Items<%s>" % name
-    m = re.fullmatch(r"fn<(void|bool)\((.*)\)>", kind)
+    m = re.fullmatch(r"fn(!?)<(void|bool)\((.*)\)>", kind)
     if m:
-        args = ", ".join(callback_type(a) for a in split_top(m.group(2), ","))
-        return "talvik2d::jsb::Fn<%s(%s)>" % (m.group(1), args)
+        args = ", ".join(callback_type(a) for a in split_top(m.group(3), ","))
+        return "talvik2d::jsb::%s<%s(%s)>" % ("RefusingFn" if m.group(1) else "Fn", m.group(2), args)
     raise AssertionError(kind)
 
 
@@ -634,7 +634,7 @@ class Emitter:
                         e("        case talvik2d::jsb::Tried::Mismatch: break;")
                         e("        case talvik2d::jsb::Tried::Ok: {")
                 expr = call_expr(cls, fn, form, nargs)
-                fns = [i for i in range(nargs) if form.params[i].kind.startswith("fn<")]
+                fns = [i for i in range(nargs) if form.params[i].kind.startswith(("fn<", "fn!<"))]
                 inner = "            " if (nargs and not single) else "        "
                 if form.require:
                     # Arguments that convert but do not fit together (a count past its list).

@@ -44,7 +44,7 @@ FileUtils* FileUtils::getInstance() {
             delete created;
             created = nullptr;
         }
-        if (created && !s_startupSearchPaths.empty()) created->setSearchPaths(s_startupSearchPaths);
+        if (created) created->takeStartupSearchPaths();
         s_sharedFileUtils = created;
     }
     return s_sharedFileUtils;
@@ -120,8 +120,10 @@ ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename) 
 bool FileUtilsApple::removeDirectory(const std::string& path) {
     if (!path.empty() && path.back() != '/') return false;
     // Contents before their directory, symbolic links removed rather than followed.
-    if (nftw(path.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS) != 0) return false;
-    return true;
+    const bool removed = nftw(path.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS) == 0;
+    // A walk that stopped part way removed some of it.
+    noteFileRemoved(path);
+    return removed;
 }
 
 bool FileUtilsApple::isFileExistInternal(const std::string& filePath) const {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "device/FileUtils.h"
+
 namespace talvik2d {
 
 namespace {
@@ -89,11 +91,16 @@ void refuse(int dir, const std::string& name, const std::string& shown, const ch
     tell(why, shown + ": " + std::strerror(*error));
 }
 
+// Tells the file lookup that what was at the path is gone (names found there are looked up again).
+void noteGone(const std::string& root, const std::vector<std::string>& parts) {
+    FileUtils::noteFileRemoved(root + (root == "/" ? "" : "/") + joined(parts, parts.size()));
+}
+
 // The folder of the first count components, each opened without following a link; missing ones made when make.
 // split for one of the tree's calls: a path that leaves the tree (or names no entry, when one is needed) is told
 // of under the tree's root.
-bool splitBelow(const std::string& root, const std::string& relative, bool needsEntry,
-                std::vector<std::string>* parts, std::string* why) {
+bool splitBelow(const std::string& root, const std::string& relative, bool needsEntry, std::vector<std::string>* parts,
+                std::string* why) {
     if (split(relative, parts) && (!needsEntry || !parts->empty())) return true;
     tell(why, relative + ": not a path below " + root);
     return false;
@@ -316,6 +323,8 @@ bool FolderTree::rename(const std::string& from, const std::string& to, bool mak
         tell(why, from + ": " + std::strerror(errno));
         return false;
     }
+    noteGone(_root, fromParts);
+    noteGone(_root, toParts);
     return true;
 }
 
@@ -327,8 +336,12 @@ bool FolderTree::remove(const std::string& relative, std::string* why) const {
     // A folder on the way missing, or a link there (now removed): nothing of the tree is left at the path.
     if (!dir.valid()) return error == ENOENT || error == ELOOP;
     const char* name = parts.back().c_str();
-    if (::unlinkat(dir.get(), name, 0) == 0 || errno == ENOENT) return true;
-    if ((errno == EISDIR || errno == EPERM) && ::unlinkat(dir.get(), name, AT_REMOVEDIR) == 0) return true;
+    bool removed = ::unlinkat(dir.get(), name, 0) == 0 || errno == ENOENT;
+    if (!removed && (errno == EISDIR || errno == EPERM)) removed = ::unlinkat(dir.get(), name, AT_REMOVEDIR) == 0;
+    if (removed) {
+        noteGone(_root, parts);
+        return true;
+    }
     tell(why, relative + ": " + std::strerror(errno));
     return false;
 }
@@ -342,14 +355,19 @@ bool FolderTree::removeAll(const std::string& relative, std::string* why) const 
     const char* name = parts.back().c_str();
     struct stat status;
     if (::fstatat(dir.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    bool removed;
     if (S_ISDIR(status.st_mode)) {
         Descriptor inner(::openat(dir.get(), name, kFolderFlags));
         if (inner.valid()) removeContents(inner.get());
-        if (::unlinkat(dir.get(), name, AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
-    } else if (::unlinkat(dir.get(), name, 0) == 0 || errno == ENOENT) {
-        return true;
+        removed = ::unlinkat(dir.get(), name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+    } else {
+        removed = ::unlinkat(dir.get(), name, 0) == 0 || errno == ENOENT;
     }
-    tell(why, relative + ": " + std::strerror(errno));
+    const int failure = errno;
+    // Even a folder left standing may have lost some of what it held.
+    noteGone(_root, parts);
+    if (removed) return true;
+    tell(why, relative + ": " + std::strerror(failure));
     return false;
 }
 

@@ -221,16 +221,6 @@ void handlerSeparate(cpArbiter* arbiter, cpSpace* space, cpDataPointer data) {
     cpo::arbiterGone(arbiter);
 }
 
-// The four phase functions from args[first]: each a function, or null or undefined for the library's own.
-bool phaseFunctions(JSContext* cx, const JS::CallArgs& args, const char* name, unsigned first) {
-    for (unsigned i = 0; i < kPhaseCount; ++i) {
-        JS::HandleValue fn = args[first + i];
-        if (!fn.isNullOrUndefined() && !jsb_is_function(fn))
-            return jsb_report_not_a_function(cx, kChipmunkManualSource, __LINE__, name, first + i + 1);
-    }
-    return true;
-}
-
 // Sets the record for the handler: the functions present, the this-object, and the natives.
 bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, bool isDefault, bool isOO,
                     JS::CallArgs& args, unsigned first, JS::HandleValue jsthis) {
@@ -246,6 +236,7 @@ bool installHandler(JSContext* cx, cpSpace* space, cpCollisionHandler* handler, 
     if (!list) return false;
     for (unsigned i = 0; i < kPhaseCount; ++i) {
         JS::HandleValue fn = args[first + i];
+        // An object is the phase's function; anything else (null, undefined, a number) leaves the phase out.
         record->present[i] = fn.isObject();
         if (record->present[i] && !JS_SetElement(cx, list, i, fn)) return false;
     }
@@ -330,8 +321,7 @@ namespace jsb::cp::hand {
 bool JSB_cpSpaceAddCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name) {
     cpSpace* space = nullptr;
     cpCollisionHandler* handler = nullptr;
-    return spaceArgument(cx, args, name, &space) && phaseFunctions(cx, args, name, 3) &&
-           pairHandler(cx, args, name, space, 1, &handler) &&
+    return spaceArgument(cx, args, name, &space) && pairHandler(cx, args, name, space, 1, &handler) &&
            installHandler(cx, space, handler, false, false, args, 3, args[0]);
 }
 
@@ -557,13 +547,12 @@ bool JSB_cpSpace_addPostStepCallback(JSContext* cx, JS::CallArgs& args, const ch
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_addCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
     cpCollisionHandler* handler = nullptr;
-    return phaseFunctions(cx, args, name, 2) && pairHandler(cx, args, name, space, 0, &handler) &&
+    return pairHandler(cx, args, name, space, 0, &handler) &&
            installHandler(cx, space, handler, false, true, args, 2, args.thisv());
 }
 
 // By hand: four optional script phases installed over the library's handler record, no table form.
 bool JSB_cpSpace_setDefaultCollisionHandler(JSContext* cx, JS::CallArgs& args, const char* name, cpSpace* space) {
-    if (!phaseFunctions(cx, args, name, 0)) return false;
     if (const char* why = cpo::unlocked(space)) return cpManualFail(cx, __LINE__, name, why);
     // The space's default handler exists from its creation, so this adds none while contacts exist.
     return installHandler(cx, space, cpSpaceAddDefaultCollisionHandler(space), true, true, args, 0, args.thisv());

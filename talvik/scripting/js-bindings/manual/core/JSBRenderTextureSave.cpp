@@ -20,7 +20,8 @@ constexpr const char* kRenderTextureSaveName = "js_talvik2dx_RenderTexture_saveT
 
 using RenderTextureSaveCallback = jsb::Arg<jsb::Fn<void(RenderTexture*, std::string)>>;
 
-// The script function, called with the render texture's script object and the written path.
+// The script function, called with the render texture's script object and the written path; any other value
+// gives no callback.
 RenderTexture::SaveCallback renderTextureSaveCallback(jsb::Call& c, JS::HandleValue value) {
     RenderTextureSaveCallback callback;
     callback.from(c.cx(), value);
@@ -53,13 +54,11 @@ bool js_talvik2dx_RenderTexture_saveToFile(JSContext* cx, unsigned argc, JS::Val
                           : self->saveToFile(name.get(), JS::ToBoolean(args[1]));
         break;
     case 3:
-        if (!hasFormat && !c.callbackArgument(__LINE__, 2, true)) return false;
         saved = hasFormat ? self->saveToFile(name.get(), imageFormat, JS::ToBoolean(args[2]))
                           : self->saveToFile(name.get(), JS::ToBoolean(args[1]), renderTextureSaveCallback(c, args[2]));
         break;
     default:
         if (!hasFormat) return c.wrongCount();
-        if (!c.callbackArgument(__LINE__, 3, true)) return false;
         saved =
             self->saveToFile(name.get(), imageFormat, JS::ToBoolean(args[2]), renderTextureSaveCallback(c, args[3]));
         break;

@@ -341,9 +341,8 @@ bool js_ZQScheduler_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
         jsval_to_std_string(cx, keyValue, &key);
         JS_ClearPendingException(cx);
     }
-    if (!ok || !target) return c.call.report(__LINE__, "Error processing arguments");
-    // Unless the function came first, the target did, and the function is the second argument.
-    if (!firstIsFunction && !c.call.callbackArgument(__LINE__, 1, false)) return false;
+    // Neither argument a function fails as a conversion does.
+    if (!ok || !target || !jsb_is_function(function)) return c.call.report(__LINE__, "Error processing arguments");
     void* identity = targetIdentity(cx, target);
     if (!identity) return c.call.report(__LINE__, "Error processing arguments");
     auto slot = std::make_shared<jsb::CallbackSlot>();

@@ -245,6 +245,8 @@ template <int Lo, int Hi> struct Ranged {};
 template <class E> struct Enum {};
 template <class T> struct NotNull {};
 template <class Signature> struct Fn;
+// fn!<...> of the tables: as Fn, but a value that is neither a function nor null or undefined is refused.
+template <class Signature> struct RefusingFn;
 
 bool fromScript(JSContext* cx, JS::HandleValue v, bool* out);
 bool fromScriptConverted(JSContext* cx, JS::HandleValue v, double* out);
@@ -513,8 +515,8 @@ template <class R, class... A> struct Arg<Fn<R(A...)>> {
     std::shared_ptr<CallbackSlot> slot;
     const JS::Value* function = nullptr;
     Converted from(JSContext* cx, JS::HandleValue v) {
-        if (v.isNullOrUndefined()) return Converted::Ok; // no callback: an empty callable
-        if (!jsb_is_function(v)) return Converted::NotFunction;
+        // Any other value clears: an empty callable.
+        if (!jsb_is_function(v)) return Converted::Ok;
         slot = std::make_shared<CallbackSlot>();
         slot->cx = cx;
         function = v.address();
@@ -524,6 +526,13 @@ template <class R, class... A> struct Arg<Fn<R(A...)>> {
     const std::function<R(A...)>& get() const { return value; }
     // Makes the wrapper: the function is held under `owner`, called with the call's `this`.
     void adopt(Call& call, JS::HandleValue owner);
+};
+
+template <class R, class... A> struct Arg<RefusingFn<R(A...)>> : Arg<Fn<R(A...)>> {
+    Converted from(JSContext* cx, JS::HandleValue v) {
+        if (!v.isNullOrUndefined() && !jsb_is_function(v)) return Converted::NotFunction;
+        return Arg<Fn<R(A...)>>::from(cx, v);
+    }
 };
 
 // ---- the call ------------------------------------------------------------------------------------------
