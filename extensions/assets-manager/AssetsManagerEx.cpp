@@ -948,10 +948,17 @@ public:
                 log("AssetsManagerEx: cannot put back %s: %s; the undo is finished later", _steps.back().from.c_str(),
                     why.c_str());
                 saveRecord();
+                // The files are no version until the undo is finished: the cached manifest waits with what it
+                // describes.
+                if (_tree.kindOf(kCachedManifestName) == FolderTree::Kind::FILE &&
+                    !_tree.rename(kCachedManifestName, keptManifest(), true, &why))
+                    log("AssetsManagerEx: cannot set %s aside: %s", kCachedManifestName, why.c_str());
                 return false;
             }
             _steps.pop_back();
         }
+        if (_tree.kindOf(keptManifest()) == FolderTree::Kind::FILE)
+            _tree.rename(keptManifest(), kCachedManifestName, false, nullptr);
         _tree.remove(kUndoRecordName);
         _tree.removeAll(kPreviousFolderName);
         return true;
@@ -1008,6 +1015,9 @@ private:
         std::string from;
         std::string to;
     };
+
+    // Where the cached manifest waits while an undo is unfinished (no asset path can take it).
+    static std::string keptManifest() { return std::string(kPreviousFolderName) + "/" + kCachedManifestName; }
 
     bool putBack(const Step& step, size_t index, std::string* why) {
         if (!AssetsManagerEx::undoStepAllowed(index)) {

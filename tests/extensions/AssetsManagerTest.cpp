@@ -1735,6 +1735,8 @@ TEST_F(AssetsManagerTest, AnUndoThatCannotPutAStepBackIsFinishedAtTheNextStart) 
         if (HasFatalFailure()) return;
         EXPECT_TRUE(exttest::exists(store + ".update-undo"));
         EXPECT_TRUE(std::filesystem::is_directory(store + ".update-previous"));
+        // Until the undo is finished the files are no version: no cached manifest says they are.
+        EXPECT_FALSE(exttest::exists(store + "project.manifest"));
         // This manager fetches and installs nothing more over it.
         events.clear();
         skipRequests();
