@@ -12,6 +12,7 @@ const char* const kTemporaryManifestName = "project.manifest.temp";
 const char* const kInstallingManifestName = "project.manifest.install";
 const char* const kStagingFolderName = ".update-staging";
 const char* const kPreviousFolderName = ".update-previous";
+const char* const kUndoRecordName = ".update-undo";
 
 namespace {
 
@@ -45,9 +46,8 @@ bool isSafeRelativePath(const std::string& path) {
             start = i + 1;
         }
     }
-    for (const char* own :
-         {kVersionFileName, kCachedManifestName, kTemporaryManifestName, kInstallingManifestName, kStagingFolderName,
-          kPreviousFolderName}) {
+    for (const char* own : {kVersionFileName, kCachedManifestName, kTemporaryManifestName, kInstallingManifestName,
+                            kStagingFolderName, kPreviousFolderName, kUndoRecordName}) {
         if (sameNameIgnoringCase(first, own)) return false;
     }
     if (endsWith(path, ".tmp")) return false;

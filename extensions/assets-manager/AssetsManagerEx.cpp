@@ -131,6 +131,7 @@ struct AssetsManagerEx::UnpackJob {
     std::string stagingPath;
     std::shared_ptr<ResumeSaves> resumeSaves;
     bool installed = false;
+    bool unfinished = false; // the install's undo could not put every step back (recorded for a later one)
     std::string installWhy;
     std::vector<std::string> refused; // keys of staged files that were no longer what was verified
 };
@@ -161,6 +162,34 @@ struct AssetsManagerEx::FailureJob {
     EventAssetsManagerEx::EventCode code;
     std::string message;
 };
+
+namespace {
+
+std::mutex& undoCheckMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<bool(size_t)>& undoCheck() {
+    static std::function<bool(size_t)> check;
+    return check;
+}
+
+} // namespace
+
+void AssetsManagerEx::setUndoStepCheck(std::function<bool(size_t)> check) {
+    std::lock_guard<std::mutex> lock(undoCheckMutex());
+    undoCheck() = std::move(check);
+}
+
+bool AssetsManagerEx::undoStepAllowed(size_t step) {
+    std::function<bool(size_t)> check;
+    {
+        std::lock_guard<std::mutex> lock(undoCheckMutex());
+        check = undoCheck();
+    }
+    return !check || check(step);
+}
 
 void AssetsManagerEx::setDefaultSettings(const Settings& settings) { defaultSettings() = settings; }
 
@@ -211,6 +240,8 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     _cacheManifestPath = _storagePath + kCachedManifestName;
     _tempManifestPath = _storagePath + kTemporaryManifestName;
     _installManifestPath = _storagePath + kInstallingManifestName;
+    // Left by a run killed while it fetched them: never resumed, as the server's files may have changed since.
+    removeManifestPartials();
     finishPendingInstall(manifestUrl);
     createManifests();
 }
@@ -219,9 +250,17 @@ AssetsManagerEx::~AssetsManagerEx() {
     _downloader->onError = nullptr;
     _downloader->onProgress = nullptr;
     _downloader->onFileTaskSucceeded = nullptr;
+    // A check ended here (the game's end, a restart) leaves no partial version file or manifest behind.
+    if (_updateState == State::VERSION_DOWNLOADING || _updateState == State::MANIFEST_DOWNLOADING)
+        removeManifestPartials();
     releaseManifests();
     if (_incomingManifest) _incomingManifest->release();
     safeRelease(_eventDispatcher);
+}
+
+void AssetsManagerEx::removeManifestPartials() const {
+    removeBelow(_tree, partialFile(_cacheVersionPath));
+    removeBelow(_tree, partialFile(_tempManifestPath));
 }
 
 void AssetsManagerEx::releaseManifests() {
@@ -260,7 +299,8 @@ void AssetsManagerEx::createManifests() {
 
 void AssetsManagerEx::chooseLocalManifest() {
     Manifest* cached = nullptr;
-    if (_fileUtils->isFileExist(_cacheManifestPath)) {
+    // While an undo is unfinished the stored files are no version at all: the shipped ones count.
+    if (!_storageUnfinished && _fileUtils->isFileExist(_cacheManifestPath)) {
         cached = new (std::nothrow) Manifest();
         if (cached) {
             cached->parse(_cacheManifestPath);
@@ -479,7 +519,8 @@ void AssetsManagerEx::readManifestFile() {
     // A resume manifest that is the remote one is read anew with it.
     auto job = newPlanJob(_tempManifest == _remoteManifest ? _incomingManifest : _tempManifest, _incomingManifest);
     job->read = true;
-    job->plan = _waitToUpdate;
+    // Nothing is planned (the staging folder is left alone) while an undo is unfinished: beginUpdate refuses.
+    job->plan = _waitToUpdate && !_storageUnfinished;
     runOnWorker(job, [job]() {
         std::string text;
         // Through the storage's tree, never a link; one byte past the bound is enough to refuse it.
@@ -600,8 +641,17 @@ template <class Held> void AssetsManagerEx::letGoOnWorker(Held& held) {
     if (pool) pool->enqueue(AsyncTaskPool::TaskKind::GENERAL, nullptr, nullptr, [box = std::move(box)] {});
 }
 
+bool AssetsManagerEx::refusedWhileUnfinished() {
+    if (!_storageUnfinished) return false;
+    _updateState = State::FAILED;
+    sendEvent(Code::UPDATE_FAILED, "",
+              "Cannot update: an install before could not be put back whole, and the next start finishes that first");
+    return true;
+}
+
 void AssetsManagerEx::beginUpdate() {
     if (_updateState != State::UPDATE_NEEDED) return;
+    if (refusedWhileUnfinished()) return;
     _updateState = State::UPDATING;
     letGoOnWorker(_failedUnits);
     letGoOnWorker(_downloadUnits);
@@ -630,9 +680,11 @@ void AssetsManagerEx::beginUpdate() {
 void AssetsManagerEx::planDownloads(PlanJob* job) {
     job->planned = true;
     Manifest* remote = job->remote;
-    job->resuming = job->temp->isLoaded() && job->temp->sameVersionAs(remote);
-    // The resume manifest from here on: the one saved, or the remote one.
-    Manifest* temp = job->resuming ? job->temp : remote;
+    // The saved resume manifest is a record of progress only: what is right (the digests, the paths, what the
+    // install checks and what becomes the cached manifest) is the served manifest's, which is the resume manifest
+    // from here on. A saved entry that disagrees with the served one counts for nothing.
+    const Manifest* saved = job->temp->isLoaded() && job->temp->sameVersionAs(remote) ? job->temp : nullptr;
+    job->resuming = saved != nullptr;
     // Files of an older unfinished update must never be installed with this one. A link there goes as a link,
     // and what it points to stays.
     if (!job->resuming) job->tree.removeAll(kStagingFolderName);
@@ -642,37 +694,36 @@ void AssetsManagerEx::planDownloads(PlanJob* job) {
     const std::string& packageUrl = remote->getPackageUrl();
     for (const auto& change : diff) {
         if (change.second.type == Manifest::ChangeKind::DELETED) continue; // applied at the install
-        const std::string& path = change.second.asset.path;
-        if (!isSafeRelativePath(path)) {
+        const Manifest::AssetEntry& asset = change.second.asset;
+        if (!isSafeRelativePath(asset.path)) {
             log("AssetsManagerEx: asset %s has an unsafe path, skipped", change.first.c_str());
             continue;
         }
         if (job->resuming) {
-            const std::string stagedBelow = std::string(kStagingFolderName) + "/" + path;
-            const Manifest::AssetEntry* saved = temp->getAsset(change.first);
+            const std::string stagedBelow = std::string(kStagingFolderName) + "/" + asset.path;
+            const Manifest::AssetEntry* record = saved->getAsset(change.first);
             std::string why;
             // A staged file exists only once its download ended; one matching its digest is done even when
-            // the run that fetched it ended before writing that down.
-            const bool markedDone = saved && saved->state == static_cast<int>(Manifest::AssetState::DONE);
-            if ((markedDone || isHexDigest(change.second.asset.md5)) &&
-                checkAsset(job->tree, stagedBelow, change.second.asset.md5, job->allowUnverified, &why)) {
-                if (!markedDone) temp->markAssetState(change.first, Manifest::AssetState::DONE);
+            // the run that fetched it ended before writing that down. A file that cannot be checked counts as
+            // done only by a record of this very entry.
+            const bool markedDone = record && record->state == static_cast<int>(Manifest::AssetState::DONE) &&
+                                    record->md5 == asset.md5 && record->path == asset.path;
+            if ((markedDone || isHexDigest(asset.md5)) &&
+                checkAsset(job->tree, stagedBelow, asset.md5, job->allowUnverified, &why)) {
+                remote->markAssetState(change.first, Manifest::AssetState::DONE);
                 continue;
             }
-            if (saved && saved->state != static_cast<int>(Manifest::AssetState::NOT_STARTED))
-                temp->markAssetState(change.first, Manifest::AssetState::NOT_STARTED);
         }
-        job->units.emplace(change.first, UpdateUnit{packageUrl + path, job->stagingPath + path, change.first});
+        job->units.emplace(change.first,
+                           UpdateUnit{packageUrl + asset.path, job->stagingPath + asset.path, change.first});
     }
-    if (!job->resuming) {
-        for (const auto& asset : remote->getAssetMap())
-            if (diff.find(asset.first) == diff.end()) temp->markAssetState(asset.first, Manifest::AssetState::DONE);
-    }
+    for (const auto& asset : remote->getAssetMap())
+        if (diff.find(asset.first) == diff.end()) remote->markAssetState(asset.first, Manifest::AssetState::DONE);
     job->order.reserve(job->units.size());
     for (const auto& unit : job->units) job->order.push_back(unit.first);
     // The workers' record of the resume manifest from here on, made and written here: the whole document of a
     // large update takes longer to copy or write than a frame lasts.
-    auto record = std::make_unique<ResumeRecord>(temp->document());
+    auto record = std::make_unique<ResumeRecord>(remote->document());
     ResumeSaves& saves = *job->resumeSaves;
     std::lock_guard<std::mutex> held(saves.writing);
     saves.catchUp(0, false);
@@ -682,10 +733,9 @@ void AssetsManagerEx::planDownloads(PlanJob* job) {
 
 void AssetsManagerEx::onPlanned(const std::shared_ptr<PlanJob>& job) {
     if (_updateState != State::UPDATING) return;
-    if (!job->resuming) {
-        if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
-        _tempManifest = _remoteManifest;
-    }
+    // The served manifest, with the states the plan found, is the resume manifest from here on.
+    if (_tempManifest != _localManifest && _tempManifest != _remoteManifest) _tempManifest->release();
+    _tempManifest = _remoteManifest;
     _temporaryManifestSavedAt = steadySeconds();
     _downloadUnits = std::move(job->units);
     _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadUnits.size());
@@ -888,19 +938,75 @@ public:
         return true;
     }
 
-    // Puts back what place moved and removes the folders it made, last first.
-    void undo() {
-        for (auto step = _steps.rbegin(); step != _steps.rend(); ++step) {
-            if (step->kind == Step::MADE_FOLDER) {
-                _tree.remove(step->from);
-                continue;
-            }
+    // Puts back what place moved and removes the folders it made, last first. A step that cannot be put back
+    // stops it there: the steps still to put back are written to the undo record and the previous-version folder
+    // keeps what it holds, so that the next start (or install) finishes the undo. True once every step is back.
+    bool undo() {
+        while (!_steps.empty()) {
             std::string why;
-            if (!_tree.rename(step->to, step->from, false, &why))
-                log("AssetsManagerEx: cannot put back %s: %s", step->from.c_str(), why.c_str());
+            if (!putBack(_steps.back(), _steps.size() - 1, &why)) {
+                log("AssetsManagerEx: cannot put back %s: %s; the undo is finished later", _steps.back().from.c_str(),
+                    why.c_str());
+                saveRecord();
+                // The files are no version until the undo is finished: the cached manifest waits with what it
+                // describes.
+                if (_tree.kindOf(kCachedManifestName) == FolderTree::Kind::FILE &&
+                    !_tree.rename(kCachedManifestName, keptManifest(), true, &why))
+                    log("AssetsManagerEx: cannot set %s aside: %s", kCachedManifestName, why.c_str());
+                return false;
+            }
+            _steps.pop_back();
         }
-        _steps.clear();
+        if (_tree.kindOf(keptManifest()) == FolderTree::Kind::FILE)
+            _tree.rename(keptManifest(), kCachedManifestName, false, nullptr);
+        _tree.remove(kUndoRecordName);
         _tree.removeAll(kPreviousFolderName);
+        return true;
+    }
+
+    // Finishes the undo an earlier install recorded, if any. False (the record kept, with what is still to put
+    // back) when a step still cannot be put back; found tells whether there was a record.
+    bool finishRecordedUndo(bool* found, std::string* why) {
+        *found = false;
+        if (_tree.kindOf(kUndoRecordName) == FolderTree::Kind::NONE) return true;
+        *found = true;
+        std::string text;
+        if (!_tree.read(
+                kUndoRecordName, [&text](const char* bytes, size_t count) { text.append(bytes, count); }, nullptr,
+                why)) {
+            *why = std::string(kUndoRecordName) + " cannot be read: " + *why;
+            return false;
+        }
+        JsonValue record;
+        const JsonValue* steps = nullptr;
+        if (parseJson(text, &record)) steps = record.find("steps");
+        if (!steps || !steps->isArray()) {
+            // Nothing tells what to put back: the record says only that the storage is not whole.
+            *why = std::string(kUndoRecordName) + " is damaged";
+            return false;
+        }
+        std::vector<Step> recorded;
+        for (const JsonValue& item : steps->items()) {
+            const JsonValue* kind = item.find("kind");
+            const JsonValue* from = item.find("from");
+            const JsonValue* to = item.find("to");
+            if (!kind || !from || !to || !kind->isString() || !from->isString() || !to->isString()) {
+                *why = std::string(kUndoRecordName) + " is damaged";
+                return false;
+            }
+            recorded.push_back(
+                {kind->asString() == "folder" ? Step::MADE_FOLDER : Step::MOVED, from->asString(), to->asString()});
+        }
+        log("AssetsManagerEx: finishing an undo of %zu steps", recorded.size());
+        _steps = std::move(recorded);
+        _replaying = true;
+        const bool done = undo();
+        _replaying = false;
+        _steps.clear();
+        FileUtils::noteFilesChanged();
+        if (done) return true;
+        *why = "a step of an earlier install cannot be put back";
+        return false;
     }
 
 private:
@@ -909,6 +1015,41 @@ private:
         std::string from;
         std::string to;
     };
+
+    // Where the cached manifest waits while an undo is unfinished (no asset path can take it).
+    static std::string keptManifest() { return std::string(kPreviousFolderName) + "/" + kCachedManifestName; }
+
+    bool putBack(const Step& step, size_t index, std::string* why) {
+        if (!AssetsManagerEx::undoStepAllowed(index)) {
+            *why = "refused";
+            return false;
+        }
+        if (step.kind == Step::MADE_FOLDER) return _tree.remove(step.from, why);
+        // A run killed while it finished a recorded undo leaves steps in the record that are back already: nothing
+        // at to, or from taken again.
+        if (_replaying &&
+            (_tree.kindOf(step.to) == FolderTree::Kind::NONE || _tree.kindOf(step.from) != FolderTree::Kind::NONE))
+            return true;
+        // The folders of from may be gone (a staging folder removed meanwhile): they are made again.
+        return _tree.rename(step.to, step.from, true, why);
+    }
+
+    // The steps not put back, in the order they were taken.
+    void saveRecord() const {
+        JsonValue steps(JsonValue::Type::ARRAY);
+        for (const Step& step : _steps) {
+            JsonValue item(JsonValue::Type::OBJECT);
+            item.mutableMembers().emplace_back("kind",
+                                               JsonValue::string(step.kind == Step::MOVED ? "moved" : "folder"));
+            item.mutableMembers().emplace_back("from", JsonValue::string(step.from));
+            item.mutableMembers().emplace_back("to", JsonValue::string(step.to));
+            steps.mutableItems().push_back(std::move(item));
+        }
+        JsonValue record(JsonValue::Type::OBJECT);
+        record.mutableMembers().emplace_back("steps", std::move(steps));
+        if (!Manifest::saveDocument(record, _tree.root() + "/" + kUndoRecordName))
+            log("AssetsManagerEx: cannot write %s", kUndoRecordName);
+    }
 
     bool moveAside(const std::string& path, std::string* why) {
         // What the new version replaces moves only into a real folder of the storage's own, never through a link.
@@ -927,6 +1068,7 @@ private:
 
     const FolderTree& _tree;
     bool _previousMade = false;
+    bool _replaying = false; // the steps come from the undo record
     std::vector<Step> _steps;
 };
 
@@ -943,7 +1085,8 @@ void AssetsManagerEx::planInstall(UnpackJob* job, const Manifest* older, const M
             job->deletions.push_back(change.second.asset.path);
 }
 
-bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::vector<std::string>* refusedAssets) {
+bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::vector<std::string>* refusedAssets,
+                                   bool* unfinished) {
     const FolderTree& tree = job.tree;
     InstallSteps steps(tree);
     const std::string staging = kStagingFolderName;
@@ -986,13 +1129,13 @@ bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::
                 tree.remove(staged);
                 refusedAssets->push_back(named->second.key);
                 *why = relative + ": not the file that was verified";
-                steps.undo();
+                *unfinished = !steps.undo();
                 return false;
             }
             if (!steps.place(staged, relative, checked ? &id : nullptr, why)) {
                 // Every file or none: the old version stays whole and the manifest stays where it was.
                 if (checked) refusedAssets->push_back(named->second.key);
-                steps.undo();
+                *unfinished = !steps.undo();
                 return false;
             }
         }
@@ -1007,10 +1150,17 @@ bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::
 }
 
 bool AssetsManagerEx::commitOrResume(UnpackJob* job) {
-    job->installed = commitStaged(*job, &job->installWhy, &job->refused);
+    job->installed = commitStaged(*job, &job->installWhy, &job->refused, &job->unfinished);
     FileUtils::noteFilesChanged();
     if (job->installed) return true;
-    log("AssetsManagerEx: cannot install %s; the version before stays", job->installWhy.c_str());
+    if (job->unfinished) {
+        log("AssetsManagerEx: cannot install %s; the version before is put back whole at the next start",
+            job->installWhy.c_str());
+        // Without a record of what is left to put back, the next start finishes the install instead.
+        if (job->tree.kindOf(kUndoRecordName) != FolderTree::Kind::FILE) return false;
+    } else {
+        log("AssetsManagerEx: cannot install %s; the version before stays", job->installWhy.c_str());
+    }
     // The staged files are all verified: the next update resumes with them and tries the install again (one that
     // changed since is fetched again).
     if (!job->tree.rename(kInstallingManifestName, kTemporaryManifestName, false, nullptr))
@@ -1025,7 +1175,7 @@ void AssetsManagerEx::updateSucceed() {
     job->tree = _tree;
     job->older = _localManifest;
     job->newer = _remoteManifest;
-    job->installFrom = _tempManifest;
+    job->installFrom = _remoteManifest;
     job->stagingPath = _stagingPath;
     runOnWorker(job, [job]() {
         // The diff of a large update takes longer than a frame lasts.
@@ -1076,7 +1226,8 @@ void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
     }
     // The install runs on the worker too: moving and checking every file of a large update would hold the
     // game's frames for seconds.
-    job->installFrom = _tempManifest;
+    // The served manifest: its digests are what the install checks, and it becomes the cached manifest.
+    job->installFrom = _remoteManifest;
     job->resumeSaves = _resumeSaves;
     runOnWorker(job, [job]() {
         planInstall(job.get(), nullptr, job->installFrom);
@@ -1105,6 +1256,8 @@ void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
 
 void AssetsManagerEx::onInstalled(const std::shared_ptr<UnpackJob>& job) {
     const UnpackJob& done = *job;
+    // Nothing more is installed over an undo left unfinished: the next start finishes it first.
+    if (done.unfinished) _storageUnfinished = true;
     if (!done.installed) {
         if (!done.refused.empty()) {
             for (const std::string& key : done.refused) {
@@ -1131,6 +1284,26 @@ void AssetsManagerEx::onInstalled(const std::shared_ptr<UnpackJob>& job) {
 }
 
 void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
+    {
+        // An install whose undo could not put every step back: the storage holds the version before only once
+        // the undo is finished, which comes before anything reads the storage.
+        InstallSteps steps(_tree);
+        bool recorded = false;
+        std::string why;
+        if (!steps.finishRecordedUndo(&recorded, &why)) {
+            log("AssetsManagerEx: %s; the stored update is not used until the undo is finished", why.c_str());
+            _storageUnfinished = true;
+            return;
+        }
+        if (recorded) {
+            // The install that failed is resumed from its manifest (a run killed before it became the resume one).
+            if (_tree.kindOf(kInstallingManifestName) == FolderTree::Kind::FILE &&
+                !_tree.rename(kInstallingManifestName, kTemporaryManifestName, false, nullptr))
+                _tree.remove(kInstallingManifestName);
+            FileUtils::noteFilesChanged();
+            return;
+        }
+    }
     if (_tree.kindOf(kInstallingManifestName) != FolderTree::Kind::FILE) return;
     Manifest newer;
     newer.parse(_installManifestPath);
@@ -1145,7 +1318,9 @@ void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
     UnpackJob job;
     job.tree = _tree;
     planInstall(&job, older.isLoaded() ? &older : nullptr, &newer);
-    if (commitOrResume(&job) || job.refused.empty()) return;
+    const bool installed = commitOrResume(&job);
+    if (job.unfinished) _storageUnfinished = true;
+    if (installed || job.refused.empty()) return;
     for (const std::string& key : job.refused) newer.markAssetState(key, Manifest::AssetState::NOT_STARTED);
     newer.saveDocument(_tempManifestPath);
 }
@@ -1159,6 +1334,8 @@ void AssetsManagerEx::downloadFailedAssets() {
     if (_updateState != State::FAILED || !_localManifest->isLoaded() || !_remoteManifest ||
         !_remoteManifest->isLoaded() || _failedUnits.empty())
         return;
+    // Its install would be refused: the update failed already.
+    if (_storageUnfinished) return;
     _updateState = State::UPDATING;
     // The batch's failures start empty: each unit that fails again goes back in.
     letGoOnWorker(_downloadUnits);

@@ -66,6 +66,11 @@ public:
     static void setDefaultSettings(const Settings& settings);
     static const Settings& getDefaultSettings();
 
+    // Tests: asked, on the worker, before an undo of an install puts back a step (its index in the order the
+    // install took them); false fails that step, as a file system that refuses it would. Empty: none asked.
+    static void setUndoStepCheck(std::function<bool(size_t)> check);
+    static bool undoStepAllowed(size_t step);
+
     static AssetsManagerEx* create(const std::string& manifestUrl, const std::string& storagePath);
     AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath);
     ~AssetsManagerEx() override;
@@ -100,6 +105,8 @@ private:
     void chooseLocalManifest();
     void localManifestMissing();
     void releaseManifests();
+    // The downloader's partial files of the version file and the manifest.
+    void removeManifestPartials() const;
     bool manifestUrlAllowed(const std::string& url) const;
     void requestVersionFile();
     void readVersionFile();
@@ -112,6 +119,8 @@ private:
     // The downloaded manifest read (and, when an update waits, its downloads planned) on the worker.
     void onManifestRead(const std::shared_ptr<PlanJob>& job);
     void beginUpdate();
+    // While an undo is unfinished nothing is downloaded or installed: an update fails (true) instead.
+    bool refusedWhileUnfinished();
     // What to fetch: the diff against the local manifest, the resumed run's staged files checked; any thread.
     static void planDownloads(PlanJob* job);
     void onPlanned(const std::shared_ptr<PlanJob>& job);
@@ -139,10 +148,14 @@ private:
     // install manifest the cached one; any thread. A file that cannot be placed, or a staged file that is no
     // longer the file verified (refusedAssets: their keys), puts back everything moved so far and gives false
     // with the reason.
-    static bool commitStaged(const UnpackJob& job, std::string* why, std::vector<std::string>* refusedAssets);
+    // An undo that cannot put every step back leaves its record and sets unfinished.
+    static bool commitStaged(const UnpackJob& job, std::string* why, std::vector<std::string>* refusedAssets,
+                             bool* unfinished);
     // The commit; when it fails the install manifest becomes the resume manifest again (logged; the reason and
     // the refused assets in the job).
     static bool commitOrResume(UnpackJob* job);
+    // Before anything reads the storage: finishes an undo an earlier install recorded, or an install a kill
+    // interrupted after its commit point.
     void finishPendingInstall(const std::string& givenManifest);
     // Marks the asset in the resume manifest, and keeps the change for the workers' record of it.
     void markResumeState(const std::string& key, Manifest::AssetState state);
@@ -168,6 +181,7 @@ private:
     Settings _settings;
     std::string _storagePath;
     FolderTree _tree; // the storage: every file of an update is reached through it, never through a link
+    bool _storageUnfinished = false; // an undo recorded could not be finished: the cached manifest is not used
     std::string _stagingPath;
     std::string _cacheVersionPath;
     std::string _cacheManifestPath;

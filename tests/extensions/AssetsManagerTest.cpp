@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <future>
 #include <map>
 #include <set>
@@ -176,6 +177,13 @@ protected:
         return out;
     }
     void skipRequests() { takeRequests(); }
+    // takeRequests of the assets alone (the package's files).
+    std::vector<std::string> takeAssetRequests() {
+        std::vector<std::string> out;
+        for (const std::string& r : takeRequests())
+            if (r.compare(0, 4, "pkg/") == 0) out.push_back(r);
+        return out;
+    }
     bool askedFor(const std::vector<std::string>& paths, size_t since) const;
     size_t requestLogSize() const { return exttest::readFile(serveRoot + "_requests.log").size(); }
 
@@ -661,10 +669,7 @@ TEST_F(AssetsManagerTest, StaleResumeBytesAreRefetched) {
     manager->update();
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(steps().back(), "UPDATE_COMPLETED");
-    std::vector<std::string> assetsFetched;
-    for (const std::string& r : takeRequests())
-        if (r.compare(0, 4, "pkg/") == 0) assetsFetched.push_back(r);
-    EXPECT_EQ(assetsFetched, (std::vector<std::string>{"pkg/dir/b.txt"}));
+    EXPECT_EQ(takeAssetRequests(), (std::vector<std::string>{"pkg/dir/b.txt"}));
     EXPECT_EQ(exttest::readFile(store + "dir/b.txt"), "new b");
     EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
 }
@@ -1398,10 +1403,7 @@ TEST_F(AssetsManagerTest, AStagedFileChangedAfterItsCheckFailsTheInstall) {
         }
         ASSERT_TRUE(waitForEnd());
         EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
-        std::vector<std::string> fetched;
-        for (const std::string& request : takeRequests())
-            if (request.compare(0, 4, "pkg/") == 0) fetched.push_back(request);
-        EXPECT_EQ(fetched, (std::vector<std::string>{"pkg/a.txt"}));
+        EXPECT_EQ(takeAssetRequests(), (std::vector<std::string>{"pkg/a.txt"}));
         EXPECT_EQ(exttest::readFile(store + "a.txt"), "new a");
         EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
         EXPECT_EQ(exttest::readFile(outside), "new a");
@@ -1547,6 +1549,294 @@ TEST_F(AssetsManagerTest, AFailedInstallGivesBackWhatItReplacedByAFolderOrAFile)
         EXPECT_EQ(installedFiles(store), old);
         EXPECT_FALSE(exttest::exists(store + ".update-previous"));
         EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+        dropManager();
+    }
+}
+
+// What the storage holds but the manager's own records, each file's digest by its path.
+std::map<std::string, std::string> digestsThere(const std::string& store) {
+    std::map<std::string, std::string> out;
+    for (const auto& file : installedFiles(store))
+        if (file.first != "project.manifest") out[file.first] = exttest::md5Of(file.second);
+    return out;
+}
+
+// What the cached manifest says the storage holds, each file's digest by its path.
+std::map<std::string, std::string> digestsDescribed(const std::string& store, std::string* version) {
+    std::map<std::string, std::string> out;
+    auto* cached = new talvik2d::extension::Manifest(store + "project.manifest");
+    *version = cached->isLoaded() ? cached->getVersion() : "(none)";
+    for (const auto& asset : cached->getAssetMap()) out[asset.second.path] = asset.second.md5;
+    cached->release();
+    return out;
+}
+
+// The resume manifest records progress, never what is right: a version published again under its number (one
+// file's bytes and digest changed on the server after a failed run), a digest of the stored resume manifest
+// changed, or a resume manifest that cannot be read, costs at most a download of a file again; the install
+// checks the served digests, and the manifest cached afterwards is the served one.
+TEST_F(AssetsManagerTest, AResumeManifestThatDisagreesWithTheServedOneCostsADownloadAtMost) {
+    struct Row {
+        const char* what;
+        const char* damage; // "republish", "digest", "garbage", "truncated"
+    } rows[] = {
+        {"the version published again with a.txt changed", "republish"},
+        {"a digit of a digest in the resume manifest changed", "digest"},
+        {"the resume manifest no JSON", "garbage"},
+        {"the resume manifest cut short", "truncated"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        for (const Asset& a : kOld) exttest::writeFile(store + a.key, a.bytes);
+        publish("2.0", kNew);
+        setFaults(R"({"@pkg/dir/b.txt":{"status":500,"times":1}})");
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        ASSERT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+        dropManager();
+        setFaults("{}");
+
+        std::vector<Asset> served = kNew;
+        const std::string temp = store + "project.manifest.temp";
+        std::string text = exttest::readFile(temp);
+        const std::string digest = exttest::md5Of("new a");
+        ASSERT_NE(text.find(digest), std::string::npos) << text;
+        const std::string damage = row.damage;
+        if (damage == "republish") {
+            served[0] = {"a.txt", "newer a"};
+            publish("2.0", served);
+        } else if (damage == "digest") {
+            const size_t at = text.find(digest);
+            text[at] = text[at] == '0' ? '1' : '0';
+            exttest::writeFile(temp, text);
+        } else if (damage == "garbage") {
+            exttest::writeFile(temp, "{not a manifest");
+        } else {
+            exttest::writeFile(temp, text.substr(0, text.size() / 2));
+        }
+        skipRequests();
+        makeManager();
+        events.clear();
+        messages.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+        std::map<std::string, int> fetched;
+        for (const std::string& r : takeAssetRequests()) ++fetched[r];
+        for (const auto& f : fetched) EXPECT_EQ(f.second, 1) << f.first << " fetched more than once";
+        EXPECT_EQ(fetched.count("pkg/dir/b.txt"), 1u);
+        if (damage == "republish") {
+            EXPECT_EQ(fetched.count("pkg/a.txt"), 1u);
+        }
+        std::map<std::string, std::string> want;
+        for (const Asset& a : served) want[a.key] = exttest::md5Of(a.bytes);
+        std::string version;
+        EXPECT_EQ(digestsDescribed(store, &version), want);
+        EXPECT_EQ(version, "2.0");
+        EXPECT_EQ(digestsThere(store), want);
+        EXPECT_EQ(manager->getLocalManifest()->getAsset("a.txt")->md5, want["a.txt"]);
+        dropManager();
+
+        // A later start has that version and nothing to do.
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "NO_UPDATE_NEEDED");
+        dropManager();
+    }
+}
+
+// An undo of a failed install that cannot put one of its steps back stops there: the previous-version folder keeps
+// what it holds and a record says what is left, and the next start (a new manager on the storage) finishes the
+// undo before anything reads the storage. The cached manifest then describes exactly the files that are there,
+// and the update resumes from the staged files. The table makes the undo fail at each of its steps in turn (a
+// step refused by the test's check, or a folder on the way swapped for a link as a racing process does).
+TEST_F(AssetsManagerTest, AnUndoThatCannotPutAStepBackIsFinishedAtTheNextStart) {
+    const std::vector<Asset> v2 = {{"data/f1", "v2 f1"},       {"data/f2", "v2 f2"}, {"level", "v2 level"},
+                                   {"maps/one.txt", "v2 one"}, {"keep.txt", "kept"}, {"gone.txt", "gone"}};
+    const std::vector<Asset> v3 = {{"data/f1", "v3 f1"}, {"data/f2", "v3 f2"},  {"level/data.txt", "v3 level"},
+                                   {"maps", "v3 maps"},  {"new/c.txt", "v3 c"}, {"keep.txt", "kept"},
+                                   {"zz.txt", "v3 zz"}};
+    std::atomic<int> failAt{-1};
+    std::atomic<int> asked{-1}; // the highest step index asked about
+    std::atomic<bool> swapData{false};
+    const std::string away = work + "data-away";
+    struct Disarm {
+        ~Disarm() { AssetsManagerEx::setUndoStepCheck(nullptr); }
+    } disarm;
+    AssetsManagerEx::setUndoStepCheck([&](size_t step) {
+        asked = std::max<int>(asked, static_cast<int>(step));
+        if (static_cast<int>(step) != failAt) return true;
+        failAt = -1;
+        if (!swapData) return false;
+        // The step itself runs into the link.
+        std::filesystem::rename(store + "data", away);
+        std::filesystem::create_directory_symlink(work + "outside", store + "data");
+        return true;
+    });
+    auto runTo = [&](int step, bool link, int index) {
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        exttest::writeFile(store + "project.manifest",
+                           manifestText("2.0", url("pkg"), url("project.manifest"), url("version.manifest"), v2));
+        for (const Asset& a : v2) exttest::writeFile(store + a.key, a.bytes);
+        exttest::writeFile(work + "outside/f2", "outside");
+        publish("3.0", v3);
+        const std::string gate = name + "-" + std::to_string(index);
+        setFaults(R"({"@pkg/new/c.txt":{"gate":")" + gate + R"("}})");
+        makeManager();
+        ASSERT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+        events.clear();
+        messages.clear();
+        const size_t since = requestLogSize();
+        manager->update();
+        ASSERT_TRUE(nettest::pumpUntil(
+            [&] { return hasEvent("ASSET_DOWNLOADED:zz.txt") && askedFor({"pkg/new/c.txt"}, since); }, 15000));
+        // The last file in name order is no longer what was verified: the install undoes every step before it.
+        exttest::writeFile(store + ".update-staging/zz.txt", "evil zz");
+        failAt = step;
+        swapData = link;
+        EXPECT_NE(nettest::rawGet(peer->port(), "/open/" + gate).find("open"), std::string::npos);
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+        EXPECT_EQ(messages.back().compare(0, 21, "Cannot install zz.txt"), 0) << messages.back();
+        failAt = -1;
+        // The racing process puts the folder back.
+        if (link) {
+            std::filesystem::remove(store + "data");
+            std::filesystem::rename(away, store + "data");
+        }
+    };
+
+    // Every step put back: the count of steps, and the old version whole at once.
+    runTo(-1, false, 0);
+    const int count = asked + 1;
+    ASSERT_EQ(count, 11);
+    EXPECT_FALSE(exttest::exists(store + ".update-undo"));
+    EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+
+    struct Row {
+        int step;
+        bool link;
+    };
+    std::vector<Row> rows;
+    for (int step = 0; step < count; ++step) rows.push_back({step, false});
+    rows.push_back({3, true}); // data/f2 back to the staging folder, through the data folder
+    rows.push_back({1, true});
+    int index = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE("undo fails at step " + std::to_string(row.step) + (row.link ? ", a link" : ""));
+        runTo(row.step, row.link, index++);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(exttest::exists(store + ".update-undo"));
+        EXPECT_TRUE(std::filesystem::is_directory(store + ".update-previous"));
+        // Until the undo is finished the files are no version: no cached manifest says they are.
+        EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+        // This manager fetches and installs nothing more over it.
+        events.clear();
+        skipRequests();
+        manager->downloadFailedAssets();
+        EXPECT_TRUE(events.empty()) << ::testing::PrintToString(events);
+        EXPECT_EQ(manager->getState(), State::FAILED);
+
+        // The next start finishes the undo before anything reads the storage.
+        makeManager();
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+        EXPECT_FALSE(exttest::exists(store + ".update-undo"));
+        EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+        std::string version;
+        EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+        EXPECT_EQ(version, "2.0");
+        EXPECT_TRUE(std::filesystem::is_regular_file(store + "level"));
+        EXPECT_TRUE(std::filesystem::is_directory(store + "maps"));
+        EXPECT_EQ(exttest::readFile(work + "outside/f2"), "outside");
+
+        // The update resumes from what the undo put back: only the refused file is fetched again.
+        skipRequests();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+        EXPECT_EQ(takeAssetRequests(), (std::vector<std::string>{"pkg/zz.txt"}));
+        EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+        EXPECT_EQ(version, "3.0");
+        dropManager();
+    }
+
+    // An undo the next start cannot finish either: that run has the shipped files, updates nothing and keeps the
+    // record; a start after it finishes the undo.
+    runTo(4, false, index++);
+    failAt = 2;
+    makeManager();
+    EXPECT_EQ(failAt, -1);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+    EXPECT_TRUE(exttest::exists(store + ".update-undo"));
+    events.clear();
+    messages.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+    EXPECT_EQ(messages.back().compare(0, 15, "Cannot update: "), 0) << messages.back();
+    makeManager();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+    EXPECT_FALSE(exttest::exists(store + ".update-undo"));
+    std::string version;
+    EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+    EXPECT_EQ(version, "2.0");
+}
+
+// A check or an update that ends while the version file or the manifest downloads (the game ends, restarts or is
+// killed) leaves no partial file of either in the storage: the manager let go removes it, and the next start
+// removes one a kill left, never resuming it (the server's file may have changed since: a partial of an older
+// version file resumed would read as the older version).
+TEST_F(AssetsManagerTest, APartialVersionFileOrManifestIsNeverLeftNorResumed) {
+    struct Row {
+        const char* what;
+        const char* gated; // the download the manager is let go during; empty: a killed run's partial
+        const char* partial;
+    } rows[] = {
+        {"let go while the version file downloads", "version.manifest", "version.manifest.tmp"},
+        {"let go while the manifest downloads", "project.manifest", "project.manifest.temp.tmp"},
+        {"a killed run's partial version file", "", "version.manifest.tmp"},
+        {"a killed run's partial manifest", "", "project.manifest.temp.tmp"},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(work);
+        bundle(kOld);
+        publish("2.0", kNew);
+        const std::string gated = row.gated;
+        if (!gated.empty()) {
+            const std::string gate = name + "-" + std::to_string(index++);
+            setFaults(R"({"@)" + gated + R"(":{"gate":")" + gate + R"("}})");
+            makeManager();
+            const size_t since = requestLogSize();
+            manager->update();
+            ASSERT_TRUE(nettest::pumpUntil([&] { return askedFor({gated}, since); }, 15000));
+            ASSERT_TRUE(exttest::exists(store + row.partial));
+            dropManager();
+            EXPECT_FALSE(exttest::exists(store + row.partial));
+            EXPECT_NE(nettest::rawGet(peer->port(), "/open/" + gate).find("open"), std::string::npos);
+            setFaults("{}");
+        } else {
+            // The first bytes of the file as the server had it at version 1.0.
+            exttest::writeFile(store + row.partial, "{\"version\":\"1.0\"");
+        }
+        makeManager();
+        EXPECT_FALSE(exttest::exists(store + row.partial));
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(events);
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+        for (const auto& file : filesUnder(store))
+            EXPECT_NE(file.first.substr(file.first.size() > 4 ? file.first.size() - 4 : 0), ".tmp") << file.first;
         dropManager();
     }
 }

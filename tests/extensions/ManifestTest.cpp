@@ -255,6 +255,7 @@ TEST(AssetPathTest, OneRuleForEveryPathFromOutside) {
                 {"version.manifest", false},
                 {".update-staging/x", false},
                 {".update-previous/x", false},
+                {".update-undo", false},
                 {"a.png.tmp", false},
                 {"sub/project.manifest", true}};
     for (const Row& row : rows) EXPECT_EQ(isSafeRelativePath(row.path), row.safe) << row.path;
