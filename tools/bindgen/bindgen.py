@@ -559,7 +559,7 @@ def result_call(fn, form, expr):
             return "return c.retOwned(%s);" % expr
         return "return c.ret(%s);" % expr
     if form.result in SCALARS:
-        return "return c.ret(static_cast<%s>(%s));" % (cpp_type(form.result), expr)
+        return "return c.ret(talvik2d::jsb::resultAs<%s>(%s));" % (cpp_type(form.result), expr)
     if form.result == "cstring":
         return "return c.ret(talvik2d::jsb::CString::of(%s));" % expr
     if form.result == "decimal":
@@ -696,7 +696,7 @@ class Emitter:
                     e("        talvik2d::jsb::Arg<{0}> a{1}{{static_cast<{0}>(quick.number({1}))}};".format(
                         SCALARS[kind], i))
                 if getter:
-                    e("        return quick.ret(talvik2d::jsb::toScript(cx, static_cast<%s>(%s)));"
+                    e("        return quick.ret(talvik2d::jsb::toScript(cx, talvik2d::jsb::resultAs<%s>(%s)));"
                       % (SCALARS[form.result], call_expr(cls, fn, form, nargs)))
                 else:
                     e("        %s;" % call_expr(cls, fn, form, nargs))
@@ -885,7 +885,8 @@ def emit_table(module, includes, classes, source_name):
         methods, statics = [], []
         for fn in cls.functions:
             name = em.function(cls, fn)
-            entry = {"name": fn.script, "binding": name, "length": declared_length(fn), "message": message_form(fn)}
+            entry = {"name": fn.script, "binding": name, "length": declared_length(fn), "message": message_form(fn),
+                     "forms": [[p.kind for p in form.params] for form in fn.forms]}
             if fn.flags.get("bare"):
                 entry["bare"] = True
             (statics if fn.static else methods).append(entry)

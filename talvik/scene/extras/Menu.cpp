@@ -13,6 +13,7 @@
 #include "scene/extras/MenuItem.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/TouchCamera.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -25,7 +26,7 @@ int menuLayoutCount(const ValueVector& counts, size_t index) {
 
 // The larger of extent and the child's content length truncated to unsigned (NaN and smaller values keep it).
 unsigned int menuLargerExtent(unsigned int extent, float length) {
-    return length > static_cast<float>(extent) ? static_cast<unsigned int>(length) : extent;
+    return length > static_cast<float>(extent) ? saturated<unsigned>(length) : extent;
 }
 } // namespace
 
@@ -232,7 +233,7 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
         if (column >= columns.size()) break;
         const int columnRows = menuLayoutCount(columns, column);
         columnWidth = menuLargerExtent(columnWidth, child->getContentSize().width);
-        columnHeight += static_cast<int>(child->getContentSize().height + 5);
+        columnHeight += saturatedInt(child->getContentSize().height + 5);
         ++rowsOccupied;
         if (rowsOccupied >= columnRows) {
             columnWidths.push_back(static_cast<int>(columnWidth));

@@ -7,6 +7,7 @@
 #include <js/Conversions.h>
 
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -75,7 +76,7 @@ int truncatedConfigNumber(double number) {
     if (std::isnan(number)) return 0;
     if (number <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     if (number >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(number);
+    return saturatedInt(number);
 }
 
 } // namespace
