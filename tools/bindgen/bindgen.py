@@ -615,6 +615,7 @@ class Emitter:
         else:
             e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        e("    try {")
         if not fn.static:
             e("    auto* self = c.self<%s>(__LINE__);" % cls.cpp)
             e("    if (!self) return false;")
@@ -667,6 +668,9 @@ class Emitter:
             e("    return c.wrongCount(%d);" % required)
         else:
             e("    return c.wrongCount();")
+        e("    } catch (const std::bad_alloc&) {")
+        e("        return c.outOfMemory(__LINE__);")
+        e("    }")
         e("}")
         e()
         return name

@@ -590,6 +590,9 @@ public:
     bool refuse(int line) { return finish(line, Converted::Failed); }
     bool wrongCount(unsigned expected);
     bool wrongCount();
+    // A native call that ran out of memory (an allocation a script's number sized past what the process may
+    // have): " : out of memory" as a script error, never the end of the process.
+    bool outOfMemory(int line) { return report(line, std::string(_name) + " : out of memory"); }
     // Argument `index` (from 0) kept as a function for a later call: a function, or null or undefined where
     // `noneAllowed` (no callback). Else " : argument N is not a function" as a TypeError, and false.
     bool callbackArgument(int line, unsigned index, bool noneAllowed);
