@@ -643,6 +643,10 @@ require("hostile.js");
                 if (fn.owner !== c.ctor) return;
                 numberCalls(fn.text, fn.length).forEach(function (list) { run(fn.text + "(" + list + ")"); });
             });
+            // What the numbers set, read back: a getter may convert it on its way to the script.
+            if (self) ownMethods(c.ctor.prototype).forEach(function (m) {
+                if (!m.accessor && m.length === 0 && /^(get|is)[A-Z]/.test(m.name)) run(self + member(m.name) + "()");
+            });
             H.frame();
         });
         functions.forEach(function (fn, index) {
