@@ -100,8 +100,8 @@ void ControlColourPicker::setBackground(Sprite* sprite) {
 
 void ControlColourPicker::showColour() {
     const RgbaDoubleColor rgb = ControlUtils::rgbFromHsv(_hsv);
-    Control::setColor(Rgb8Color{saturatedByte(rgb.r * 255.0), saturatedByte(rgb.g * 255.0),
-                                saturatedByte(rgb.b * 255.0)});
+    Control::setColor(
+        Rgb8Color{saturatedByte(rgb.r * 255.0), saturatedByte(rgb.g * 255.0), saturatedByte(rgb.b * 255.0)});
 }
 
 void ControlColourPicker::hueSliderValueChanged(Ref* sender, int) {

@@ -39,8 +39,8 @@ bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, Vec2 
 void ControlSaturationBrightnessPicker::tintBackgroundForHue(HsvColor colourValue) {
     if (!_background) return;
     const RgbaDoubleColor rgb = ControlUtils::rgbFromHsv(HsvColor{colourValue.h, 1, 1});
-    _background->setColor(Rgb8Color{saturatedByte(rgb.r * 255.0), saturatedByte(rgb.g * 255.0),
-                                    saturatedByte(rgb.b * 255.0)});
+    _background->setColor(
+        Rgb8Color{saturatedByte(rgb.r * 255.0), saturatedByte(rgb.g * 255.0), saturatedByte(rgb.b * 255.0)});
 }
 
 void ControlSaturationBrightnessPicker::placeSliderForHsv(HsvColor colourValue) {

@@ -377,7 +377,8 @@ void SystemFontRenderer::draw(const Layout& layout, float left, float top, float
             FT_Vector shift{FT_Pos(std::lround((penX - x0) * 64.0f)), -FT_Pos(std::lround((baseline - y0) * 64.0f))};
             if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, &shift, 1) == 0) {
                 const FT_BitmapGlyph bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
-                blend(mask, maskWidth, maskHeight, bitmap->bitmap, saturatedInt(x0) + bitmap->left, saturatedInt(y0) - bitmap->top);
+                blend(mask, maskWidth, maskHeight, bitmap->bitmap, saturatedInt(x0) + bitmap->left,
+                      saturatedInt(y0) - bitmap->top);
             }
             FT_Done_Glyph(glyph);
         }

@@ -183,9 +183,7 @@ bool ZQEAGLView::makeContextCurrent() { return _renderer && _renderer->makeCurre
 
 int ZQEAGLView::getWidth() const { return saturatedInt(saturatedInt(_frame.size.width) * _contentScaleFactor); }
 
-int ZQEAGLView::getHeight() const {
-    return saturatedInt(saturatedInt(_frame.size.height) * _contentScaleFactor);
-}
+int ZQEAGLView::getHeight() const { return saturatedInt(saturatedInt(_frame.size.height) * _contentScaleFactor); }
 
 Vec2 ZQEAGLView::convertPointFromViewToSurface(const Vec2& point) const {
     const Rect bounds = getBounds();

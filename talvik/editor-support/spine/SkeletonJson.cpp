@@ -460,7 +460,8 @@ bool readAttachment(spSkeletonJson* self, spSkeletonData* data, spSkin* skin, in
         bool fits = mesh->uvsCount % 2 == 0;
         for (int i = 0; fits && i < count;) {
             const float boneCountValue = weighted[i++];
-            const int boneCount = talvik2d::saturatedInt(boneCountValue >= 0 && boneCountValue <= float(count) ? boneCountValue : -1);
+            const int boneCount =
+                talvik2d::saturatedInt(boneCountValue >= 0 && boneCountValue <= float(count) ? boneCountValue : -1);
             if (boneCount < 0 || count - i < boneCount * 4) {
                 fits = false;
                 break;

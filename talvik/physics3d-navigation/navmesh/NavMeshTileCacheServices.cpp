@@ -33,9 +33,7 @@ void* LinearAllocator::alloc(size_t size) {
     return _buffer + start;
 }
 
-int FastLZCompressor::maxCompressedSize(int bufferSize) {
-    return saturatedInt(static_cast<float>(bufferSize) * 1.05f);
-}
+int FastLZCompressor::maxCompressedSize(int bufferSize) { return saturatedInt(static_cast<float>(bufferSize) * 1.05f); }
 
 dtStatus FastLZCompressor::compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed,
                                     int maxCompressedSize, int* compressedSize) {

@@ -185,8 +185,7 @@ void TurnOffTiles::update(float time) {
     const auto rows = saturated<unsigned>(_gridSize.height);
     for (unsigned int n = 0; n < _tilesCount; ++n) {
         const unsigned int v = _tilesOrder[n];
-        const Vec2 pos(static_cast<float>(saturated<unsigned>(v / _gridSize.height)),
-                       static_cast<float>(v % rows));
+        const Vec2 pos(static_cast<float>(saturated<unsigned>(v / _gridSize.height)), static_cast<float>(v % rows));
         if (n < l)
             turnOffTile(pos);
         else

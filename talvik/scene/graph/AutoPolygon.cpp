@@ -114,8 +114,7 @@ std::vector<Vec2> AutoPolygon::traceOutline(const Rect& r, const Vec2& start, fl
     std::vector<Vec2> points;
     // A closed walk visits each corner of the grid at most a few times; the bound keeps a walk that
     // never returns to its start (a start outside the tested area) from running forever.
-    const long long limit =
-        4LL * (saturated<long long>(r.size.width) + 2) * (saturated<long long>(r.size.height) + 2);
+    const long long limit = 4LL * (saturated<long long>(r.size.width) + 2) * (saturated<long long>(r.size.height) + 2);
     for (long long steps = 0; steps < limit; ++steps) {
         int stepX = prevX, stepY = prevY;
         const unsigned index = static_cast<unsigned>(cx) + static_cast<unsigned>(cy) * _width;

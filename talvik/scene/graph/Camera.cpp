@@ -277,9 +277,9 @@ void Camera::applyFrameBufferObject() {
 void Camera::applyViewport() {
     if (_fbo) {
         const unsigned int width = _fbo->getWidth(), height = _fbo->getHeight();
-        BackgroundPainter::setViewport(
-            saturatedInt(_viewport._left * width), saturatedInt(_viewport._bottom * height),
-            saturatedInt(_viewport._width * width), saturatedInt(_viewport._height * height));
+        BackgroundPainter::setViewport(saturatedInt(_viewport._left * width), saturatedInt(_viewport._bottom * height),
+                                       saturatedInt(_viewport._width * width),
+                                       saturatedInt(_viewport._height * height));
     } else {
         const Viewport& fallback = getDefaultViewport();
         BackgroundPainter::setViewport(saturatedInt(fallback._left), saturatedInt(fallback._bottom),

@@ -439,9 +439,8 @@ FontDefinition Label::systemFontDefinition() const {
     if (_currLabelEffect == LabelEffectType::OUTLINE && _outlineSize > 0) {
         d.strokeEnabled = true;
         d.lineWidth = _outlineSize;
-        d.strokeStyle =
-            Rgb8Color(saturatedByte(_effectColorF.r * 255), saturatedByte(_effectColorF.g * 255),
-                      saturatedByte(_effectColorF.b * 255));
+        d.strokeStyle = Rgb8Color(saturatedByte(_effectColorF.r * 255), saturatedByte(_effectColorF.g * 255),
+                                  saturatedByte(_effectColorF.b * 255));
         d.strokeAlpha = saturatedByte(_effectColorF.a * 255);
     } else {
         d.strokeEnabled = false;

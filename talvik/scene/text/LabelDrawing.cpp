@@ -144,8 +144,7 @@ void Label::drawShadow(const RgbaFloatColor& color) {
     const Rgb8Color savedColor = _realColor;
     const uint8_t savedOpacity = _displayedOpacity;
     _displayedOpacity = saturatedByte(color.a * 255);
-    setColor(Rgb8Color(saturatedByte(color.r * 255), saturatedByte(color.g * 255),
-                       saturatedByte(color.b * 255)));
+    setColor(Rgb8Color(saturatedByte(color.r * 255), saturatedByte(color.g * 255), saturatedByte(color.b * 255)));
     program->setUniformsForBuiltins(_shadowTransform);
     for (auto& letter : _letters) letter.second->updateTransform();
     drawAllBatches();

@@ -122,8 +122,7 @@ void LabelTTF::disableShadow(bool) {
 }
 
 void LabelTTF::enableStroke(const Rgb8Color& strokeColor, float strokeSize, bool) {
-    _renderLabel->enableOutline(Rgba8Color(strokeColor.r, strokeColor.g, strokeColor.b, 255),
-                                saturatedInt(strokeSize));
+    _renderLabel->enableOutline(Rgba8Color(strokeColor.r, strokeColor.g, strokeColor.b, 255), saturatedInt(strokeSize));
     _contentDirty = true;
 }
 
