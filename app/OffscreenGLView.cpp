@@ -7,6 +7,7 @@
 #include "device/Image.h"
 #include "device/linux/ZQEAGLView.h"
 #include "runtime/Log.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -53,7 +54,7 @@ std::vector<uint8_t> OffscreenGLView::readPixels() const {
 bool OffscreenGLView::saveFrame(const std::string& path) const {
     if (!_eaglView) return false;
     const Size& size = _eaglView->surfaceSize();
-    return savePixels(readPixels(), static_cast<int>(size.width), static_cast<int>(size.height), path);
+    return savePixels(readPixels(), saturatedInt(size.width), saturatedInt(size.height), path);
 }
 
 bool OffscreenGLView::savePixels(const std::vector<uint8_t>& pixels, int width, int height, const std::string& path) {

@@ -22,6 +22,7 @@
 #include "runtime/Json.h"
 #include "runtime/Log.h"
 #include "runtime/MD5.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace extension {
@@ -823,7 +824,7 @@ void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const 
     const double sum = _downloadedSum;
     if (_totalEnabled && _updateState == State::UPDATING && _totalSize > 0) {
         const float current = static_cast<float>(100 * sum / _totalSize);
-        if (static_cast<int>(current) != static_cast<int>(_percent)) {
+        if (saturatedInt(current) != saturatedInt(_percent)) {
             _percent = current;
             sendEvent(Code::PROGRESS, customId);
         }

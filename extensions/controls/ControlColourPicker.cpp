@@ -8,6 +8,7 @@
 #include "scene/graph/Sprite.h"
 #include "scene/graph/SpriteBatchNode.h"
 #include "scene/graph/SpriteFrameCache.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace extension {
@@ -99,8 +100,8 @@ void ControlColourPicker::setBackground(Sprite* sprite) {
 
 void ControlColourPicker::showColour() {
     const RgbaDoubleColor rgb = ControlUtils::rgbFromHsv(_hsv);
-    Control::setColor(Rgb8Color{static_cast<uint8_t>(rgb.r * 255.0), static_cast<uint8_t>(rgb.g * 255.0),
-                                static_cast<uint8_t>(rgb.b * 255.0)});
+    Control::setColor(
+        Rgb8Color{saturatedByte(rgb.r * 255.0), saturatedByte(rgb.g * 255.0), saturatedByte(rgb.b * 255.0)});
 }
 
 void ControlColourPicker::hueSliderValueChanged(Ref* sender, int) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "scene/graph/Sprite.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace extension {
@@ -31,15 +32,15 @@ bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, Vec2 
     _slider = ControlUtils::addSpriteFromFrameName("colourPicker.png", target, pos, Vec2(0.5f, 0.5f));
     _startPos = pos;
     _boxOffset = 35;
-    _boxSize = _background ? static_cast<int>(_background->getContentSize().width * 0.5f) : 0;
+    _boxSize = _background ? saturatedInt(_background->getContentSize().width * 0.5f) : 0;
     return true;
 }
 
 void ControlSaturationBrightnessPicker::tintBackgroundForHue(HsvColor colourValue) {
     if (!_background) return;
     const RgbaDoubleColor rgb = ControlUtils::rgbFromHsv(HsvColor{colourValue.h, 1, 1});
-    _background->setColor(Rgb8Color{static_cast<uint8_t>(rgb.r * 255.0), static_cast<uint8_t>(rgb.g * 255.0),
-                                    static_cast<uint8_t>(rgb.b * 255.0)});
+    _background->setColor(
+        Rgb8Color{saturatedByte(rgb.r * 255.0), saturatedByte(rgb.g * 255.0), saturatedByte(rgb.b * 255.0)});
 }
 
 void ControlSaturationBrightnessPicker::placeSliderForHsv(HsvColor colourValue) {

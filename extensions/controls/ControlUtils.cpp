@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "scene/graph/Sprite.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace extension {
@@ -55,7 +56,7 @@ RgbaDoubleColor ControlUtils::rgbFromHsv(HsvColor in) {
     double hh = in.h;
     if (std::isnan(hh) || hh >= 360.0) hh = 0.0; // a grey's hue, or a full turn
     hh /= 60.0;
-    const long i = static_cast<long>(hh);
+    const long i = saturated<long>(hh);
     const double ff = hh - static_cast<double>(i);
     const double p = in.v * (1.0 - in.s);
     const double q = in.v * (1.0 - (in.s * ff));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/RandomSource.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -45,7 +46,7 @@ void PUHermiteSpline::recalculateTangents() {
 Vec3 PUHermiteSpline::interpolate(float t) const {
     if (points.empty()) return Vec3();
     const float f = static_cast<float>(points.size() - 1) * t;
-    const auto i = static_cast<unsigned int>(f);
+    const auto i = saturated<unsigned>(f);
     return interpolateSegment(i, f - static_cast<float>(i));
 }
 

@@ -7,6 +7,7 @@
 #include "PUParticleSystem3D.h"
 #include "PUSettings.h"
 #include "runtime/RandomSource.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -176,7 +177,7 @@ unsigned int PUEmitter::requestedParticleCount(float deltaTime) {
         const auto cap = static_cast<float>(PUSettings::get().maxEmissionPerRequest);
         if (forceEmission) {
             if (!forceEmissionDone) {
-                n = static_cast<unsigned int>(std::fmin(r, cap));
+                n = saturated<unsigned>(std::fmin(r, cap));
                 forceEmissionDone = true;
             }
         } else {
@@ -184,7 +185,7 @@ unsigned int PUEmitter::requestedParticleCount(float deltaTime) {
             const float added = r * deltaTime;
             if (added > 0.0f) emissionRemainder += std::isfinite(added) ? added : cap;
             if (!std::isfinite(emissionRemainder) || emissionRemainder > cap) emissionRemainder = cap;
-            if (emissionRemainder > 0.0f) n = static_cast<unsigned int>(std::fmin(emissionRemainder, cap));
+            if (emissionRemainder > 0.0f) n = saturated<unsigned>(std::fmin(emissionRemainder, cap));
         }
         emissionRemainder -= static_cast<float>(n);
     }
@@ -263,7 +264,7 @@ void PUEmitter::initParticleTextureCoords(PUParticle3D* particle) {
         const float x = static_cast<float>(RandomSource::getEngine()()) * (1.0f / 4294967296.0f);
         const float index = (e + 0.999f - s) * x + s;
         // Truncated toward zero into 16 bits; a start above the end can give a negative value.
-        particle->textureCoordsCurrent = static_cast<uint16_t>(static_cast<int32_t>(index));
+        particle->textureCoordsCurrent = static_cast<uint16_t>(saturated<int32_t>(index));
     } else {
         particle->textureCoordsCurrent = textureCoords;
     }

@@ -4,6 +4,7 @@
 
 #include "PUParticle3D.h"
 #include "PUParticleSystem3D.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -34,7 +35,7 @@ double grad(int hash, double x, double y, double z) {
 int cell(double floored) {
     double m = std::fmod(floored, 256.0);
     if (m < 0.0) m += 256.0;
-    return static_cast<int>(m) & 255;
+    return saturatedInt(m) & 255;
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "PUScriptKeywords.h"
 #include "mesh3d/Bundle3D.h"
 #include "device/FileUtils.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -77,9 +78,9 @@ size_t PUTriangleSet::pickTriangle() const {
             w = x * x + y * y;
         } while (!(w < 1.0f) || !(w > 0.0f));
         const float g = std::fabs(x * std::sqrt(-2.0f * std::log(w) / w));
-        index = static_cast<size_t>(static_cast<float>(n - 1) * 0.25f * std::min(g, 4.0f));
+        index = saturated<size_t>(static_cast<float>(n - 1) * 0.25f * std::min(g, 4.0f));
     } else {
-        index = static_cast<size_t>(puRandomFraction() * static_cast<float>(n - 1));
+        index = saturated<size_t>(puRandomFraction() * static_cast<float>(n - 1));
     }
     return std::min(index, n - 1);
 }

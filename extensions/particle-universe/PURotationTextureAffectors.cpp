@@ -5,6 +5,7 @@
 #include "PUParticle3D.h"
 #include "PUParticleSystem3D.h"
 #include "runtime/RandomSource.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -73,7 +74,7 @@ uint16_t PUTextureAnimator::randomIndex() const {
     const float value = span * r + static_cast<float>(textureCoordsStart);
     // A range given backwards draws below zero; such a draw starts at the first index.
     if (!(value >= 0.0f)) return textureCoordsStart;
-    return static_cast<uint16_t>(static_cast<uint32_t>(value));
+    return static_cast<uint16_t>(saturated<uint32_t>(value));
 }
 
 void PUTextureAnimator::initEmittedParticle(PUParticle3D* particle) {

@@ -6,6 +6,7 @@
 #include "PUParticleSystem3D.h"
 #include "PUScriptKeywords.h"
 #include "runtime/RandomSource.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -291,7 +292,7 @@ void PUPositionEmitter::initParticlePosition(PUParticle3D* particle) {
     const Vec3 d = getDerivedPosition();
     if (_randomized) {
         // Every position equally likely (truncating u x (size - 1) practically never picked the last).
-        auto i = static_cast<size_t>(puRandomFraction() * static_cast<float>(_positions.size()));
+        auto i = saturated<size_t>(puRandomFraction() * static_cast<float>(_positions.size()));
         if (i >= _positions.size()) i = _positions.size() - 1;
         particle->position = add(d, mul(_positions[i], emitterScale));
     } else if (_index < _positions.size()) {

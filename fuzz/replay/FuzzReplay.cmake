@@ -12,6 +12,15 @@ foreach(source ${TALVIK_FUZZ_TARGETS})
     string(APPEND _rows "    {\"${name}\", &talvik_fuzz_${name}},\n")
     list(APPEND _names ${name})
 endforeach()
+# A reproducer folder no target has would never be played: each folder is named after the target that reads it.
+file(GLOB _fixture_folders LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz/*)
+foreach(folder ${_fixture_folders})
+    get_filename_component(fixture ${folder} NAME)
+    if(IS_DIRECTORY ${folder} AND NOT fixture IN_LIST _names)
+        message(FATAL_ERROR "tests/fixtures/fuzz/${fixture}: no fuzz target of that name replays it "
+                            "(fuzz/targets/${fixture}.cpp)")
+    endif()
+endforeach()
 file(WRITE ${_replay_dir}/FuzzReplayTable.h.in
     "#pragma once\n#include <cstddef>\n#include <cstdint>\n\n${_decls}\n"
     "struct FuzzReplayTarget {\n    const char* name;\n    int (*run)(const uint8_t* data, size_t size);\n};\n\n"

@@ -514,6 +514,157 @@ require("hostile.js");
         }
     }
 
+    // ---- the numbers sweep ----
+    // FUZZ.numbers = {shard, shards}: instead of a random run, every function of the shard's classes (and its
+    // share of the plain functions) gets each extreme number in each of its number positions: a number kind of
+    // one of its table forms (FUZZ.forms, from the manifests), every field of a record it takes, or, with no
+    // forms known, each position up to its declared length; the other arguments are plain values of their
+    // kinds. One object of every class is made first and the nodes among them run in the scene, so the frame
+    // after each class draws and updates what the numbers set.
+    var extremes = ["Infinity", "-Infinity", "NaN", "2147483648", "-2147483649", "1e308", "-1e308"];
+    var recordFields = {Vec2: "x y", Point: "x y", Vec3: "x y z", Vec4: "x y z w", Quaternion: "x y z w",
+        Size: "width height", Rect: "x y width height", Color3B: "r g b", Color4B: "r g b a", Color4F: "r g b a",
+        AffineTransform: "a b c d tx ty", Acceleration: "x y z timestamp", BlendFunc: "src dst"};
+    var numberKind = /^(int|uint|u16|ssize|long|ulong|float|double|Value)$|^(enum|int)[<[]/;
+    var instances = new Map(); // prototype -> text of an object of that class
+    function record(kind, v) {
+        if (recordFields[kind]) return "{" + recordFields[kind].split(" ").map(function (k) {
+            return k + ": " + v; }).join(", ") + "}";
+        if (kind === "Mat4") return "[" + new Array(16).fill(v).join(", ") + "]";
+        if (kind === "Vec2s") return "[{x: " + v + ", y: " + v + "}, {x: 1, y: 2}, {x: 3, y: 1}]";
+        if (kind === "ints") return "[" + v + ", 1]";
+        if (kind === "FontDefinition")
+            return "{fontName: \"Arial\", fontSize: " + v + ", boundingWidth: " + v + ", boundingHeight: " + v +
+                ", fillStyle: {r: " + v + ", g: 1, b: 1}, shadowEnabled: true, shadowOffsetX: " + v +
+                ", shadowOffsetY: " + v + ", shadowBlur: " + v + ", shadowOpacity: " + v +
+                ", strokeEnabled: true, strokeStyle: {r: " + v + ", g: 1, b: 1}, lineWidth: " + v + "}";
+        return null;
+    }
+    function takesNumbers(kind) { return numberKind.test(kind) || record(kind, "1") !== null; }
+    // A class's own object, else one of a class derived from it.
+    function instanceFor(proto) {
+        var text = instances.get(proto);
+        if (text) return text;
+        instances.forEach(function (t, p) { if (!text && proto.isPrototypeOf(p)) text = t; });
+        return text;
+    }
+    function objectOf(kind) {
+        var name = kind.replace(/[*!]/g, "").split("::").pop(), found = null;
+        classes.forEach(function (c) { if (!found && c.name === name) found = instanceFor(c.ctor.prototype); });
+        return found || "null";
+    }
+    function plainArgument(kind) {
+        if (numberKind.test(kind)) return "1";
+        var r = record(kind, "1");
+        if (r) return r;
+        if (kind === "bool") return "true";
+        if (kind === "string" || kind === "cstring") return '"res/bunny.png"';
+        if (kind === "strings") return '["a"]';
+        if (/^fn</.test(kind)) return "function () {}";
+        if (/\*!?$/.test(kind)) return objectOf(kind);
+        if (/^(Vector|Items)</.test(kind) || kind === "ValueVector") return "[]";
+        if (kind === "ValueMap" || kind === "ValueMapIntKey") return "{}";
+        return "null";
+    }
+    // The argument lists of a function: for each number position, each extreme there.
+    function numberCalls(key, length) {
+        var lists = [], seen = new Set();
+        var known = (config.forms || {})[key];
+        var forms = known && known.length ? known.filter(function (form) { return form.indexOf("noscript") < 0; })
+            : [new Array(Math.max(length, 1)).fill("double")];
+        forms.forEach(function (form) {
+            form.forEach(function (kind, p) {
+                if (!takesNumbers(kind)) return;
+                extremes.forEach(function (v) {
+                    var list = form.map(function (other, i) {
+                        return i !== p ? plainArgument(other) : numberKind.test(kind) ? v : record(kind, v);
+                    }).join(", ");
+                    if (!seen.has(list)) { seen.add(list); lists.push(list); }
+                });
+            });
+        });
+        return lists;
+    }
+    function numbersSweep(plan) {
+        var id = 0;
+        // An action a call made runs on a sprite of its own in the scene: its steps take what the numbers set.
+        var action = zq.Action, actions = 0;
+        function run(text) {
+            var slot = slots++;
+            text = "P[" + slot + "] = " + text;
+            H.exec(id++, text, new Function(text));
+            var made = P[slot];
+            if (made instanceof action && actions < 2000 && !(made.isDone && made.getTarget && made.getTarget())) {
+                actions++;
+                text = "H.stage(new zq.Sprite()).runAction(P[" + slot + "])";
+                H.exec(id++, text, new Function(text));
+            }
+        }
+        H.exec(id++, "H.physicsScene()", function () { H.physicsScene(); });
+        H.frame();
+        // One object of every class: made by its create() when that takes nothing, else by new; a singleton
+        // from its getter (zq.Director.getInstance()).
+        var getters = /^(getInstance|sharedInstance|getDefault\w*|shared\w*)$/;
+        classes.forEach(function (c) {
+            var slot = slots;
+            if (typeof c.ctor.create === "function") run(c.text + ".create()");
+            if (!(P[slot] instanceof c.ctor) && !c.refusing) { slot = slots; run("new " + c.text + "()"); }
+            functions.forEach(function (fn) {
+                if (fn.owner === c.ctor && getters.test(fn.name) && !(P[slot] instanceof c.ctor)) {
+                    slot = slots;
+                    run(fn.text + "()");
+                }
+            });
+            var value = P[slot];
+            if (value && typeof value === "object" && value instanceof c.ctor) {
+                instances.set(c.ctor.prototype, "P[" + slot + "]");
+                if (typeof value.addChild === "function" && typeof value.removeFromParent === "function" &&
+                    !/Scene|Transition/.test(kinds(value)))
+                    run("H.stage(P[" + slot + "])");
+            }
+        });
+        singletons.forEach(function (path) {
+            var value;
+            try { value = new Function("return " + path)(); } catch (e) { return; }
+            var proto = value && typeof value === "object" ? Object.getPrototypeOf(value) : null;
+            if (proto && className.has(proto) && !instances.has(proto)) instances.set(proto, path);
+        });
+        H.frame();
+        classes.forEach(function (c, index) {
+            if (index % plan.shards !== plan.shard) return;
+            var self = instanceFor(c.ctor.prototype);
+            if (self) ownMethods(c.ctor.prototype).forEach(function (m) {
+                if (m.accessor || !named(m, false, null) || m.name === "ctor" || m.name === "_ctor") return;
+                numberCalls(c.text + "#" + m.name, m.length).forEach(function (list) {
+                    run(self + member(m.name) + "(" + list + ")");
+                });
+            });
+            functions.forEach(function (fn) {
+                if (fn.owner !== c.ctor) return;
+                numberCalls(fn.text, fn.length).forEach(function (list) { run(fn.text + "(" + list + ")"); });
+            });
+            // What the numbers set, read back: a getter may convert it on its way to the script.
+            if (self) ownMethods(c.ctor.prototype).forEach(function (m) {
+                if (!m.accessor && m.length === 0 && /^(get|is)[A-Z]/.test(m.name)) run(self + member(m.name) + "()");
+            });
+            H.frame();
+        });
+        functions.forEach(function (fn, index) {
+            if (fn.owner || index % plan.shards !== plan.shard) return;
+            var kinds = params[fn.text];
+            numberCalls(fn.text, kinds ? kinds.length : fn.length).forEach(function (list) {
+                run(fn.text + "(" + list + ")");
+            });
+        });
+        H.frame();
+        H.finish("end of the numbers sweep " + plan.shard + " of " + plan.shards + ": " + H.calls + " statements in " +
+                 H.frames + " frames", false);
+    }
+    if (config.numbers) {
+        numbersSweep(config.numbers);
+        return;
+    }
+
     // ---- the run ----
     var total = config.calls || 3000;
     H.owe = function (object) { retains.set(object, (retains.get(object) || 0) + 1); };

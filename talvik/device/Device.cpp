@@ -8,6 +8,7 @@
 #include "device/linux/ZQAccelerometerDispatcher.h"
 #include "device/linux/ZQEAGLView.h"
 #include "runtime/Log.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -19,7 +20,7 @@ namespace {
 uint64_t constraintOf(float dimension) {
     if (!(dimension > 0.0f)) return 0;
     if (dimension >= 4294967295.0f) return 4294967295u;
-    return uint64_t(dimension);
+    return saturated<uint64_t>(dimension);
 }
 
 constexpr uint64_t kMaxTextBitmapPixels = 4096 * 4096;
@@ -37,7 +38,7 @@ int Device::getDPI() {
     if (s_dpi < 0) {
         // The screen's scale over the phone's base density: the application reports the phone kind.
         const float scale = ZQEAGLView::getMainScreenScale();
-        s_dpi = int(scale * float(DEFAULT_DPI));
+        s_dpi = saturatedInt(scale * float(DEFAULT_DPI));
     }
     return s_dpi;
 }
@@ -76,8 +77,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
                           constraintHeight ? float(constraintHeight) : unconstrained, layout)) {
         return result;
     }
-    const uint64_t textWidth = uint64_t(std::ceil(layout.width));
-    const uint64_t textHeight = uint64_t(std::ceil(layout.height));
+    const uint64_t textWidth = saturated<uint64_t>(std::ceil(layout.width));
+    const uint64_t textHeight = saturated<uint64_t>(std::ceil(layout.height));
 
     const unsigned vertical = (unsigned(align) >> 4) & 0x0F;
     const unsigned horizontal = unsigned(align) & 0x0F;
@@ -88,7 +89,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
 
     const bool stroke =
         textDefinition.strokeEnabled && textDefinition.lineWidth > 0.0f && std::isfinite(textDefinition.lineWidth);
-    const uint64_t margin = stroke ? uint64_t(std::ceil(textDefinition.lineWidth)) : 0;
+    const uint64_t margin = stroke ? saturated<uint64_t>(std::ceil(textDefinition.lineWidth)) : 0;
     const uint64_t bitmapWidth =
         (constraintWidth != 0 && textWidth < constraintWidth ? constraintWidth : textWidth) + 2 * margin;
     const uint64_t bitmapHeight =

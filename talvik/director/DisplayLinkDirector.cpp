@@ -1,5 +1,7 @@
 #include "director/DisplayLinkDirector.h"
 
+#include <cmath>
+
 #include "device/Application.h"
 #include "runtime/AutoreleasePool.h"
 #include "director/Console.h"
@@ -8,6 +10,11 @@
 namespace talvik2d {
 
 void DisplayLinkDirector::setAnimationInterval(float interval) {
+    if (!std::isfinite(interval)) {
+        log("Director::setAnimationInterval: %g refused, the interval stays %g", static_cast<double>(interval),
+            static_cast<double>(_animationInterval));
+        return;
+    }
     _animationInterval = interval;
     if (_invalid) return;
     stopAnimation();

@@ -18,6 +18,7 @@
 #include "runtime/Log.h"
 #include "scene/actions/Action.h"
 #include "scene/graph/Camera.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -100,8 +101,8 @@ TerrainChunk::~TerrainChunk() { TerrainPainter::deleteBuffer(vertexBuffer); }
 
 TerrainChunkVertices::TerrainChunkVertices(const Terrain* owner, int firstRow, int firstColumn, int cellsAcross,
                                            int cellsDown, bool skirts, float skirtDepth)
-    : _grid(owner->getVertices().data()), _gridWidth(static_cast<int>(owner->getTerrainSize().width)),
-      _gridHeight(static_cast<int>(owner->getTerrainSize().height)), _firstRow(firstRow), _firstColumn(firstColumn),
+    : _grid(owner->getVertices().data()), _gridWidth(saturatedInt(owner->getTerrainSize().width)),
+      _gridHeight(saturatedInt(owner->getTerrainSize().height)), _firstRow(firstRow), _firstColumn(firstColumn),
       _across(cellsAcross), _down(cellsDown), _skirtDepth(skirtDepth) {
     _count = static_cast<size_t>(cellsAcross + 1) * (cellsDown + 1);
     if (skirts) _count += 2 * static_cast<size_t>(cellsAcross + cellsDown + 2);
@@ -141,8 +142,8 @@ void TerrainChunkVertices::copyTo(std::vector<TerrainVertex>& out) const {
 
 // The map's size comes with the grid the chunk reads.
 void TerrainChunk::generate(int /*imageWidth*/, int /*imageHeight*/) {
-    const int cw = static_cast<int>(size.width);
-    const int ch = static_cast<int>(size.height);
+    const int cw = saturatedInt(size.width);
+    const int ch = saturatedInt(size.height);
     const bool skirts = terrain->getCrackFixMode() == CrackFixMode::Skirts;
     const float depth = terrain->getSkirtRatio() * terrain->getTerrainData().mapScale * 8.0f;
     baseVertices = TerrainChunkVertices(terrain, ch * row, cw * column, cw, ch, skirts, depth);
@@ -204,8 +205,8 @@ void TerrainChunk::buildSkirtIndices() {
     bool found = false;
     indices = terrain->findSkirtIndices(currentLod, &found);
     if (found) return;
-    const int cw = static_cast<int>(size.width);
-    const int ch = static_cast<int>(size.height);
+    const int cw = saturatedInt(size.width);
+    const int ch = saturatedInt(size.height);
     const int R = cw + 1;
     const int s = 1 << currentLod;
     const int* offsets = terrain->getSkirtOffsets();
@@ -248,8 +249,8 @@ void TerrainChunk::smoothVerticesForLod() {
     if (currentLod == recordedLod) return;
     std::vector<TerrainVertex>& upload = terrain->_chunkUpload;
     baseVertices.copyTo(upload);
-    const int cw = static_cast<int>(size.width);
-    const int ch = static_cast<int>(size.height);
+    const int cw = saturatedInt(size.width);
+    const int ch = saturatedInt(size.height);
     const int R = cw + 1;
     const int s = 1 << currentLod;
     if (currentLod >= 2 && std::fabs(static_cast<double>(slope)) > 1.2) {
@@ -282,8 +283,8 @@ void TerrainChunk::buildStitchedIndices() {
     recordedLod = currentLod;
     if (found) return;
 
-    const int cw = static_cast<int>(size.width);
-    const int ch = static_cast<int>(size.height);
+    const int cw = saturatedInt(size.width);
+    const int ch = saturatedInt(size.height);
     const int R = cw + 1;
     const int s = 1 << currentLod;
     const int n = 2 * s;
@@ -364,8 +365,8 @@ void TerrainChunk::buildStitchedIndices() {
 
 bool TerrainChunk::intersectRay(const Ray& ray, Vec3* point) const {
     if (!ray.intersects(aabb)) return false;
-    const int cw = static_cast<int>(size.width);
-    const int ch = static_cast<int>(size.height);
+    const int cw = saturatedInt(size.width);
+    const int ch = saturatedInt(size.height);
     const int R = cw + 1;
     float best = FLT_MAX;
     bool hit = false;
@@ -413,7 +414,7 @@ TerrainQuadTree::TerrainQuadTree(int px, int py, int w, int h, Terrain* owner)
         }
     } else {
         isLeaf = true;
-        chunk = terrain->getChunk(static_cast<int>(y / chunkSize.height), static_cast<int>(x / chunkSize.width));
+        chunk = terrain->getChunk(saturatedInt(y / chunkSize.height), saturatedInt(x / chunkSize.width));
         if (chunk) {
             localAabb = chunk->aabb;
             chunk->quadNode = this;
@@ -571,8 +572,8 @@ bool Terrain::initHeightMapImage(Image* image) {
         log("Terrain: height map holds fewer bytes than its size; refused");
         return false;
     }
-    const int cw = static_cast<int>(_chunkSize.width);
-    const int ch = static_cast<int>(_chunkSize.height);
+    const int cw = saturatedInt(_chunkSize.width);
+    const int ch = saturatedInt(_chunkSize.height);
     if (!(_chunkSize.width == cw && _chunkSize.height == ch) || !isPowerOfTwo(cw) || !isPowerOfTwo(ch)) {
         log("Terrain: chunk size %g x %g is not a power of two; refused", _chunkSize.width, _chunkSize.height);
         return false;
@@ -949,7 +950,7 @@ float Terrain::getHeight(float x, float z, Vec3* normal) const {
     const float ix = image.x, iz = image.y;
     // Also false for a position that is no number.
     if (!(ix >= 0.0f && iz >= 0.0f && ix < _imageWidth - 1 && iz < _imageHeight - 1)) return 0.0f;
-    const int i = static_cast<int>(ix), j = static_cast<int>(iz);
+    const int i = saturatedInt(ix), j = saturatedInt(iz);
     const float u = ix - i, v = iz - j;
     const float scaleY = getScaleY();
     const float a = getImageHeight(i, j) * scaleY;
@@ -1004,10 +1005,10 @@ bool Terrain::getIntersectionPoint(const Ray& ray, Vec3& intersectionPoint) cons
     float best = FLT_MAX;
     bool hit = false;
     Vec3 bestPoint;
-    const int maxSteps = static_cast<int>(2 * (limitX + limitY)) + 8;
+    const int maxSteps = saturatedInt(2 * (limitX + limitY)) + 8;
     for (int i = 0; i < maxSteps; ++i) {
-        for (int cx = static_cast<int>(std::floor(p.x)); cx <= static_cast<int>(std::ceil(p.x)); ++cx) {
-            for (int cy = static_cast<int>(std::floor(p.y)); cy <= static_cast<int>(std::ceil(p.y)); ++cy) {
+        for (int cx = saturatedInt(std::floor(p.x)); cx <= saturatedInt(std::ceil(p.x)); ++cx) {
+            for (int cy = saturatedInt(std::floor(p.y)); cy <= saturatedInt(std::ceil(p.y)); ++cy) {
                 TerrainChunk* chunk = getChunk(cy, cx);
                 if (!chunk) continue;
                 const size_t index = static_cast<size_t>(cy) * _chunkColumns + cx;

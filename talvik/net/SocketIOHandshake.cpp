@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/Json.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace network {
@@ -41,7 +42,7 @@ SocketIOHandshake SocketIOHandshake::parse(const std::string& body) {
             if (!member || !member->isNumber()) return 0;
             const double value = member->asDouble();
             if (!(value >= 0) || value > 1e12) return 0;
-            return static_cast<int>(static_cast<long long>(value) / 1000);
+            return static_cast<int>(saturated<long long>(value) / 1000);
         };
         reply.heartbeat = milliseconds("pingInterval");
         reply.timeout = milliseconds("pingTimeout");

@@ -10,6 +10,7 @@
 #include "renderer/RenderTargetDepthStencil.h"
 #include "renderer/Texture2D.h"
 #include "runtime/Log.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace experimental {
@@ -43,8 +44,8 @@ FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* view) {
     fbo->_fbo = static_cast<unsigned int>(bound);
     fbo->_isDefault = true;
     const Size& frame = view->getFrameSize();
-    fbo->_width = frame.width > 0.0f ? static_cast<unsigned int>(frame.width) : 0u;
-    fbo->_height = frame.height > 0.0f ? static_cast<unsigned int>(frame.height) : 0u;
+    fbo->_width = frame.width > 0.0f ? saturated<unsigned>(frame.width) : 0u;
+    fbo->_height = frame.height > 0.0f ? saturated<unsigned>(frame.height) : 0u;
     fbo->autorelease();
     s_defaultFBO = fbo;
     return fbo;

@@ -3,6 +3,7 @@
 #include "device/Image.h"
 #include "renderer/Texture2D.h"
 #include "runtime/Director.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -53,20 +54,20 @@ NinePatchImageParser::Run NinePatchImageParser::scan(int x, int y, int dx, int d
 }
 
 NinePatchImageParser::Run NinePatchImageParser::scanTopRow() const {
-    const int x0 = static_cast<int>(_imageFrame.origin.x);
-    const int y0 = static_cast<int>(_imageFrame.origin.y);
-    const int length = static_cast<int>(_isRotated ? _imageFrame.size.height : _imageFrame.size.width);
-    const int endIndex = static_cast<int>(_imageFrame.origin.x + length);
+    const int x0 = saturatedInt(_imageFrame.origin.x);
+    const int y0 = saturatedInt(_imageFrame.origin.y);
+    const int length = saturatedInt(_isRotated ? _imageFrame.size.height : _imageFrame.size.width);
+    const int endIndex = saturatedInt(_imageFrame.origin.x + length);
     if (endIndex < x0) return Run();
     return scan(x0, y0, 1, 0, endIndex - x0 + 1);
 }
 
 NinePatchImageParser::Run NinePatchImageParser::scanLeftColumn() const {
-    const int y0 = static_cast<int>(_imageFrame.origin.y);
-    const int length = static_cast<int>(_isRotated ? _imageFrame.size.width : _imageFrame.size.height);
-    const int count = static_cast<int>(_imageFrame.origin.y + length) - y0 + 1;
-    int x = static_cast<int>(_imageFrame.origin.x);
-    if (_isRotated) x += static_cast<int>(_imageFrame.size.height) - 1;
+    const int y0 = saturatedInt(_imageFrame.origin.y);
+    const int length = saturatedInt(_isRotated ? _imageFrame.size.width : _imageFrame.size.height);
+    const int count = saturatedInt(_imageFrame.origin.y + length) - y0 + 1;
+    int x = saturatedInt(_imageFrame.origin.x);
+    if (_isRotated) x += saturatedInt(_imageFrame.size.height) - 1;
     return scan(x, y0, 0, 1, count);
 }
 

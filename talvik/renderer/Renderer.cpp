@@ -32,6 +32,7 @@
 #include "runtime/Rect.h"
 #include "runtime/Ref.h"
 #include "runtime/RoundEachStep.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -883,7 +884,7 @@ __attribute__((always_inline)) inline void Renderer::fillVerticesAndIndices(cons
 bool Renderer::reserveBatches(int count) {
     if (_triBatchesToDraw && count <= _triBatchesToDrawCapacity) return true;
     int capacity = _triBatchesToDraw ? _triBatchesToDrawCapacity : 0;
-    while (capacity < count) capacity = capacity < 1 ? 500 : static_cast<int>(capacity * 1.4);
+    while (capacity < count) capacity = capacity < 1 ? 500 : saturatedInt(capacity * 1.4);
     void* records = std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity));
     if (!records) return false;
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(records);

@@ -86,6 +86,7 @@ Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return defaultA
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
+#include "runtime/SaturatedInt.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -231,7 +232,7 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
                                TextHAlignment hAlignment, TextVAlignment vAlignment) {
     FontDefinition definition;
     definition.fontName = fontName;
-    definition.fontSize = static_cast<int32_t>(fontSize);
+    definition.fontSize = saturated<int32_t>(fontSize);
     definition.boundingSize = dimensions;
     definition.textAlign = hAlignment;
     definition.verticalAlign = vAlignment;
@@ -265,7 +266,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
     const float scale = Director::getInstance()->getContentScaleFactor();
     FontDefinition definition = textDefinition;
-    definition.fontSize = static_cast<int32_t>(definition.fontSize * scale);
+    definition.fontSize = saturated<int32_t>(definition.fontSize * scale);
     definition.boundingSize.width *= scale;
     definition.boundingSize.height *= scale;
     definition.lineWidth *= scale;

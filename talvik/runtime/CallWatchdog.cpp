@@ -1,4 +1,5 @@
 #include "runtime/CallWatchdog.h"
+#include "runtime/SaturatedInt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -126,7 +127,7 @@ void CallWatchdog::ask(uint64_t sequence, uint64_t asks) {
 void CallWatchdog::watch() {
     pthread_setname_np(pthread_self(), "talvik-watch");
     using Clock = std::chrono::steady_clock;
-    const int tick = std::max(1, static_cast<int>(_settings.checkEvery * 1000));
+    const int tick = std::max(1, saturatedInt(_settings.checkEvery * 1000));
     uint64_t seen = 0;         // the call the watch last saw
     Clock::time_point since{}; // when it first saw it
     bool told = false;         // whether it was told of as slow

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -14,7 +15,7 @@ struct Rgba8Color;
 inline uint8_t colorFloatToByte(float channel) {
     const float scaled = channel * 255.0f;
     if (!(std::fabs(scaled) < 2147483648.0f)) return 0;
-    return static_cast<uint8_t>(static_cast<int32_t>(scaled));
+    return static_cast<uint8_t>(saturated<int32_t>(scaled));
 }
 
 inline float colorByteToFloat(uint8_t channel) { return static_cast<float>(channel) / 255.0f; }

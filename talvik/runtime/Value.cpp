@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runtime/StringUtils.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -22,7 +23,7 @@ int truncateToInt(double v) {
     if (std::isnan(v)) return 0;
     if (v >= 2147483647.0) return 2147483647;
     if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
+    return saturatedInt(v);
 }
 
 std::string fixedPoint(double v, int digits) {

@@ -11,6 +11,7 @@
 #include "device/linux/AudioFileReader.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace experimental {
@@ -84,7 +85,7 @@ bool AudioCache::decodeInMemory(AudioFileReader& reader, int64_t claimedFrames) 
 
 bool AudioCache::decodeStreamBuffers(AudioFileReader& reader) {
     // At least one frame a buffer, however low the rate: a refill always moves on.
-    const unsigned int frames = std::max(1u, static_cast<unsigned int>(_sampleRate * 0.1));
+    const unsigned int frames = std::max(1u, saturated<unsigned>(_sampleRate * 0.1));
     _streamFrames = frames;
     _streamBufferBytes = frames * static_cast<unsigned int>(_bytesPerFrame);
     int64_t decoded = 0;
@@ -122,9 +123,9 @@ bool AudioCache::decode(AudioFileReader& reader) {
     const bool inMemory = frames <= kMaxInMemoryBytes / _bytesPerFrame;
     _dataSize = frames <= INT32_MAX / _bytesPerFrame ? static_cast<int>(frames * _bytesPerFrame) : INT32_MAX;
     _format = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    _sampleRate = static_cast<int>(reader.getSampleRate());
+    _sampleRate = saturatedInt(reader.getSampleRate());
     _duration = static_cast<float>(frames) / static_cast<float>(reader.getSampleRate());
-    _chunkFrames = std::max<int64_t>(1, static_cast<int64_t>(reader.getSampleRate() * 0.1 * 3));
+    _chunkFrames = std::max<int64_t>(1, saturated<int64_t>(reader.getSampleRate() * 0.1 * 3));
     return inMemory ? decodeInMemory(reader, frames) : decodeStreamBuffers(reader);
 }
 

@@ -9,6 +9,7 @@
 #include "device/linux/ALStreamer.h"
 #include "device/linux/AudioFileReader.h"
 #include "sound/AudioCache.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace experimental {
@@ -105,7 +106,7 @@ void AudioPlayer::rotateBufferThread(int offsetFrame) {
             const float duration = cache.getDuration();
             auto beforeEach = [&] {
                 if (_timeDirty.exchange(false)) {
-                    reader.seekFrame(static_cast<int64_t>(_currTime * cache.getSampleRate()));
+                    reader.seekFrame(saturated<int64_t>(_currTime * cache.getSampleRate()));
                 } else {
                     float time = _currTime + 0.1f;
                     if (time > duration) time = _loop ? 0.0f : duration;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "device/linux/AudioFileReader.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -75,7 +76,7 @@ void* decodeStoredForm(const std::string& path, AudioFileReader& reader, int* si
     if (!data) return nullptr;
     *size = static_cast<int>(bytes);
     *format = kDecoderMono8 + (bits == 16 ? 1 : 0) + (reader.getChannels() > 1 ? 2 : 0);
-    *frequency = static_cast<int>(reader.getSampleRate());
+    *frequency = saturatedInt(reader.getSampleRate());
     return data;
 }
 
@@ -92,7 +93,7 @@ void* decodeTo16Bit(const std::string& path, AudioFileReader& reader, int* size,
     if (!data) return nullptr;
     *size = static_cast<int>(bytes);
     *format = channels == 1 ? kDecoderMono16 : kDecoderStereo16;
-    *frequency = static_cast<int>(reader.getSampleRate());
+    *frequency = saturatedInt(reader.getSampleRate());
     return data;
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/TextureLoading.h"
 #include "widgets/TitleFont.h"
 #include "widgets/Scale9Sprite.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace ui {
@@ -411,7 +412,7 @@ Rgb8Color Button::getTitleColor() const {
 void Button::setTitleFontSize(float size) {
     ensureTitleRenderer();
     // Whole points; a NaN or out-of-range size keeps the last one rather than converting undefined.
-    if (size == size && size > -2147483648.0f && size < 2147483647.0f) _fontSize = static_cast<int>(size);
+    if (size == size && size > -2147483648.0f && size < 2147483647.0f) _fontSize = saturatedInt(size);
     resizeTitleFont(_titleRenderer, static_cast<float>(_fontSize), static_cast<TitleFontSource>(_fontType));
     if (_fontType != TitleFontType::BMFONT) refreshContentSize();
 }

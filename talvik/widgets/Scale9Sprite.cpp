@@ -18,6 +18,7 @@
 #include "scene/graph/SpriteBatchNode.h"
 #include "scene/graph/SpriteFrame.h"
 #include "scene/graph/SpriteFrameCache.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace ui {
@@ -586,9 +587,9 @@ void Scale9Sprite::rebuildGrid() {
                      _sprite->getDisplayedOpacity());
     if (_sprite->isOpacityModifyRGB()) {
         const float k = color.a / 255.0f;
-        color.r = static_cast<uint8_t>(color.r * k);
-        color.g = static_cast<uint8_t>(color.g * k);
-        color.b = static_cast<uint8_t>(color.b * k);
+        color.r = saturatedByte(color.r * k);
+        color.g = saturatedByte(color.g * k);
+        color.b = saturatedByte(color.b * k);
     }
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {

@@ -7,6 +7,7 @@
 #include "runtime/ScriptEngineProtocol.h"
 #include "scene/graph/Sprite.h"
 #include "scene/graph/UIHelper.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace ui {
@@ -163,7 +164,7 @@ void ScrollViewBar::update(float deltaTime) {
     if (_autoHideRemainingTime <= _autoHideTime) {
         _autoHideRemainingTime = std::max(0.0f, _autoHideRemainingTime);
         const float shown = _autoHideTime > 0 ? _autoHideRemainingTime / _autoHideTime * _opacity : 0.0f;
-        showOpacity(static_cast<uint8_t>(static_cast<int>(shown)));
+        showOpacity(static_cast<uint8_t>(saturatedInt(shown)));
     }
 }
 

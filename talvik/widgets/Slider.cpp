@@ -9,6 +9,7 @@
 #include "widgets/RetainGuard.h"
 #include "widgets/Scale9Sprite.h"
 #include "widgets/TextureLoading.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace ui {
@@ -196,7 +197,7 @@ int Slider::percentAt(const Vec2& pt) const {
     if (!(percent == percent)) return 0;
     if (percent >= 2147483647.0f) return 2147483647;
     if (percent <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<int>(percent);
+    return saturatedInt(percent);
 }
 
 // ---- touch ----

@@ -9,6 +9,7 @@
 #include "widgets/Layout.h"
 #include "widgets/RetainGuard.h"
 #include "widgets/TitleFont.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace ui {
@@ -375,7 +376,7 @@ namespace {
 // Header extents are whole points; a value that is no finite number changes nothing.
 bool truncatedExtent(float value, int& out) {
     if (!std::isfinite(value) || std::fabs(value) > 1e9f) return false;
-    out = static_cast<int>(value);
+    out = saturatedInt(value);
     return true;
 }
 } // namespace

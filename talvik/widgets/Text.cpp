@@ -4,6 +4,7 @@
 
 #include "device/FileUtils.h"
 #include "scene/text/Label.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace ui {
@@ -12,7 +13,7 @@ namespace {
 uint8_t channel(float value) {
     const float scaled = value * 255.0f;
     if (!(scaled > 0)) return 0;
-    return scaled >= 255.0f ? 255 : static_cast<uint8_t>(scaled);
+    return scaled >= 255.0f ? 255 : saturatedByte(scaled);
 }
 Rgba8Color toBytes(const RgbaFloatColor& c) {
     return Rgba8Color(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
@@ -229,7 +230,7 @@ void Text::copySpecialProperties(Widget* widget) {
     }
     if (from->isShadowEnabled()) {
         const float blur = from->getShadowBlurRadius();
-        const int radius = blur == blur && blur > -2147483648.0f && blur < 2147483647.0f ? static_cast<int>(blur) : 0;
+        const int radius = blur == blur && blur > -2147483648.0f && blur < 2147483647.0f ? saturatedInt(blur) : 0;
         _labelRenderer->enableShadow(toBytes(from->getShadowColor()), from->getShadowOffset(), radius);
     }
 }

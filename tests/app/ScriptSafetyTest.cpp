@@ -196,6 +196,39 @@ TEST(ScriptSafety, CountsThatSetTheWorkOfAFrameAreRefusedPastTheirLimits) {
     });
 }
 
+// Every capacity a script gives a batch node, an atlas or a particle store: 2^31, the bound and one past it. Past
+// the bound the class refuses it (false or null, a log line) before anything is reserved, and an init that was
+// refused says so: a particle batch node's init took 2^31 children's room (16 GB) after its atlas refused it and
+// answered true.
+TEST(ScriptSafety, CapacitiesPastTheirBoundsAreRefusedBeforeAnythingIsReserved) {
+    playAll({
+        {"batch nodes and atlases",
+         "var t = zq.RenderTexture.create(4, 4).getSprite().getTexture(), r = [];\n"
+         "[2147483648, 262145, 262144].forEach(function (n) {\n"
+         "  r.push(n + ':' + [!!zq.ParticleBatchNode.createWithTexture(t, n),\n"
+         "    new zq.ParticleBatchNode().initWithTexture(t, n), new zq.ParticleBatchNode().initWithFile('none.png', "
+         "n),\n"
+         "    new zq.SpriteBatchNode().initWithTexture(t, n), !!zq.SpriteBatchNode.createWithTexture(t, n),\n"
+         "    new zq.AtlasNode().initWithTexture(t, 2, 2, n)].join());\n"
+         "});\n"
+         "log('capacities ' + r.join(' '));",
+         {"TextureAtlas: 2147483647 quads refused (from 0 to 262144)",
+          "TextureAtlas: 262145 quads refused (from 0 to 262144)",
+          "capacities 2147483648:true,false,false,false,false,false 262145:true,false,false,false,false,false "
+          "262144:true,true,true,true,true,true"}},
+        {"particle stores",
+         "var r = [];\n"
+         "[2147483648, 100001, 100000].forEach(function (n) {\n"
+         "  r.push(n + ':' + [!!zq.ParticleSystem.createWithTotalParticles(n),\n"
+         "    new zq.ParticleSystem().initWithTotalParticles(n), new zq.ParticleData().init(n)].join());\n"
+         "});\n"
+         "log('stores ' + r.join(' '));",
+         {"ParticleSystem: 2147483647 particles refused (from 0 to 100000)",
+          "ParticleData: 100001 particles refused (from 0 to 100000)",
+          "stores 2147483648:false,false,false 100001:false,false,false 100000:true,true,true"}},
+    });
+}
+
 // A character-map text of more letters than an atlas holds: the atlas refused the room and the label wrote
 // the quads anyway, past the atlas (a heap overflow); a sprite batch that could not grow counted its quads twice.
 TEST(ScriptSafety, CharacterMapTextsPastTheAtlasLimitAreNeverWrittenPastIt) {

@@ -283,7 +283,7 @@ TEST(HostileInputReplay, SharedStringsInABinaryPlistAreCappedInBytes) {
 }
 
 TEST(HostileInputReplay, ATextWithNulIsNeverWrittenAsXml) {
-    const std::vector<unsigned char> bytes = readFuzzFixture("plist_roundtrip/plist_roundtrip-1.bin");
+    const std::vector<unsigned char> bytes = readFuzzFixture("plist/plist-roundtrip-1.bin");
     Value root;
     ASSERT_TRUE(PropertyList::parse(bytes.data(), bytes.size(), root));
     ASSERT_EQ(root.getType(), Value::Type::MAP);

@@ -101,7 +101,7 @@ class Refusals(unittest.TestCase):
             self.assertEqual(forms[("Engine", "play")], "counted")
             # A destination the binding owns: the script's argument is checked, the native gets the binding's value.
             self.assertIn("talvik2d::jsb::Arg<talvik2d::jsb::Scratch<talvik2d::Vec3>> a1;", text)
-            self.assertIn("return c.ret(static_cast<bool>(self->fill(a0.get(), a1.get())));", text)
+            self.assertIn("return c.ret(talvik2d::jsb::resultAs<bool>(self->fill(a0.get(), a1.get())));", text)
 
     def test_fields_are_accessor_properties_named_by_the_field(self):
         text, header, manifest = generated(self, "fields", "a.cpp", "t_auto.hpp", "t.manifest.json")
@@ -194,7 +194,7 @@ class Refusals(unittest.TestCase):
         turn = text[text.index("bool js_t_Thing_turn("):text.index("bool js_t_Thing_move(")]
         self.assertIn("return js_t_Thing_turn_full(cx, argc, vp);", turn)
         self.assertIn('talvik2d::jsb::Call c(cx, argc, vp, "js_t_Thing_turn", js_t_log_source);', turn)
-        self.assertIn("return quick.ret(talvik2d::jsb::toScript(cx, static_cast<bool>(self->isOn())));", text)
+        self.assertIn("return quick.ret(talvik2d::jsb::toScript(cx, talvik2d::jsb::resultAs<bool>(self->isOn())));", text)
 
 
 if __name__ == "__main__":

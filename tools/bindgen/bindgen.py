@@ -559,7 +559,7 @@ def result_call(fn, form, expr):
             return "return c.retOwned(%s);" % expr
         return "return c.ret(%s);" % expr
     if form.result in SCALARS:
-        return "return c.ret(static_cast<%s>(%s));" % (cpp_type(form.result), expr)
+        return "return c.ret(talvik2d::jsb::resultAs<%s>(%s));" % (cpp_type(form.result), expr)
     if form.result == "cstring":
         return "return c.ret(talvik2d::jsb::CString::of(%s));" % expr
     if form.result == "decimal":
@@ -615,6 +615,7 @@ class Emitter:
         else:
             e("bool %s(JSContext* cx, unsigned argc, JS::Value* vp) {" % name)
         e('    talvik2d::jsb::Call c(cx, argc, vp, "%s", %s_log_source);' % (name, self.module["prefix"]))
+        e("    try {")
         if not fn.static:
             e("    auto* self = c.self<%s>(__LINE__);" % cls.cpp)
             e("    if (!self) return false;")
@@ -667,6 +668,9 @@ class Emitter:
             e("    return c.wrongCount(%d);" % required)
         else:
             e("    return c.wrongCount();")
+        e("    } catch (const std::bad_alloc&) {")
+        e("        return c.outOfMemory(__LINE__);")
+        e("    }")
         e("}")
         e()
         return name
@@ -696,7 +700,7 @@ class Emitter:
                     e("        talvik2d::jsb::Arg<{0}> a{1}{{static_cast<{0}>(quick.number({1}))}};".format(
                         SCALARS[kind], i))
                 if getter:
-                    e("        return quick.ret(talvik2d::jsb::toScript(cx, static_cast<%s>(%s)));"
+                    e("        return quick.ret(talvik2d::jsb::toScript(cx, talvik2d::jsb::resultAs<%s>(%s)));"
                       % (SCALARS[form.result], call_expr(cls, fn, form, nargs)))
                 else:
                     e("        %s;" % call_expr(cls, fn, form, nargs))
@@ -885,7 +889,8 @@ def emit_table(module, includes, classes, source_name):
         methods, statics = [], []
         for fn in cls.functions:
             name = em.function(cls, fn)
-            entry = {"name": fn.script, "binding": name, "length": declared_length(fn), "message": message_form(fn)}
+            entry = {"name": fn.script, "binding": name, "length": declared_length(fn), "message": message_form(fn),
+                     "forms": [[p.kind for p in form.params] for form in fn.forms]}
             if fn.flags.get("bare"):
                 entry["bare"] = True
             (statics if fn.static else methods).append(entry)

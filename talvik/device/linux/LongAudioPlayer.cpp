@@ -9,6 +9,7 @@
 #include "device/linux/SharedALContext.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -60,7 +61,7 @@ bool LongAudioPlayer::initWithContentsOfFile(const std::string& path) {
     _hasSource = true;
     const int channels = reader->getChannels();
     _format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    _sampleRate = static_cast<int>(reader->getSampleRate());
+    _sampleRate = saturatedInt(reader->getSampleRate());
     _frames = reader->getFrames();
     _duration = static_cast<double>(_frames) / reader->getSampleRate();
     _reader = std::move(reader);
@@ -150,7 +151,7 @@ double LongAudioPlayer::getCurrentTime() {
 void LongAudioPlayer::setCurrentTime(double seconds) {
     if (!_reader) return;
     std::lock_guard<std::mutex> lock(_mutex);
-    int64_t frame = static_cast<int64_t>(seconds * _sampleRate);
+    int64_t frame = saturated<int64_t>(seconds * _sampleRate);
     if (frame < 0) frame = 0;
     if (frame >= _frames) frame = _frames - 1;
     if (!_prepared) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/Log.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -262,7 +263,7 @@ bool SharedALContext::advanceGameClock(double seconds) {
     }
     // The fraction of a sample frame left over is carried, so steps of 1/60 s add up to whole seconds.
     const double wanted = seconds * s.openRate + s.pendingFrames;
-    long frames = static_cast<long>(wanted);
+    long frames = saturated<long>(wanted);
     s.pendingFrames = wanted - static_cast<double>(frames);
     constexpr long kChunk = 4096;
     s.scratch.resize(size_t(kChunk) * 2);

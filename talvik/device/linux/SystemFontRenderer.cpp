@@ -11,6 +11,7 @@
 
 #include "device/linux/SystemFontLocator.h"
 #include "runtime/StringUtils.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -334,7 +335,7 @@ bool SystemFontRenderer::layOut(const std::string& utf8, const std::string& font
 
     // Lines below the height limit are cut; the first line always stays.
     const double fitting = std::floor(double(maxHeight) / double(layout.lineHeight) + 1e-6);
-    const size_t keep = size_t(std::max(1.0, std::min(fitting, double(layout.lines.size()))));
+    const size_t keep = saturated<size_t>(std::max(1.0, std::min(fitting, double(layout.lines.size()))));
     if (layout.lines.size() > keep) layout.lines.resize(keep);
 
     for (const Line& line : layout.lines) layout.width = std::max(layout.width, line.width);
@@ -376,7 +377,8 @@ void SystemFontRenderer::draw(const Layout& layout, float left, float top, float
             FT_Vector shift{FT_Pos(std::lround((penX - x0) * 64.0f)), -FT_Pos(std::lround((baseline - y0) * 64.0f))};
             if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, &shift, 1) == 0) {
                 const FT_BitmapGlyph bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
-                blend(mask, maskWidth, maskHeight, bitmap->bitmap, int(x0) + bitmap->left, int(y0) - bitmap->top);
+                blend(mask, maskWidth, maskHeight, bitmap->bitmap, saturatedInt(x0) + bitmap->left,
+                      saturatedInt(y0) - bitmap->top);
             }
             FT_Done_Glyph(glyph);
         }

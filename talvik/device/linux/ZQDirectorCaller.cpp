@@ -8,6 +8,7 @@
 #include "device/linux/AppLifecycle.h"
 #include "device/linux/ZQEAGLView.h"
 #include "runtime/Director.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -53,7 +54,7 @@ void ZQDirectorCaller::stopMainLoop() {
 
 void ZQDirectorCaller::setAnimationInterval(double seconds) {
     stopMainLoop();
-    _interval = static_cast<int>(seconds * kRefreshesPerSecond);
+    _interval = saturatedInt(seconds * kRefreshesPerSecond);
     _animationSeconds = seconds;
     addDisplayLink();
 }
@@ -64,7 +65,8 @@ void ZQDirectorCaller::waitForNextFrame() {
     if (now < _nextFrame) std::this_thread::sleep_until(_nextFrame);
     const auto began = std::max(now, _nextFrame);
     const double seconds = _animationSeconds > 0 ? _animationSeconds : 1.0 / kRefreshesPerSecond;
-    _nextFrame = began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    _nextFrame = began + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::nanoseconds(saturated<int64_t>(seconds * 1e9)));
 }
 
 bool ZQDirectorCaller::prepareFrame() {

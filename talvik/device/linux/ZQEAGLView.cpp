@@ -22,6 +22,7 @@
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 #include "device/IMEDispatcher.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -180,11 +181,9 @@ void ZQEAGLView::beginFrame() {
 
 bool ZQEAGLView::makeContextCurrent() { return _renderer && _renderer->makeCurrent(); }
 
-int ZQEAGLView::getWidth() const { return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor); }
+int ZQEAGLView::getWidth() const { return saturatedInt(saturatedInt(_frame.size.width) * _contentScaleFactor); }
 
-int ZQEAGLView::getHeight() const {
-    return static_cast<int>(static_cast<int>(_frame.size.height) * _contentScaleFactor);
-}
+int ZQEAGLView::getHeight() const { return saturatedInt(saturatedInt(_frame.size.height) * _contentScaleFactor); }
 
 Vec2 ZQEAGLView::convertPointFromViewToSurface(const Vec2& point) const {
     const Rect bounds = getBounds();

@@ -1,4 +1,5 @@
 #include "editor-support/spine/spine.h"
+#include "runtime/SaturatedInt.h"
 
 #include <locale.h>
 
@@ -277,7 +278,7 @@ int spIntTowardZero(float value) {
     if (!(value == value)) return 0;
     if (value >= 2147483648.0f) return INT_MAX;
     if (value <= -2147483648.0f) return INT_MIN;
-    return int(value);
+    return talvik2d::saturatedInt(value);
 }
 
 spJson* spJson_create(const char* value) {

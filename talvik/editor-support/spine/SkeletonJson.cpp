@@ -1,4 +1,5 @@
 #include "editor-support/spine/spine.h"
+#include "runtime/SaturatedInt.h"
 
 #include <cstdio>
 #include <cstring>
@@ -459,7 +460,8 @@ bool readAttachment(spSkeletonJson* self, spSkeletonData* data, spSkin* skin, in
         bool fits = mesh->uvsCount % 2 == 0;
         for (int i = 0; fits && i < count;) {
             const float boneCountValue = weighted[i++];
-            const int boneCount = int(boneCountValue >= 0 && boneCountValue <= float(count) ? boneCountValue : -1);
+            const int boneCount =
+                talvik2d::saturatedInt(boneCountValue >= 0 && boneCountValue <= float(count) ? boneCountValue : -1);
             if (boneCount < 0 || count - i < boneCount * 4) {
                 fits = false;
                 break;
@@ -482,10 +484,10 @@ bool readAttachment(spSkeletonJson* self, spSkeletonData* data, spSkin* skin, in
         mesh->bones = SP_CALLOC(int, bonesCount);
         mesh->weights = SP_CALLOC(float, weightsCount);
         for (int i = 0, b = 0, w = 0; i < count;) {
-            const int boneCount = int(weighted[i++]);
+            const int boneCount = talvik2d::saturatedInt(weighted[i++]);
             mesh->bones[b++] = boneCount;
             for (int k = 0; k < boneCount; ++k, i += 4) {
-                mesh->bones[b++] = int(weighted[i]);
+                mesh->bones[b++] = talvik2d::saturatedInt(weighted[i]);
                 mesh->weights[w++] = weighted[i + 1] * scale;
                 mesh->weights[w++] = weighted[i + 2] * scale;
                 mesh->weights[w++] = weighted[i + 3];

@@ -18,6 +18,7 @@
 #include "runtime/Log.h"
 #include "runtime/ScriptEngineProtocol.h"
 #include "runtime/ScriptEngineRegistry.h"
+#include "runtime/SaturatedInt.h"
 
 using namespace talvik2d;
 
@@ -32,7 +33,7 @@ const int kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
 uint8_t toByte(float value) {
     if (!(value > 0)) return 0;
     if (value >= 255) return 255;
-    return static_cast<uint8_t>(value);
+    return saturatedByte(value);
 }
 
 Texture2D* pageTexture(void* rendererObject) {

@@ -4,6 +4,7 @@
 #include <DetourNavMeshBuilder.h>
 
 #include "physics3d-navigation/navmesh/FastLZ.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -32,9 +33,7 @@ void* LinearAllocator::alloc(size_t size) {
     return _buffer + start;
 }
 
-int FastLZCompressor::maxCompressedSize(int bufferSize) {
-    return static_cast<int>(static_cast<float>(bufferSize) * 1.05f);
-}
+int FastLZCompressor::maxCompressedSize(int bufferSize) { return saturatedInt(static_cast<float>(bufferSize) * 1.05f); }
 
 dtStatus FastLZCompressor::compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed,
                                     int maxCompressedSize, int* compressedSize) {

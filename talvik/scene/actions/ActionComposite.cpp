@@ -95,8 +95,10 @@ Sequence* Sequence::reverse() const {
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    // A sequence never initialised (made by a script constructor) has no actions to split between.
-    _splitPoint = _actions[0] ? _actions[0]->getDuration() / _duration : 1.0f;
+    // A sequence never initialised (made by a script constructor) has no actions to split between; a first action
+    // that never ends holds the whole sequence (Infinity / Infinity would be no split at all).
+    const float first = _actions[0] ? _actions[0]->getDuration() : _duration;
+    _splitPoint = _actions[0] && std::isfinite(first) ? first / _duration : 1.0f;
     _lastPlayed = -1;
 }
 
@@ -109,25 +111,31 @@ void Sequence::update(float t) {
     if (!_actions[0] || !_actions[1]) return;
     int found;
     float newT;
-    if (t < _splitPoint) {
+    const float first = _actions[0]->getDuration();
+    if (std::isinf(_duration) && std::isfinite(first)) {
+        // A finite first action in a sequence of no finite length: a fraction of the whole says nothing of where
+        // the first one ends, the time played does.
+        found = _elapsed < first ? 0 : 1;
+        newT = found == 0 ? (first > 0.0f ? _elapsed / first : 1.0f)
+                          : std::min(1.0f, (_elapsed - first) / _actions[1]->getDuration());
+    } else if (t < _splitPoint) {
         found = 0;
         newT = _splitPoint != 0.0f ? t / _splitPoint : 1.0f;
-        if (_lastPlayed == 1) {
-            // Time went back across the split.
-            updateOnBehalf(_actions[1], 0.0f);
-            _actions[1]->stop();
-        }
     } else {
         found = 1;
         newT = _splitPoint == 1.0f ? 1.0f : (t - _splitPoint) / (1.0f - _splitPoint);
-        if (_lastPlayed == -1) {
-            _actions[0]->startWithTarget(_target);
-            updateOnBehalf(_actions[0], 1.0f);
-            _actions[0]->stop();
-        } else if (_lastPlayed == 0) {
-            updateOnBehalf(_actions[0], 1.0f);
-            _actions[0]->stop();
-        }
+    }
+    if (found == 0 && _lastPlayed == 1) {
+        // Time went back across the split.
+        updateOnBehalf(_actions[1], 0.0f);
+        _actions[1]->stop();
+    } else if (found == 1 && _lastPlayed == -1) {
+        _actions[0]->startWithTarget(_target);
+        updateOnBehalf(_actions[0], 1.0f);
+        _actions[0]->stop();
+    } else if (found == 1 && _lastPlayed == 0) {
+        updateOnBehalf(_actions[0], 1.0f);
+        _actions[0]->stop();
     }
     FiniteTimeAction* current = _actions[found];
     if (found == _lastPlayed && current->isDone()) return;

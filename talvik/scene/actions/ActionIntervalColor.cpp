@@ -4,13 +4,9 @@
 #include "scene/actions/ActionInterval.h"
 #include "runtime/Log.h"
 #include "scene/graph/Node.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
-
-namespace {
-// The integer part (toward zero) of value, kept to its low 8 bits.
-uint8_t colorChannelLowByte(float value) { return static_cast<uint8_t>(static_cast<int>(value)); }
-} // namespace
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     return createAutoreleased<FadeTo>([&](FadeTo* a) { return a->initWithDuration(duration, opacity); });
@@ -32,7 +28,7 @@ void FadeTo::startWithTarget(Node* target) {
 void FadeTo::update(float t) {
     if (!_target) return;
     const float from = static_cast<float>(_fromOpacity);
-    _target->setOpacity(colorChannelLowByte(from + (static_cast<float>(_toOpacity) - from) * t));
+    _target->setOpacity(lowByteOf(from + (static_cast<float>(_toOpacity) - from) * t));
 }
 
 FadeReversible::~FadeReversible() { safeRelease(_reverseAction); }
@@ -100,7 +96,7 @@ void TintTo::startWithTarget(Node* target) {
 }
 
 namespace {
-uint8_t tintChannelAt(float from, float delta, float t) { return colorChannelLowByte(from + delta * t); }
+uint8_t tintChannelAt(float from, float delta, float t) { return lowByteOf(from + delta * t); }
 } // namespace
 
 void TintTo::update(float t) {

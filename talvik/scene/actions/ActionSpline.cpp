@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scene/graph/Node.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -126,7 +127,7 @@ void CardinalSplineTo::update(float t) {
         p = count - 1;
         lt = 1.0f;
     } else {
-        p = static_cast<ssize_t>(t / _deltaT);
+        p = saturated<ssize_t>(t / _deltaT);
         lt = (t - _deltaT * static_cast<float>(p)) / _deltaT;
     }
     Vec2 newPos =

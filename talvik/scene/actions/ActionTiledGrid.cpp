@@ -8,6 +8,7 @@
 #include "runtime/Director.h"
 #include "scene/extras/NodeGrid.h"
 #include "scene/extras/TiledGrid3D.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -119,7 +120,7 @@ unsigned int tiledGridDrawOrder(A* action, unsigned int seed, const Size& gridSi
     // Only a size a tiled grid can hold has tiles: under one row the row arithmetic would divide by zero,
     // and a huge one would ask for an order no grid could show.
     const bool hasTiles = gridSize.width >= 1 && gridSize.height >= 1 && tiledGridFits(gridSize.width, gridSize.height);
-    const unsigned int count = hasTiles ? static_cast<unsigned int>(gridSize.width * gridSize.height) : 0;
+    const unsigned int count = hasTiles ? saturated<unsigned>(gridSize.width * gridSize.height) : 0;
     order.resize(count);
     for (unsigned int k = 0; k < count; ++k) order[k] = k;
     action->shuffle(order.data(), count);
@@ -180,12 +181,11 @@ void TurnOffTiles::startWithTarget(Node* target) {
 
 void TurnOffTiles::update(float time) {
     if (_tilesCount == 0) return;
-    const auto l = static_cast<unsigned int>(tiledGridTruncate(_tilesCount * time, 0, _tilesCount));
-    const auto rows = static_cast<unsigned int>(_gridSize.height);
+    const auto l = saturated<unsigned>(tiledGridTruncate(_tilesCount * time, 0, _tilesCount));
+    const auto rows = saturated<unsigned>(_gridSize.height);
     for (unsigned int n = 0; n < _tilesCount; ++n) {
         const unsigned int v = _tilesOrder[n];
-        const Vec2 pos(static_cast<float>(static_cast<unsigned int>(v / _gridSize.height)),
-                       static_cast<float>(v % rows));
+        const Vec2 pos(static_cast<float>(saturated<unsigned>(v / _gridSize.height)), static_cast<float>(v % rows));
         if (n < l)
             turnOffTile(pos);
         else
@@ -259,12 +259,12 @@ Size ShuffleTiles::getDelta(const Size& pos) const {
     if (_tilesCount == 0 || !(pos.width >= 0 && pos.height >= 0)) return Size();
     const auto idx = static_cast<unsigned int>(
         tiledGridTruncate(static_cast<double>(pos.width) * _gridSize.height + pos.height, 0, _tilesCount));
-    const auto rows = static_cast<unsigned int>(_gridSize.height);
+    const auto rows = saturated<unsigned>(_gridSize.height);
     if (idx >= _tilesCount) return Size();
     const unsigned int v = _tilesOrder[idx];
     const unsigned int column = v / rows, row = v % rows;
-    return Size(static_cast<float>(static_cast<int>(column - pos.width)),
-                static_cast<float>(static_cast<int>(row - pos.height)));
+    return Size(static_cast<float>(saturatedInt(column - pos.width)),
+                static_cast<float>(saturatedInt(row - pos.height)));
 }
 
 void ShuffleTiles::placeTile(const Vec2& pos, const ShuffleTile& tile) {
@@ -342,7 +342,7 @@ void JumpTiles3D::update(float time) {
     const float odd = sinf(((_jumps * time) * 2 + 1) * kGridPi);
     tiledGridEachTile(_gridSize, [&](const Vec2& pos) {
         Quad3 coords = getOriginalTile(pos);
-        const bool isEven = (static_cast<int>(pos.x) + static_cast<int>(pos.y)) % 2 == 0;
+        const bool isEven = (saturatedInt(pos.x) + saturatedInt(pos.y)) % 2 == 0;
         const float m = _amplitudeRate * (_amplitude * (isEven ? even : odd));
         coords.bl.z += m;
         coords.br.z += m;

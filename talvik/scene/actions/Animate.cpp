@@ -10,6 +10,7 @@
 #include "scene/graph/AnimationFrame.h"
 #include "scene/graph/Sprite.h"
 #include "scene/graph/SpriteFrame.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -93,7 +94,7 @@ void Animate::update(float t) {
     if (!sprite || !_animation) return;
     if (t < 1.0f) {
         t *= static_cast<float>(_animation->getLoops());
-        const unsigned int loop = t > 0.0f ? static_cast<unsigned int>(t) : 0u;
+        const unsigned int loop = t > 0.0f ? saturated<unsigned>(t) : 0u;
         if (_loopsPlayed < loop) {
             _nextFrameIndex = 0;
             ++_loopsPlayed;

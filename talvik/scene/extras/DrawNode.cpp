@@ -17,6 +17,7 @@
 #include "runtime/Limits.h"
 #include "runtime/Log.h"
 #include "scene/actions/ActionSpline.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -229,7 +230,7 @@ void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned in
             p = n - 1;
             lt = 1.0f;
         } else {
-            p = static_cast<ssize_t>(dt / deltaT);
+            p = saturated<ssize_t>(dt / deltaT);
             lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
         }
         points[i] =

@@ -13,6 +13,7 @@
 #include "runtime/Mat4.h"
 #include "runtime/StringUtils.h"
 #include "scene/graph/Camera.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -43,8 +44,8 @@ GridBase::~GridBase() {
 
 bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
     const Size win = Director::getInstance()->getWinSizeInPixels();
-    const int powW = utils::nextPowerOfTwo(static_cast<int>(win.width));
-    const int powH = utils::nextPowerOfTwo(static_cast<int>(win.height));
+    const int powW = utils::nextPowerOfTwo(saturatedInt(win.width));
+    const int powH = utils::nextPowerOfTwo(saturatedInt(win.height));
     if (powW <= 0 || powH <= 0) return false;
     std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[static_cast<size_t>(powW) * powH * 4]());
     if (!data) return false;
@@ -134,7 +135,7 @@ void GridBase::beforeDraw() {
     _directorProjection = director->getProjection();
     set2DProjection();
     const Size size = director->getWinSizeInPixels();
-    TextureFrameBuffer::setViewport(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
+    TextureFrameBuffer::setViewport(0, 0, saturatedInt(size.width), saturatedInt(size.height));
     _grabber->beforeRender(_texture);
 }
 
@@ -145,8 +146,8 @@ void GridBase::afterDraw(Node* /*target*/) {
     director->setProjection(_directorProjection);
     director->setViewport();
     const Camera::Viewport& viewport = Camera::getDefaultViewport();
-    TextureFrameBuffer::setViewport(static_cast<int>(viewport._left), static_cast<int>(viewport._bottom),
-                                    static_cast<int>(viewport._width), static_cast<int>(viewport._height));
+    TextureFrameBuffer::setViewport(saturatedInt(viewport._left), saturatedInt(viewport._bottom),
+                                    saturatedInt(viewport._width), saturatedInt(viewport._height));
     beforeBlit();
     blit();
     afterBlit();

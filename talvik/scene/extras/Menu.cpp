@@ -13,6 +13,7 @@
 #include "scene/extras/MenuItem.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/TouchCamera.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -25,7 +26,7 @@ int menuLayoutCount(const ValueVector& counts, size_t index) {
 
 // The larger of extent and the child's content length truncated to unsigned (NaN and smaller values keep it).
 unsigned int menuLargerExtent(unsigned int extent, float length) {
-    return length > static_cast<float>(extent) ? static_cast<unsigned int>(length) : extent;
+    return length > static_cast<float>(extent) ? saturated<unsigned>(length) : extent;
 }
 } // namespace
 
@@ -174,7 +175,8 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
 }
 
 void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
-    int height = -5;
+    // Summed in 64 bits: rows of the largest extents would overflow an int.
+    int64_t height = -5;
     size_t row = 0;
     unsigned int rowHeight = 0;
     int columnsOccupied = 0;
@@ -184,7 +186,7 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
         rowHeight = menuLargerExtent(rowHeight, child->getContentSize().height);
         ++columnsOccupied;
         if (columnsOccupied >= rowColumns) {
-            height += static_cast<int>(rowHeight + 5);
+            height += static_cast<int64_t>(rowHeight) + 5;
             columnsOccupied = 0;
             rowHeight = 0;
             ++row;
@@ -221,10 +223,11 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
 }
 
 void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
-    std::vector<int> columnWidths;
-    std::vector<int> columnHeights;
-    int width = -10;
-    int columnHeight = -5;
+    std::vector<int64_t> columnWidths;
+    std::vector<int64_t> columnHeights;
+    // Summed in 64 bits: columns of the largest extents would overflow an int.
+    int64_t width = -10;
+    int64_t columnHeight = -5;
     unsigned int columnWidth = 0;
     int rowsOccupied = 0;
     size_t column = 0;
@@ -232,12 +235,12 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
         if (column >= columns.size()) break;
         const int columnRows = menuLayoutCount(columns, column);
         columnWidth = menuLargerExtent(columnWidth, child->getContentSize().width);
-        columnHeight += static_cast<int>(child->getContentSize().height + 5);
+        columnHeight += saturatedInt(child->getContentSize().height + 5);
         ++rowsOccupied;
         if (rowsOccupied >= columnRows) {
-            columnWidths.push_back(static_cast<int>(columnWidth));
+            columnWidths.push_back(columnWidth);
             columnHeights.push_back(columnHeight);
-            width += static_cast<int>(columnWidth + 10);
+            width += static_cast<int64_t>(columnWidth) + 10;
             rowsOccupied = 0;
             columnWidth = 0;
             columnHeight = -5;

@@ -12,6 +12,7 @@
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "scene/extras/PolylineStrip.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -64,7 +65,7 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Rg
     _minSeg *= _minSeg;
     _stroke = stroke;
     _fadeDelta = 1.0f / fade;
-    _maxPoints = static_cast<unsigned int>(fade * 60.0f) + 2;
+    _maxPoints = saturated<unsigned>(fade * 60.0f) + 2;
     _nuPoints = _previousNuPoints = 0;
     try {
         _pointState.assign(_maxPoints, 0.0f);
@@ -149,7 +150,7 @@ void MotionStreak::update(float delta) {
                 _colorPointer[newIdx * 8 + 4 + k] = _colorPointer[i * 8 + 4 + k];
             }
         }
-        const unsigned char alpha = static_cast<unsigned char>(static_cast<int>(_pointState[newIdx] * 255.0f));
+        const unsigned char alpha = static_cast<unsigned char>(saturatedInt(_pointState[newIdx] * 255.0f));
         _colorPointer[newIdx * 8 + 3] = alpha;
         _colorPointer[newIdx * 8 + 7] = alpha;
     }

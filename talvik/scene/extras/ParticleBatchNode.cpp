@@ -30,13 +30,14 @@ ParticleBatchNode::~ParticleBatchNode() {
 
 bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity) {
     auto* atlas = new TextureAtlas();
-    atlas->initWithTexture(texture, capacity < 0 ? 0 : capacity);
+    const bool made = atlas->initWithTexture(texture, capacity < 0 ? 0 : capacity);
     setTextureAtlas(atlas);
     atlas->release();
-    _children.reserve(capacity < 0 ? 0 : capacity);
+    // The children get the room the atlas took: a capacity it refused (past its bound) reserves nothing here.
+    _children.reserve(static_cast<size_t>(atlas->getCapacity()));
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor"));
-    return true;
+    return made;
 }
 
 bool ParticleBatchNode::initWithFile(const std::string& imageFile, int capacity) {

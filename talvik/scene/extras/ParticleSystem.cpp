@@ -18,6 +18,7 @@
 #include "runtime/ScriptEngineProtocol.h"
 #include "runtime/ScriptEngineRegistry.h"
 #include "scene/extras/ParticleBatchNode.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -294,7 +295,7 @@ void ParticleSystem::update(float dt) {
         if (!(credit >= 0.0f)) credit = 0.0f;
         const float room = static_cast<float>(_totalParticles - _particleCount);
         const float n = std::min(credit, room);
-        const int emit = static_cast<int>(n);
+        const int emit = saturatedInt(n);
         addParticles(emit);
         _emitAccumulator -= rate * static_cast<float>(emit);
         _elapsed = std::max(_elapsed + dt, 0.0f);
@@ -455,7 +456,7 @@ bool ParticleSystem::initWithDictionary(ValueMap& dict, const std::string& dirna
     _duration = dict["duration"].asFloat();
     if (newer) {
         const float src = dict["blendFuncSource"].asFloat();
-        _blendFunc.src = src > 0.0f && src < 4294967296.0f ? static_cast<unsigned int>(src) : 0u;
+        _blendFunc.src = src > 0.0f && src < 4294967296.0f ? saturated<unsigned>(src) : 0u;
     } else {
         _blendFunc.src = static_cast<unsigned int>(dict["blendFuncSource"].asInt());
     }

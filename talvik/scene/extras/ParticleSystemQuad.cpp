@@ -15,6 +15,7 @@
 #include "runtime/StringUtils.h"
 #include "scene/extras/ParticleBatchNode.h"
 #include "scene/graph/SpriteFrame.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -177,7 +178,7 @@ void ParticleSystemQuad::updateParticleQuads() {
         const float k = _opacityModifyRGB ? alpha : 1.0f;
         // Colours drift without bounds; values no integer holds write 0.
         auto byte = [](float v) {
-            return v > -2147483648.0f && v < 2147483648.0f ? static_cast<uint8_t>(static_cast<int>(v) & 0xFF) : 0;
+            return v > -2147483648.0f && v < 2147483648.0f ? static_cast<uint8_t>(saturatedInt(v) & 0xFF) : 0;
         };
         const Rgba8Color col(byte(d.red[i] * k * 255.0f), byte(d.green[i] * k * 255.0f), byte(d.blue[i] * k * 255.0f),
                              byte(alpha * 255.0f));

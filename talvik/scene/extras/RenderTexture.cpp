@@ -20,6 +20,7 @@
 #include "scene/graph/Camera.h"
 #include "scene/graph/Sprite.h"
 #include "scene/graph/NodeLinks.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -74,8 +75,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         log("RenderTexture: %d x %d at scale %g is bigger than the supported %g x %g", w, h, scale, limit, limit);
         return false;
     }
-    w = static_cast<int>(w * scale);
-    h = static_cast<int>(h * scale);
+    w = saturatedInt(w * scale);
+    h = saturatedInt(h * scale);
     _fullViewport = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
 
     int powW = w, powH = h;
@@ -242,8 +243,8 @@ void RenderTexture::onBegin(const Mat4& projection, const Mat4& transform) {
     const float viewportW = _fullViewport.size.width, viewportH = _fullViewport.size.height;
     const Vec2 origin((_fullRect.origin.x - _rtTextureRect.origin.x) * viewportW / _fullRect.size.width,
                       (_fullRect.origin.y - _rtTextureRect.origin.y) * viewportH / _fullRect.size.height);
-    TextureFrameBuffer::setViewport(static_cast<int>(origin.x), static_cast<int>(origin.y), static_cast<int>(viewportW),
-                                    static_cast<int>(viewportH));
+    TextureFrameBuffer::setViewport(saturatedInt(origin.x), saturatedInt(origin.y), saturatedInt(viewportW),
+                                    saturatedInt(viewportH));
     _frameBuffer.bind();
 }
 
@@ -252,8 +253,8 @@ void RenderTexture::onEnd() {
     _frameBuffer.restore();
     director->setViewport();
     const Camera::Viewport& viewport = Camera::getDefaultViewport();
-    TextureFrameBuffer::setViewport(static_cast<int>(viewport._left), static_cast<int>(viewport._bottom),
-                                    static_cast<int>(viewport._width), static_cast<int>(viewport._height));
+    TextureFrameBuffer::setViewport(saturatedInt(viewport._left), saturatedInt(viewport._bottom),
+                                    saturatedInt(viewport._width), saturatedInt(viewport._height));
     director->loadMatrix(MatrixStackType::PROJECTION, _oldProjMatrix);
     director->loadMatrix(MatrixStackType::MODELVIEW, _oldTransMatrix);
 }
@@ -287,7 +288,7 @@ Image* RenderTexture::newImage(bool flipImage) {
         return nullptr;
     }
     const Size& size = _texture->getContentSizeInPixels();
-    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    const int w = saturatedInt(size.width), h = saturatedInt(size.height);
     Image* image = new (std::nothrow) Image();
     if (!image) return nullptr;
     const size_t bytes = static_cast<size_t>(w) * h * 4;

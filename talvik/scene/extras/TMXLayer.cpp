@@ -17,6 +17,7 @@
 #include "scene/extras/TMXMapInfo.h"
 #include "scene/extras/TMXTilesetInfo.h"
 #include "scene/graph/Sprite.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -24,14 +25,6 @@ namespace {
 
 // Whether the whole part of v is odd (false for values that are not numbers).
 bool tmxIsOddWhole(float v) { return std::fmod(std::trunc(v), 2.0f) == 1.0f; }
-
-// The whole part of v, saturated to the int range (0 for values that are not numbers).
-int tmxSaturatedInt(float v) {
-    if (!(v == v)) return 0;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    if (v >= 2147483647.0f) return INT32_MAX;
-    return static_cast<int>(v);
-}
 
 int64_t tmxZValue(const zqCArray* list, int64_t index) {
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(list->arr[index]));
@@ -61,7 +54,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
         cache && !tilesetInfo->_sourceImage.empty() ? cache->addImage(tilesetInfo->_sourceImage) : nullptr;
     if (!texture) return false;
     const size_t cells = layerInfo->getCellCount();
-    const ssize_t capacity = static_cast<ssize_t>(static_cast<double>(cells) * 0.35 + 1);
+    const ssize_t capacity = saturated<ssize_t>(static_cast<double>(cells) * 0.35 + 1);
     if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
 
     _layerName = layerInfo->_name;
@@ -142,7 +135,7 @@ void TMXLayer::setupTiles() {
     _tileSet->_imageSize = texture->getContentSizeInPixels();
     texture->setAliasTexParameters();
     parseInternalProperties();
-    const int64_t cols = tmxSaturatedInt(_layerSize.width), rows = tmxSaturatedInt(_layerSize.height);
+    const int64_t cols = saturatedInt(_layerSize.width), rows = saturatedInt(_layerSize.height);
     for (int64_t y = 0; y < rows; ++y)
         for (int64_t x = 0; x < cols; ++x) {
             const int64_t z = x + y * cols;
@@ -238,14 +231,14 @@ void TMXLayer::appendTileForGID(uint32_t word, const Vec2& pos) {
 // ---- positions ----
 
 int64_t TMXLayer::cellOf(const Vec2& pos) const {
-    return static_cast<int64_t>(pos.x) + static_cast<int64_t>(pos.y) * tmxSaturatedInt(_layerSize.width);
+    return saturated<int64_t>(pos.x) + saturated<int64_t>(pos.y) * saturatedInt(_layerSize.width);
 }
 
 int64_t TMXLayer::cellIndex(const Vec2& pos, const char* caller) const {
     // A layer made with `new` and never initialised has none of them.
     if (!_tiles || !_atlasIndexArray || !_textureAtlas) return -1;
-    const int64_t cols = static_cast<int64_t>(tmxSaturatedInt(_layerSize.width)),
-                  rows = static_cast<int64_t>(tmxSaturatedInt(_layerSize.height));
+    const int64_t cols = static_cast<int64_t>(saturatedInt(_layerSize.width)),
+                  rows = static_cast<int64_t>(saturatedInt(_layerSize.height));
     if (!(pos.x >= 0.0f) || !(pos.y >= 0.0f) || pos.x >= static_cast<float>(cols) ||
         pos.y >= static_cast<float>(rows)) {
         log("TMXLayer::%s: position (%g, %g) outside the layer", caller, static_cast<double>(pos.x),
@@ -294,10 +287,10 @@ int TMXLayer::vertexZForPos(const Vec2& pos) const {
     const float W = _layerSize.width, H = _layerSize.height;
     switch (_layerOrientation) {
     case TMXOrientationIso:
-        return tmxSaturatedInt(-(std::trunc(W + H) - (pos.x + pos.y)));
+        return saturatedInt(-(std::trunc(W + H) - (pos.x + pos.y)));
     case TMXOrientationOrtho:
     case TMXOrientationStaggered:
-        return tmxSaturatedInt(-(H - pos.y));
+        return saturatedInt(-(H - pos.y));
     default:
         return 0;
     }
@@ -451,8 +444,8 @@ Value TMXLayer::getProperty(const std::string& propertyName) const {
 }
 
 std::string TMXLayer::getDescription() const {
-    return StringUtils::format("<TMXLayer | tag = %d, size = %d,%d>", _tag, static_cast<int>(_mapTileSize.width),
-                               static_cast<int>(_mapTileSize.height));
+    return StringUtils::format("<TMXLayer | tag = %d, size = %d,%d>", _tag, saturatedInt(_mapTileSize.width),
+                               saturatedInt(_mapTileSize.height));
 }
 
 } // namespace talvik2d

@@ -1,4 +1,5 @@
 #include "scene/extras/TMXLayerInfo.h"
+#include "runtime/SaturatedInt.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +15,7 @@ size_t TMXLayerInfo::getCellCount() const {
     if (!(w >= 1.0) || !(h >= 1.0)) return 0;
     const double cells = std::trunc(w * h);
     if (cells > static_cast<double>(kMaxCells)) return 0;
-    return static_cast<size_t>(cells);
+    return saturated<size_t>(cells);
 }
 
 } // namespace talvik2d

@@ -13,6 +13,7 @@
 #include "runtime/CompressionUtils.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -56,10 +57,8 @@ std::string tmxString(const ValueMap& attributes, const char* key) {
 
 // Point coordinates: the sum in 64 bits, saturated to the int range.
 int tmxPointCoordinate(const std::string& text, float offset) {
-    const double o =
-        offset >= -2147483648.0f && offset <= 2147483647.0f ? static_cast<double>(static_cast<int>(offset)) : 0.0;
-    const double v = static_cast<double>(std::atoi(text.c_str())) + o;
-    return static_cast<int>(std::max(-2147483648.0, std::min(2147483647.0, v)));
+    const double o = offset >= -2147483648.0f && offset <= 2147483647.0f ? std::trunc(offset) : 0.0;
+    return saturatedInt(static_cast<double>(std::atoi(text.c_str())) + o);
 }
 
 // The low 32 bits of a decimal word, as written.
@@ -175,7 +174,7 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         auto opacity = attributes.find("opacity");
         if (opacity != attributes.end()) {
             const float o = opacity->second.asFloat() * 255.0f;
-            layer->_opacity = static_cast<unsigned char>(o > 0.0f ? (o < 255.0f ? o : 255.0f) : 0.0f);
+            layer->_opacity = saturatedByte(o > 0.0f ? (o < 255.0f ? o : 255.0f) : 0.0f);
         }
         layer->_offset = Vec2(tmxFloat(attributes, "x"), tmxFloat(attributes, "y"));
         _layers.pushBack(layer);

@@ -7,6 +7,7 @@
 #include "renderer/TexturedVertex.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -67,7 +68,7 @@ int64_t TileMapAtlas::cellOffset(const Vec2& position) const {
     if (!(position.x >= 0.0f) || !(position.y >= 0.0f) || position.x >= _TGAInfo->width ||
         position.y >= _TGAInfo->height)
         return -1;
-    return (static_cast<int64_t>(position.x) + static_cast<int64_t>(position.y) * _TGAInfo->width) * 3;
+    return (saturated<int64_t>(position.x) + saturated<int64_t>(position.y) * _TGAInfo->width) * 3;
 }
 
 Rgb8Color TileMapAtlas::getTileAt(const Vec2& position) const {
@@ -94,7 +95,7 @@ void TileMapAtlas::setTile(const Rgb8Color& tile, const Vec2& position) {
     p[1] = tile.g;
     p[2] = tile.b;
     // The key of the whole cell: fractions would name a cell that has no quad.
-    const int x = static_cast<int>(position.x), y = static_cast<int>(position.y);
+    const int x = saturatedInt(position.x), y = saturatedInt(position.y);
     auto it = _posToAtlasIndex.find(tileMapCellKey(x, y));
     if (it == _posToAtlasIndex.end()) return;
     updateAtlasValueAt(Vec2(static_cast<float>(x), static_cast<float>(y)), tile, it->second.asInt());
@@ -124,8 +125,8 @@ void TileMapAtlas::updateAtlasValueAt(const Vec2& pos, const Rgb8Color& value, i
     quad.tr.texCoords = {right, top};
     quad.bl.texCoords = {left, bottom};
     quad.br.texCoords = {right, bottom};
-    const float X = static_cast<float>(static_cast<int>(pos.x) * _itemWidth);
-    const float Y = static_cast<float>(static_cast<int>(pos.y) * _itemHeight);
+    const float X = static_cast<float>(saturatedInt(pos.x) * _itemWidth);
+    const float Y = static_cast<float>(saturatedInt(pos.y) * _itemHeight);
     quad.bl.vertices = Vec3(X, Y, 0.0f);
     quad.br.vertices = Vec3(X + iw, Y, 0.0f);
     quad.tl.vertices = Vec3(X, Y + ih, 0.0f);

@@ -5,6 +5,7 @@
 
 #include "renderer/Grabber.h"
 #include "renderer/Texture2D.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -46,9 +47,9 @@ bool TiledGrid3D::acceptsGridSize(const Size& gridSize) const {
 int TiledGrid3D::tileIndex(const Vec2& position) const {
     // Without a mesh the stored size (any value a script set) describes nothing.
     if (_vertices.empty()) return -1;
-    const int w = static_cast<int>(_gridSize.width), h = static_cast<int>(_gridSize.height);
+    const int w = saturatedInt(_gridSize.width), h = saturatedInt(_gridSize.height);
     if (!(position.x >= 0 && position.y >= 0 && position.x < w && position.y < h)) return -1;
-    const int index = static_cast<int>((h * position.x + position.y) * 4 * 3);
+    const int index = saturatedInt((h * position.x + position.y) * 4 * 3);
     return index + 12 <= static_cast<int>(_vertices.size()) ? index : -1;
 }
 
@@ -71,7 +72,7 @@ void TiledGrid3D::setTile(const Vec2& position, const Quad3& coords) {
 
 void TiledGrid3D::calculateVertexPoints() {
     if (!_texture) return;
-    const int w = static_cast<int>(_gridSize.width), h = static_cast<int>(_gridSize.height);
+    const int w = saturatedInt(_gridSize.width), h = saturatedInt(_gridSize.height);
     const float width = static_cast<float>(_texture->getPixelsWide());
     const float height = static_cast<float>(_texture->getPixelsHigh());
     const float imageH = _texture->getContentSizeInPixels().height;

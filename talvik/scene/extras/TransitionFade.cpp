@@ -8,6 +8,7 @@
 #include "scene/extras/RenderTexture.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/Sprite.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -52,11 +53,11 @@ constexpr BlendFunc kCrossFadeInBlend{1, 1};                 // ONE, ONE
 
 RenderTexture* snapshotOfScene(Scene* scene, bool clearToOpaqueBlack) {
     const Size win = Director::getInstance()->getWinSize();
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height),
+    RenderTexture* texture = RenderTexture::create(saturatedInt(win.width), saturatedInt(win.height),
                                                    Texture2D::PixelFormat::RGBA8888, kSnapshotDepthStencilFormat);
     if (!texture) {
-        log("Transition: no render texture of %d x %d for a snapshot", static_cast<int>(win.width),
-            static_cast<int>(win.height));
+        log("Transition: no render texture of %d x %d for a snapshot", saturatedInt(win.width),
+            saturatedInt(win.height));
         return nullptr;
     }
     texture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));

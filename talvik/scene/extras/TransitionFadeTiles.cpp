@@ -6,6 +6,7 @@
 #include "scene/actions/ActionInstant.h"
 #include "scene/actions/ActionTiledGrid.h"
 #include "scene/extras/NodeGrid.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -18,7 +19,7 @@ TransitionTileGridScene::~TransitionTileGridScene() { safeRelease(_outSceneProxy
 
 Size TransitionTileGridScene::tileGridSize() {
     const Size win = Director::getInstance()->getWinSize();
-    const int x = static_cast<int>(12.0f * (win.width / win.height));
+    const int x = saturatedInt(12.0f * (win.width / win.height));
     return Size(static_cast<float>(x), 12.0f);
 }
 

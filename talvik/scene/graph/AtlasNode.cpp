@@ -13,6 +13,7 @@
 #include "renderer/TextureCache.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -71,8 +72,8 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeigh
 
 void AtlasNode::computeItemGrid() {
     const Size size = getTexture()->getContentSize();
-    _itemsPerRow = static_cast<int>(size.width / static_cast<float>(_itemWidth));
-    _itemsPerColumn = static_cast<int>(size.height / static_cast<float>(_itemHeight));
+    _itemsPerRow = saturatedInt(size.width / static_cast<float>(_itemWidth));
+    _itemsPerColumn = saturatedInt(size.height / static_cast<float>(_itemHeight));
 }
 
 Texture2D* AtlasNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }

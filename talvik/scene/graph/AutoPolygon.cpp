@@ -10,6 +10,7 @@
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "scene/graph/PolygonTriangulator.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -80,8 +81,8 @@ bool AutoPolygon::isSolid(unsigned x, unsigned y, float threshold) const {
 }
 
 bool AutoPolygon::findStartPixel(const Rect& r, float threshold, Vec2* start) const {
-    for (int y = static_cast<int>(r.origin.y); y < r.origin.y + r.size.height; ++y) {
-        for (int x = static_cast<int>(r.origin.x); x < r.origin.x + r.size.width; ++x) {
+    for (int y = saturatedInt(r.origin.y); y < r.origin.y + r.size.height; ++y) {
+        for (int x = saturatedInt(r.origin.x); x < r.origin.x + r.size.width; ++x) {
             if (x >= 0 && y >= 0 && isSolid(static_cast<unsigned>(x), static_cast<unsigned>(y), threshold)) {
                 *start = Vec2(static_cast<float>(x), static_cast<float>(y + 1));
                 return true;
@@ -106,15 +107,14 @@ int AutoPolygon::cellCode(int x, int y, const Rect& r, float threshold) const {
 }
 
 std::vector<Vec2> AutoPolygon::traceOutline(const Rect& r, const Vec2& start, float threshold) const {
-    const int sx = static_cast<int>(start.x), sy = static_cast<int>(start.y);
+    const int sx = saturatedInt(start.x), sy = saturatedInt(start.y);
     int cx = sx, cy = sy;
     int prevX = 0, prevY = 0;
     std::vector<unsigned> case9, case6;
     std::vector<Vec2> points;
     // A closed walk visits each corner of the grid at most a few times; the bound keeps a walk that
     // never returns to its start (a start outside the tested area) from running forever.
-    const long long limit =
-        4LL * (static_cast<long long>(r.size.width) + 2) * (static_cast<long long>(r.size.height) + 2);
+    const long long limit = 4LL * (saturated<long long>(r.size.width) + 2) * (saturated<long long>(r.size.height) + 2);
     for (long long steps = 0; steps < limit; ++steps) {
         int stepX = prevX, stepY = prevY;
         const unsigned index = static_cast<unsigned>(cx) + static_cast<unsigned>(cy) * _width;
@@ -250,7 +250,7 @@ std::vector<Vec2> AutoPolygon::expandPoints(const std::vector<Vec2>& points, con
         return {};
     }
     Path subject;
-    for (const Vec2& p : points) subject.emplace_back(static_cast<cInt>(p.x * 10.0f), static_cast<cInt>(p.y * 10.0f));
+    for (const Vec2& p : points) subject.emplace_back(saturated<cInt>(p.x * 10.0f), saturated<cInt>(p.y * 10.0f));
     ClipperOffset offset(2.0, 0.25);
     offset.AddPath(subject, jtMiter, etClosedPolygon);
     PolyTree widened;
@@ -266,8 +266,8 @@ std::vector<Vec2> AutoPolygon::expandPoints(const std::vector<Vec2>& points, con
         return {};
     }
 
-    const cInt w = static_cast<cInt>(r.size.width / _scaleFactor * 10.0f);
-    const cInt h = static_cast<cInt>(r.size.height / _scaleFactor * 10.0f);
+    const cInt w = saturated<cInt>(r.size.width / _scaleFactor * 10.0f);
+    const cInt h = saturated<cInt>(r.size.height / _scaleFactor * 10.0f);
     const Path bounds = {IntPoint(0, 0), IntPoint(w, 0), IntPoint(w, h), IntPoint(0, h)};
     Clipper clipper;
     clipper.StrictlySimple(true);

@@ -10,6 +10,7 @@
 #include "runtime/Vec4.h"
 #include "scene/graph/CameraBackgroundDepthBrush.h"
 #include "scene/graph/Scene.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -276,13 +277,13 @@ void Camera::applyFrameBufferObject() {
 void Camera::applyViewport() {
     if (_fbo) {
         const unsigned int width = _fbo->getWidth(), height = _fbo->getHeight();
-        BackgroundPainter::setViewport(
-            static_cast<int>(_viewport._left * width), static_cast<int>(_viewport._bottom * height),
-            static_cast<int>(_viewport._width * width), static_cast<int>(_viewport._height * height));
+        BackgroundPainter::setViewport(saturatedInt(_viewport._left * width), saturatedInt(_viewport._bottom * height),
+                                       saturatedInt(_viewport._width * width),
+                                       saturatedInt(_viewport._height * height));
     } else {
         const Viewport& fallback = getDefaultViewport();
-        BackgroundPainter::setViewport(static_cast<int>(fallback._left), static_cast<int>(fallback._bottom),
-                                       static_cast<int>(fallback._width), static_cast<int>(fallback._height));
+        BackgroundPainter::setViewport(saturatedInt(fallback._left), saturatedInt(fallback._bottom),
+                                       saturatedInt(fallback._width), saturatedInt(fallback._height));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/Vec2.h"
 #include "runtime/Vec3.h"
 #include "runtime/Vector.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -431,7 +432,7 @@ protected:
     static void sortNodes(Vector<Node*>& nodes);
     // A channel under its parent's: the truncated product, the channel itself under 255 (no division).
     static uint8_t cascadedChannel(uint8_t real, uint8_t parent) {
-        return parent == 255 ? real : static_cast<uint8_t>(real * parent / 255.0);
+        return parent == 255 ? real : saturatedByte(real * parent / 255.0);
     }
     // The displayed colour under a parent colour, without the hooks updateDisplayedColor runs after it.
     void setDisplayedColorUnder(const Rgb8Color& parentColor) {

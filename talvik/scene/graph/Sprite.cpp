@@ -25,6 +25,7 @@
 #include "scene/graph/SpriteBatchNode.h"
 #include "scene/graph/SpriteFrame.h"
 #include "scene/graph/SpriteFrameCache.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -455,8 +456,8 @@ void Sprite::updateColor() {
     // Fully opaque, each channel times 1 is itself.
     if (_opacityModifyRGB && _displayedOpacity != 255) {
         const float alpha = _displayedOpacity / 255.0f;
-        word = static_cast<uint8_t>(_displayedColor.r * alpha) | static_cast<uint8_t>(_displayedColor.g * alpha) << 8 |
-               static_cast<uint8_t>(_displayedColor.b * alpha) << 16;
+        word = saturatedByte(_displayedColor.r * alpha) | saturatedByte(_displayedColor.g * alpha) << 8 |
+               saturatedByte(_displayedColor.b * alpha) << 16;
     } else {
         // Red and green as one load, as the colour's copy stored them (a wider load would wait for the stores).
         uint16_t redGreen;

@@ -1,4 +1,5 @@
 #include "scene/text/DistanceField.h"
+#include "runtime/SaturatedInt.h"
 
 #include <cmath>
 #include <new>
@@ -157,7 +158,7 @@ unsigned char* makeDistanceField(const unsigned char* image, int width, int heig
         double value = 128.0 - 16.0 * (o - in);
         if (value < 0.0) value = 0.0;
         if (value > 255.0) value = 255.0;
-        out[i] = static_cast<unsigned char>(value);
+        out[i] = saturatedByte(value);
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include "runtime/Log.h"
 #include "scene/text/Font.h"
 #include "scene/text/FontFreeType.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -100,7 +101,7 @@ void FontAtlas::scaleLetters(float scale) {
         d.height *= scale;
         d.offsetX *= scale;
         d.offsetY *= scale;
-        d.advanceX = static_cast<int32_t>(static_cast<float>(d.advanceX) * scale);
+        d.advanceX = saturated<int32_t>(static_cast<float>(d.advanceX) * scale);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/Director.h"
 #include "runtime/Log.h"
 #include "scene/text/FontAtlas.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -65,8 +66,8 @@ FontAtlas* FontCharMap::createFontAtlas() {
     auto* atlas = new (std::nothrow) FontAtlas(this);
     if (!atlas) return nullptr;
     const Size pixels = _texture->getContentSizeInPixels();
-    const int rows = static_cast<int>(pixels.height / _itemHeight);
-    const int columns = static_cast<int>(pixels.width / _itemWidth);
+    const int rows = saturatedInt(pixels.height / _itemHeight);
+    const int columns = saturatedInt(pixels.width / _itemWidth);
     atlas->setLineHeight(static_cast<float>(_itemHeight));
 
     Director* director = Director::getInstance();
@@ -77,7 +78,8 @@ FontAtlas* FontCharMap::createFontAtlas() {
     d.width = _itemWidth / scale;
     d.height = _itemHeight / scale;
     d.advanceX = _itemWidth;
-    int code = _mapStartChar;
+    // Counted unsigned: a start near the int's end wraps like the 16-bit codes it gives.
+    auto code = static_cast<uint32_t>(_mapStartChar);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             d.u = _itemWidth * column / scale;

@@ -20,6 +20,7 @@
 #include "runtime/StringUtils.h"
 #include "scene/text/DistanceField.h"
 #include "scene/text/FontAtlas.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -77,7 +78,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline)
         FT_Library library = freeTypeLibrary();
         FT_Stroker stroker = nullptr;
         if (library && FT_Stroker_New(library, &stroker) == 0) {
-            FT_Stroker_Set(stroker, static_cast<FT_Fixed>(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
+            FT_Stroker_Set(stroker, saturated<FT_Fixed>(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
             _stroker = stroker;
         }
@@ -138,7 +139,7 @@ bool FontFreeType::loadFontFace(const std::string& fontName, float fontSize) {
         }
         _encoding = face->charmaps[found]->encoding;
     }
-    const auto size = static_cast<FT_F26Dot6>(fontSize * 64.0f * freeTypeScaleFactor());
+    const auto size = saturated<FT_F26Dot6>(fontSize * 64.0f * freeTypeScaleFactor());
     if (FT_Set_Char_Size(face, size, size, 72, 72) != 0) {
         log("FontFreeType: \"%s\" refuses the size %.2f", fontName.c_str(), fontSize);
         return false;
@@ -274,8 +275,8 @@ unsigned char* FontFreeType::renderGlyph(uint32_t code, int& outWidth, int& outH
             free(image);
             return nullptr;
         }
-        const int glyphMinX = static_cast<int>(rect.origin.x), glyphMaxX = glyphMinX + width;
-        const int glyphMinY = -height - static_cast<int>(rect.origin.y), glyphMaxY = -static_cast<int>(rect.origin.y);
+        const int glyphMinX = saturatedInt(rect.origin.x), glyphMaxX = glyphMinX + width;
+        const int glyphMinY = -height - saturatedInt(rect.origin.y), glyphMaxY = -saturatedInt(rect.origin.y);
         const int outMinX = static_cast<int>(box[0] >> 6), outMinY = static_cast<int>(box[1] >> 6);
         const int outMaxX = static_cast<int>(box[2] >> 6), outMaxY = static_cast<int>(box[3] >> 6);
         const int outWidthPx = outMaxX - outMinX, outHeightPx = outMaxY - outMinY;

@@ -18,6 +18,7 @@
 #include "scene/text/FontAtlas.h"
 #include "scene/text/FontAtlasRegistry.h"
 #include "scene/text/FontFNT.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -416,11 +417,11 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
     if (textDefinition.strokeEnabled && textDefinition.lineWidth > 0) {
         const Rgb8Color& stroke = textDefinition.strokeStyle;
         enableOutline(Rgba8Color(stroke.r, stroke.g, stroke.b, textDefinition.strokeAlpha),
-                      static_cast<int>(textDefinition.lineWidth));
+                      saturatedInt(textDefinition.lineWidth));
     }
     if (textDefinition.shadowEnabled)
-        enableShadow(Rgba8Color(0, 0, 0, static_cast<uint8_t>(textDefinition.shadowOpacity * 255)),
-                     textDefinition.shadowOffset, static_cast<int>(textDefinition.shadowBlur));
+        enableShadow(Rgba8Color(0, 0, 0, saturatedByte(textDefinition.shadowOpacity * 255)),
+                     textDefinition.shadowOffset, saturatedInt(textDefinition.shadowBlur));
 }
 
 FontDefinition Label::systemFontDefinition() const {
@@ -428,7 +429,7 @@ FontDefinition Label::systemFontDefinition() const {
     d.fontName = _systemFont;
     // A size beyond int's range (or not a number) is no size the renderer can draw.
     const bool drawable = _systemFontSize > -2147483648.0f && _systemFontSize < 2147483648.0f;
-    d.fontSize = drawable ? static_cast<int32_t>(_systemFontSize) : 0;
+    d.fontSize = drawable ? saturated<int32_t>(_systemFontSize) : 0;
     d.textAlign = _hAlignment;
     d.verticalAlign = _vAlignment;
     d.boundingSize = Size(_labelWidth, _labelHeight);
@@ -438,10 +439,9 @@ FontDefinition Label::systemFontDefinition() const {
     if (_currLabelEffect == LabelEffectType::OUTLINE && _outlineSize > 0) {
         d.strokeEnabled = true;
         d.lineWidth = _outlineSize;
-        d.strokeStyle =
-            Rgb8Color(static_cast<uint8_t>(_effectColorF.r * 255), static_cast<uint8_t>(_effectColorF.g * 255),
-                      static_cast<uint8_t>(_effectColorF.b * 255));
-        d.strokeAlpha = static_cast<uint8_t>(_effectColorF.a * 255);
+        d.strokeStyle = Rgb8Color(saturatedByte(_effectColorF.r * 255), saturatedByte(_effectColorF.g * 255),
+                                  saturatedByte(_effectColorF.b * 255));
+        d.strokeAlpha = saturatedByte(_effectColorF.a * 255);
     } else {
         d.strokeEnabled = false;
     }

@@ -14,6 +14,7 @@
 #include "scene/graph/BlendProtocol.h"
 #include "scene/graph/Node.h"
 #include "scene/text/TTFConfig.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -152,7 +153,7 @@ public:
     const Size& getShadowOffset() const { return _shadowOffset; }
     bool isShadowEnabled() const { return _shadowEnabled; }
     float getShadowBlurRadius() const { return _shadowBlurRadius; }
-    int getOutlineSize() const { return static_cast<int>(_outlineSize); }
+    int getOutlineSize() const { return saturatedInt(_outlineSize); }
     bool isBoldEnabled() const { return _boldEnabled; }
 
     // Letters as sprites

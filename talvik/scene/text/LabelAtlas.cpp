@@ -13,6 +13,7 @@
 #include "runtime/Director.h"
 #include "runtime/StringUtils.h"
 #include "scene/text/FontCharMap.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -78,7 +79,7 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& fn
     // In points; a cell that gets smaller than one is refused by the atlas.
     const auto points = [scale](int pixels) {
         const double value = pixels / double(scale);
-        return value >= double(INT_MAX) ? INT_MAX : static_cast<int>(value);
+        return value >= double(INT_MAX) ? INT_MAX : saturatedInt(value);
     };
     initWithString(string, description.textureFile, points(description.itemWidth), points(description.itemHeight),
                    description.firstChar);

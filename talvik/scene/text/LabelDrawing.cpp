@@ -14,6 +14,7 @@
 #include "scene/text/FontAtlas.h"
 #include "scene/text/Label.h"
 #include "scene/text/LabelLetter.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -142,9 +143,8 @@ void Label::drawShadow(const RgbaFloatColor& color) {
     }
     const Rgb8Color savedColor = _realColor;
     const uint8_t savedOpacity = _displayedOpacity;
-    _displayedOpacity = static_cast<uint8_t>(color.a * 255);
-    setColor(Rgb8Color(static_cast<uint8_t>(color.r * 255), static_cast<uint8_t>(color.g * 255),
-                       static_cast<uint8_t>(color.b * 255)));
+    _displayedOpacity = saturatedByte(color.a * 255);
+    setColor(Rgb8Color(saturatedByte(color.r * 255), saturatedByte(color.g * 255), saturatedByte(color.b * 255)));
     program->setUniformsForBuiltins(_shadowTransform);
     for (auto& letter : _letters) letter.second->updateTransform();
     drawAllBatches();
@@ -288,7 +288,7 @@ void Label::updateUnderline() {
     lines->clear();
     if (_numberOfLines > 0) {
         const float charHeight = _textDesiredHeight / _numberOfLines;
-        lines->setLineWidth(static_cast<int>(charHeight / 6));
+        lines->setLineWidth(saturatedInt(charHeight / 6));
         for (int i = 0; i < _numberOfLines; ++i) {
             float y = charHeight * (_numberOfLines - 1 - i);
             if (_strikethroughEnabled) y += charHeight * 0.5f;
@@ -298,7 +298,7 @@ void Label::updateUnderline() {
         }
     } else if (_textSprite) {
         const Size size = _textSprite->getContentSize();
-        lines->setLineWidth(static_cast<int>(size.height / 6));
+        lines->setLineWidth(saturatedInt(size.height / 6));
         const float y = _strikethroughEnabled ? size.height * 0.5f : 0.0f;
         const Rgb8Color& c = _textSprite->getDisplayedColor();
         lines->drawLine(Vec2(0, y), Vec2(size.width, y), RgbaFloatColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1));

@@ -14,6 +14,7 @@
 #include "scene/text/FontAtlas.h"
 #include "scene/text/FontFNT.h"
 #include "scene/text/Label.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -408,7 +409,7 @@ void Label::shrinkToFit(bool horizontal) {
             d.height *= scale;
             d.offsetX *= scale;
             d.offsetY *= scale;
-            d.advanceX = static_cast<int32_t>(static_cast<float>(d.advanceX) * scale);
+            d.advanceX = saturated<int32_t>(static_cast<float>(d.advanceX) * scale);
             _fontAtlas->putLetter(entry.first, d);
         }
         _lineHeight = savedLineHeight * scale;

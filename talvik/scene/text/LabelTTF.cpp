@@ -5,6 +5,7 @@
 #include "device/LoadReport.h"
 #include "device/linux/SystemFontLocator.h"
 #include "runtime/StringUtils.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -110,8 +111,8 @@ void LabelTTF::setVerticalAlignment(TextVAlignment verticalAlignment) {
 }
 
 void LabelTTF::enableShadow(const Size& shadowOffset, float shadowOpacity, float shadowBlur, bool) {
-    _renderLabel->enableShadow(Rgba8Color(0, 0, 0, static_cast<uint8_t>(shadowOpacity * 255)), shadowOffset,
-                               static_cast<int>(shadowBlur));
+    _renderLabel->enableShadow(Rgba8Color(0, 0, 0, saturatedByte(shadowOpacity * 255)), shadowOffset,
+                               saturatedInt(shadowBlur));
     _contentDirty = true;
 }
 
@@ -121,8 +122,7 @@ void LabelTTF::disableShadow(bool) {
 }
 
 void LabelTTF::enableStroke(const Rgb8Color& strokeColor, float strokeSize, bool) {
-    _renderLabel->enableOutline(Rgba8Color(strokeColor.r, strokeColor.g, strokeColor.b, 255),
-                                static_cast<int>(strokeSize));
+    _renderLabel->enableOutline(Rgba8Color(strokeColor.r, strokeColor.g, strokeColor.b, 255), saturatedInt(strokeSize));
     _contentDirty = true;
 }
 

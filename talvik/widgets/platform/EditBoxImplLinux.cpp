@@ -375,15 +375,15 @@ void EditBoxImplLinux::refreshEditingDisplay() {
 
     // Multi-line: wrapped to the box, top down, the last lines in sight; the placeholder label fades.
     _editingPlaceholder->setVisible(true);
-    _editingPlaceholder->setOpacity(static_cast<uint8_t>(alpha * 255.0f));
+    _editingPlaceholder->setOpacity(saturatedByte(alpha * 255.0f));
     _editingPlaceholder->setDimensions(width, 0);
     _editingPlaceholder->setAnchorPoint(Vec2(0, 1));
     _editingPlaceholder->setPosition(Vec2(kTextInset, box.height - kTextInset));
 
     // What more than fills the box is never seen: keep a bounded tail (characters are at least a quarter
     // of the font size wide and a font size tall).
-    const size_t perLine = static_cast<size_t>(width / std::max(1.0f, size * 0.25f)) + 1;
-    const size_t lines = static_cast<size_t>(height / std::max(1.0f, size)) + 2;
+    const size_t perLine = saturated<size_t>(width / std::max(1.0f, size * 0.25f)) + 1;
+    const size_t lines = saturated<size_t>(height / std::max(1.0f, size)) + 2;
     const size_t most = perLine * lines;
     size_t chars = textunits::characterCount(shownText);
     if (chars > most) {
@@ -423,7 +423,7 @@ void EditBoxImplLinux::layoutSingleLine(const std::string& shown, float width) {
     std::vector<size_t> starts;
     for (size_t i = 0; i < shown.size(); ++i)
         if ((static_cast<unsigned char>(shown[i]) & 0xC0) != 0x80) starts.push_back(i);
-    const size_t most = static_cast<size_t>(width) + 1;
+    const size_t most = saturated<size_t>(width) + 1;
     if (starts.size() > most) starts.erase(starts.begin(), starts.end() - static_cast<std::ptrdiff_t>(most));
     std::string tail = starts.empty() ? std::string() : shown.substr(starts.front());
     _editingLabel->setString(tail);

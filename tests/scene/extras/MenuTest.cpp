@@ -267,6 +267,14 @@ TEST_F(MenuTest, LayoutsPlaceTheirChildren) {
          },
          {{0, 22}, {0, -23}}},
         {"columns, empty list", {{50, 40}}, {1}, [](Menu* m) { m->alignItemsInColumnsWithArray({}); }, {kept}},
+        // Rows whose heights sum past an int's range: the sum is a height like any other.
+        {"columns, rows past an int",
+         {{50, 3e9f}, {50, 3e9f}},
+         {1, 1},
+         [](Menu* m) {
+             m->alignItemsInColumnsWithArray({Value(1), Value(1)});
+         },
+         {{0, 1.5e9f}, {0, -1.5e9f}}},
         {"rows, short list",
          {{50, 40}, {50, 40}, {50, 40}},
          {1, 1, 1},

@@ -7,6 +7,7 @@
 #include "device/linux/views/ViewAnimation.h"
 #include "device/linux/views/ViewPainter.h"
 #include "scene/extras/DrawNode.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace viewkit {
@@ -15,7 +16,7 @@ namespace {
 
 // Labels draw their text through a system-font label, which takes the size in whole points by truncation:
 // measuring at the same size keeps a fitted frame and the drawn text the same width.
-int pointsOf(const UIFont& font) { return static_cast<int>(font.size); }
+int pointsOf(const UIFont& font) { return saturatedInt(font.size); }
 
 } // namespace
 

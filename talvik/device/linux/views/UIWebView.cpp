@@ -10,6 +10,7 @@
 #include "runtime/Log.h"
 #include "runtime/Scheduler.h"
 #include "scene/graph/Sprite.h"
+#include "runtime/SaturatedInt.h"
 
 #ifndef TALVIK_WEBVIEW_MODULE
 #define TALVIK_WEBVIEW_MODULE "libtalvik_webview.so"
@@ -186,7 +187,7 @@ bool UIWebView::ensurePage() {
     if (!e) return false;
     _events->owner = std::static_pointer_cast<UIWebView>(shared_from_this());
     _pageSize = frame().size;
-    _page = e->createPage(_events.get(), static_cast<int>(_pageSize.width), static_cast<int>(_pageSize.height));
+    _page = e->createPage(_events.get(), saturatedInt(_pageSize.width), saturatedInt(_pageSize.height));
     if (!_page) return false;
     ++engineState().live;
     for (const auto& handler : _handlers) _page->addScriptMessageHandler(handler.first);
@@ -290,7 +291,7 @@ void UIWebView::layoutSubviews() {
     UIView::layoutSubviews();
     if (_page && !(frame().size.width == _pageSize.width && frame().size.height == _pageSize.height)) {
         _pageSize = frame().size;
-        _page->resize(static_cast<int>(_pageSize.width), static_cast<int>(_pageSize.height));
+        _page->resize(saturatedInt(_pageSize.width), saturatedInt(_pageSize.height));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "renderer/Renderer.h"
 #include "runtime/Director.h"
 #include "scene/extras/RenderTexture.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace viewkit {
@@ -47,7 +48,7 @@ bool ViewSnapshot::capture(UIView* view, const std::string& pngPath) {
     const Size size = key ? key->bounds().size : view->bounds().size;
     if (size.width < 1 || size.height < 1) return false;
     // With a stencil, so rounded clips clip as they do on the screen.
-    RenderTexture* target = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+    RenderTexture* target = RenderTexture::create(saturatedInt(size.width), saturatedInt(size.height),
                                                   Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
     if (!target) return false;
     target->retain();

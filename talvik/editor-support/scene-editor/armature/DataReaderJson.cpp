@@ -7,6 +7,7 @@
 #include "editor-support/scene-editor/armature/DataReaderHelper.h"
 #include "editor-support/scene-editor/legacy/JsonValueHelper.h"
 #include "runtime/Json.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvikstudio {
 
@@ -90,7 +91,7 @@ int clampToInt(double value) {
     if (!(value == value)) return 0;
     if (value >= 2147483647.0) return 2147483647;
     if (value <= -2147483648.0) return -2147483647 - 1;
-    return int(value);
+    return saturatedInt(value);
 }
 
 } // namespace readerdetail

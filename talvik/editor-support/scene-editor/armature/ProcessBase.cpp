@@ -1,4 +1,5 @@
 #include "editor-support/scene-editor/armature/ProcessBase.h"
+#include "runtime/SaturatedInt.h"
 
 #include <cmath>
 
@@ -55,7 +56,7 @@ void ProcessBase::seekFrame(int frameIndex) {
 
 int ProcessBase::getCurrentFrameIndex() {
     const double index = double(_currentPercent) * double(_rawDuration - 1);
-    _curFrameIndex = std::isfinite(index) && std::fabs(index) < 2e9 ? int(index) : 0;
+    _curFrameIndex = talvik2d::intOrZero(index);
     return _curFrameIndex;
 }
 

@@ -11,6 +11,7 @@
 #include "editor-support/scene-editor/armature/DataReaderFormats.h"
 #include "editor-support/scene-editor/armature/ScriptLinks.h"
 #include "scene/actions/Easing.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvikstudio {
 
@@ -18,7 +19,7 @@ using namespace talvik2d;
 
 namespace {
 
-int truncated(float value) { return std::isfinite(value) && std::fabs(value) < 2e9f ? int(value) : 0; }
+int truncated(float value) { return intOrZero(value); }
 
 // A channel on its way from its start by percent of its step; an infinite percent over no step (NaN) keeps
 // the start, and the channels of frames set from scripts may be any int.

@@ -13,6 +13,7 @@
 #include "scene/actions/ActionInterval.h"
 #include "widgets/Helper.h"
 #include "widgets/Layout.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -130,7 +131,7 @@ Action* ActionTintFrame::getAction(float duration) {
 }
 
 Action* ActionFadeFrame::getAction(float duration) {
-    return getEasingAction(FadeTo::create(duration, static_cast<uint8_t>(static_cast<int>(_opacity))));
+    return getEasingAction(FadeTo::create(duration, static_cast<uint8_t>(saturatedInt(_opacity))));
 }
 
 ActionNode::~ActionNode() {

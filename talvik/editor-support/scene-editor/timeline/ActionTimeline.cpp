@@ -8,6 +8,7 @@
 #include "editor-support/scene-editor/components/ComExtensionData.h"
 #include "runtime/StringUtils.h"
 #include "scene/graph/Node.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace timeline {
@@ -19,7 +20,7 @@ int frameAt(double time, float interval) {
     const double frames = time / interval;
     if (!(frames > static_cast<double>(INT_MIN) && frames < static_cast<double>(INT_MAX)))
         return frames > 0 ? INT_MAX : (frames < 0 ? INT_MIN : 0);
-    return static_cast<int>(frames);
+    return saturatedInt(frames);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "runtime/AffineTransform.h"
 #include "runtime/Director.h"
 #include "runtime/Vec4.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace timeline {
@@ -85,12 +86,12 @@ void BoneNode::markRackChanged() {
 void BoneNode::setDebugDrawEnabled(bool isDebugDraw) { _rackShown = isDebugDraw; }
 
 void BoneNode::setDebugDrawLength(float length) {
-    _rackLength = static_cast<int>(length);
+    _rackLength = saturatedInt(length);
     updateRackVertices();
 }
 
 void BoneNode::setDebugDrawWidth(float width) {
-    _rackWidth = static_cast<int>(width);
+    _rackWidth = saturatedInt(width);
     updateRackVertices();
 }
 

@@ -10,6 +10,7 @@
 #include "scene/graph/Node.h"
 #include "scene/graph/Sprite.h"
 #include "scene/graph/SpriteFrameCache.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace timeline {
@@ -32,7 +33,7 @@ template <class T> const T* sameKind(const Frame* self, const Frame* next) {
 // The float truncated toward zero, its low 8 bits: overshooting curves wrap as the files expect.
 uint8_t wrap8(float value) {
     if (!(value > -9.0e18f && value < 9.0e18f)) return 0;
-    return static_cast<uint8_t>(static_cast<int64_t>(value) & 0xff);
+    return static_cast<uint8_t>(saturated<int64_t>(value) & 0xff);
 }
 
 } // namespace

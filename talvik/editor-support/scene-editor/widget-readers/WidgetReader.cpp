@@ -20,6 +20,7 @@
 #include "scene/graph/SpriteFrameCache.h"
 #include "widgets/LayoutParameter.h"
 #include "widgets/Widget.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvikstudio {
 
@@ -451,7 +452,7 @@ int truncatedInt(float value) {
     if (!(value == value)) return 0;
     if (value >= 2147483648.0f) return INT_MAX;
     if (value <= -2147483648.0f) return INT_MIN;
-    return static_cast<int>(std::trunc(value));
+    return saturatedInt(std::trunc(value));
 }
 
 std::string fieldText(const flatbuffers::String* text) { return text ? text->str() : std::string(); }

@@ -11,6 +11,7 @@
 
 #include "runtime/Limits.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -61,7 +62,7 @@ JS::Value cpNumbersObject(JSContext* cx, const char* const* names, const double*
 template <class T> T cpSaturate(double d) {
     if (!(d > 0.0)) return 0;
     if (d >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return static_cast<T>(d);
+    return saturated<T>(d);
 }
 
 } // namespace

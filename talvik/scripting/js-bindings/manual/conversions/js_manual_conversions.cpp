@@ -193,7 +193,7 @@ bool jsval_to_uint32(JSContext* cx, JS::HandleValue v, uint32_t* out) {
     double d;
     if (!toNumber(cx, v, &d)) return false;
     d = std::trunc(d);
-    *out = d <= 0 ? 0u : d >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(d);
+    *out = d <= 0 ? 0u : d >= 4294967295.0 ? UINT32_MAX : saturated<uint32_t>(d);
     return true;
 }
 

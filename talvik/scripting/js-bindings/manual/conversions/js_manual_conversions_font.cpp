@@ -7,6 +7,7 @@
 #include <js/Conversions.h>
 
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -70,14 +71,6 @@ private:
     JS::RootedValue _value;
 };
 
-// Toward zero, NaN as 0, clamped to the int range.
-int truncatedConfigNumber(double number) {
-    if (std::isnan(number)) return 0;
-    if (number <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (number >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(number);
-}
-
 } // namespace
 
 bool jsval_to_TTFConfig(JSContext* cx, JS::HandleValue v, TTFConfig* out, std::string* customGlyphs) {
@@ -99,9 +92,9 @@ bool jsval_to_TTFConfig(JSContext* cx, JS::HandleValue v, TTFConfig* out, std::s
     if (!jsval_to_std_string(cx, path, &filePath) || !jsval_to_std_string(cx, custom, &glyphText)) return false;
 
     out->fontFilePath = filePath;
-    out->fontSize = static_cast<float>(truncatedConfigNumber(fontSize));
-    out->outlineSize = truncatedConfigNumber(outlineSize);
-    out->glyphs = static_cast<GlyphSet>(truncatedConfigNumber(glyphSet));
+    out->fontSize = static_cast<float>(saturatedInt(fontSize));
+    out->outlineSize = saturatedInt(outlineSize);
+    out->glyphs = static_cast<GlyphSet>(saturatedInt(glyphSet));
     out->distanceFieldEnable = JS::ToBoolean(distanceField);
     out->customGlyphs = nullptr;
     if (out->glyphs == GlyphSet::CUSTOM && !glyphText.empty()) {

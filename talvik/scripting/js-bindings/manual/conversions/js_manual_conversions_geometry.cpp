@@ -11,6 +11,7 @@
 
 #include "scripting/js-bindings/manual/host/JSBPropertyKeys.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -169,7 +170,7 @@ const JSBKey kMeshAttrib[] = {JSBKey::size, JSBKey::type, JSBKey::vertexAttrib,
 uint32_t clampToUint32(double d) {
     if (std::isnan(d)) return 0;
     d = std::trunc(d);
-    return d <= 0 ? 0u : d >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(d);
+    return d <= 0 ? 0u : d >= 4294967295.0 ? UINT32_MAX : saturated<uint32_t>(d);
 }
 
 // Defines number values (no collector things) on obj, enumerable and permanent.

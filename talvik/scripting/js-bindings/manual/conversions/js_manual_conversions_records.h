@@ -52,7 +52,7 @@ bool readRecord(JSContext* cx, JS::HandleValue v, const JSBKey (&names)[N], NaNR
     return true;
 }
 
-inline uint8_t lowByte(double d) { return static_cast<uint8_t>(static_cast<uint32_t>(saturatedInt(d)) & 0xFFu); }
+inline uint8_t lowByte(double d) { return lowByteOf(d); }
 
 // A plain object with the given number properties (enumerable, permanent); null when anything fails.
 template <size_t N>

@@ -294,7 +294,7 @@ ActionEase* easeFor(JSContext* cx, JS::HandleValue arg, ActionInterval* inner, b
     }
     constexpr size_t kCount = sizeof(kEaseTable) / sizeof(kEaseTable[0]);
     if (!(tag >= 0 && tag < static_cast<double>(kCount)) || tag != std::floor(tag)) return nullptr;
-    const EaseEntry& entry = kEaseTable[static_cast<size_t>(tag)];
+    const EaseEntry& entry = kEaseTable[saturated<size_t>(tag)];
     switch (entry.parameter) {
     case EaseParameter::None:
         return entry.make(inner, 0.0f);
@@ -456,6 +456,7 @@ bool initSpline(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, b
 
 #define JSB_PLACES_ACTIONADDITIONS
 #include "core_places.inc"
+#include "runtime/SaturatedInt.h"
 
 } // namespace actionadditions
 

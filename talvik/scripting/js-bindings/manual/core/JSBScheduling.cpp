@@ -31,7 +31,7 @@ float toFloat(double d) { return static_cast<float>(d); }
 unsigned int toRepeat(double d) {
     if (std::isnan(d) || d <= 0) return 0;
     if (d >= 4294967295.0) return 4294967295u;
-    return static_cast<unsigned int>(d);
+    return saturated<unsigned>(d);
 }
 
 // The wrappers recorded for a script object, up to the first empty place.
@@ -440,6 +440,7 @@ bool js_talvik2dx_ZQScheduler_unscheduleAllCallbacksWithMinPriority(JSContext* c
 
 #define JSB_PLACES_SCHEDULING
 #include "core_places.inc"
+#include "runtime/SaturatedInt.h"
 
 } // namespace scheduling
 

@@ -12,6 +12,7 @@
 #include "scene/extras/TMXLayer.h"
 #include "scene/extras/TMXMapInfo.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -23,7 +24,7 @@ int64_t tmxLayerTilesCount(const Size& size) {
     const float cells = std::trunc(size.width * size.height);
     if (!(cells >= 0.0f)) return 0;
     if (cells >= 2147483648.0f) return -1;
-    return static_cast<int64_t>(cells);
+    return saturated<int64_t>(cells);
 }
 
 } // namespace

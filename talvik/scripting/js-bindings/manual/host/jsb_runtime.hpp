@@ -19,6 +19,7 @@
 #include <jsapi.h>
 
 #include "runtime/Ref.h"
+#include "runtime/SaturatedInt.h"
 #include "runtime/Vector.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/callbacks/JSFunctionWrapper.h"
@@ -33,6 +34,16 @@ namespace ui {
 struct ResourceData;
 } // namespace ui
 namespace jsb {
+
+// A native's result as the scalar a table line declares: a float declared an integer (a width the script reads as
+// an int) is saturated on the way, never cast past its range.
+template <class T, class V> T resultAs(V value) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_floating_point_v<V>) {
+        return saturated<T>(value);
+    } else {
+        return static_cast<T>(value);
+    }
+}
 
 // ---- natives behind proxies ----------------------------------------------------------------------------
 
@@ -588,6 +599,9 @@ public:
     bool refuse(int line) { return finish(line, Converted::Failed); }
     bool wrongCount(unsigned expected);
     bool wrongCount();
+    // A native call that ran out of memory (an allocation a script's number sized past what the process may
+    // have): " : out of memory" as a script error, never the end of the process.
+    bool outOfMemory(int line) { return report(line, std::string(_name) + " : out of memory"); }
     // Argument `index` (from 0) kept as a function for a later call: a function, or null or undefined where
     // `noneAllowed` (no callback). Else " : argument N is not a function" as a TypeError, and false.
     bool callbackArgument(int line, unsigned index, bool noneAllowed);

@@ -14,6 +14,7 @@
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -28,7 +29,7 @@ unsigned char lowByte(double number) {
     if (!std::isfinite(number)) return 0;
     double cut = std::fmod(std::trunc(number), 256.0);
     if (cut < 0) cut += 256.0;
-    return static_cast<unsigned char>(cut);
+    return saturatedByte(cut);
 }
 
 // By hand: its messages carry the hand-written registration's own name and "1 or 2" counts, and `this` is

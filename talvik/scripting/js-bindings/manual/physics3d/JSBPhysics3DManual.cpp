@@ -19,6 +19,7 @@
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
+#include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 
@@ -126,7 +127,7 @@ bool readHeightField(JSContext* cx, const JS::CallArgs& args, HeightField* field
         field->bytes.reserve(static_cast<size_t>(samples));
         for (size_t i = 0; i < samples; ++i) {
             const float h = field->heights[i];
-            field->bytes.push_back(static_cast<unsigned char>(h <= 0.0f ? 0.0f : (h >= 255.0f ? 255.0f : h)));
+            field->bytes.push_back(saturatedByte(h <= 0.0f ? 0.0f : (h >= 255.0f ? 255.0f : h)));
         }
     }
     return true;
