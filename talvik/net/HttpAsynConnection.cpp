@@ -31,8 +31,13 @@ bool HttpAsynConnection::onBodyData(const char* data, size_t length) {
         return false;
     }
     if (_bodyPieces.empty() || _bodyPieces.back().capacity() - _bodyPieces.back().size() < length) {
+        const size_t room = std::max(length, std::min(kLargestBodyPiece, std::max<size_t>(16384, _bodySize)));
+        if (!_bodyShare.grow(room)) {
+            overBudget = true;
+            return false;
+        }
         _bodyPieces.emplace_back();
-        _bodyPieces.back().reserve(std::max(length, std::min(kLargestBodyPiece, std::max<size_t>(16384, _bodySize))));
+        _bodyPieces.back().reserve(room);
     }
     _bodyPieces.back().insert(_bodyPieces.back().end(), data, data + length);
     _bodySize += length;
@@ -42,17 +47,34 @@ bool HttpAsynConnection::onBodyData(const char* data, size_t length) {
 void HttpAsynConnection::clearBody() {
     std::vector<std::vector<char>>().swap(_bodyPieces);
     _bodySize = 0;
+    _bodyShare.release();
 }
 
-void HttpAsynConnection::takeBody(std::vector<char>* out) {
+bool HttpAsynConnection::takeBody(std::vector<char>* out, NetworkBudgetShare* share) {
+    // The whole body is made while its pieces are still held: both count until the pieces go.
+    if (!_bodyShare.grow(_bodySize + 1)) {
+        clearBody();
+        overBudget = true;
+        connError = overBudgetText();
+        log("HTTP: the response of %s was dropped: %s", srcURL.c_str(), connError.c_str());
+        return false;
+    }
     std::vector<char> body;
     body.reserve(_bodySize + 1);
     for (std::vector<char>& piece : _bodyPieces) {
         body.insert(body.end(), piece.begin(), piece.end());
         std::vector<char>().swap(piece);
     }
+    *share = std::move(_bodyShare);
+    share->resize(body.capacity());
     clearBody();
     out->swap(body);
+    return true;
+}
+
+std::string HttpAsynConnection::overBudgetText() {
+    return "Response body past what the process's connections may hold together (" +
+           std::to_string(NetworkBudget::getLimit()) + " bytes)";
 }
 
 static std::string httpConnectionLower(std::string text) {
@@ -257,6 +279,7 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     curlLibrary().easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curlLibrary().easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, ""); // decoded bodies, as the platform hands them over
     bodyTooLarge = false;
+    overBudget = false;
     // A declared length past the bound fails at once; a body without one is counted as it arrives.
     if (maxBodyBytes) curlLibrary().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
 
@@ -296,6 +319,10 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
         if (bodyTooLarge) {
             connError = "Response body larger than " + std::to_string(maxBodyBytes) + " bytes";
             log("HTTP: the response of %s is larger than %zu bytes and was dropped", srcURL.c_str(), maxBodyBytes);
+        }
+        if (overBudget) {
+            connError = overBudgetText();
+            log("HTTP: the response of %s was dropped: %s", srcURL.c_str(), connError.c_str());
         }
         if (headerTooLarge) {
             connError = _headerBound.refusal();

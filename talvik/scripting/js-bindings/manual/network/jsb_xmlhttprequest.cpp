@@ -19,8 +19,6 @@ namespace talvik2d {
 
 void js_talvik2dx_XMLHttpRequest_register(JSContext* cx, JS::Handle<JSObject*> global);
 
-static const char* const kXmlHttpRequestSource = "talvik/scripting/js-bindings/manual/network/jsb_xmlhttprequest.cpp";
-
 static JSBindingType* xhrType() { return jsb_find_type(typeid(MinXmlHttpRequest).name()); }
 
 static MinXmlHttpRequest* xhrNative(const JS::CallArgs& args) {
@@ -181,7 +179,7 @@ template <int Which> static bool xhrSetCallback(JSContext* cx, unsigned argc, JS
     (void)xhr;
     if (argc > 0 && !args[0].isNullOrUndefined() && !jsb_is_function(args[0])) {
         const std::string property = std::string("XMLHttpRequest.") + kXhrCallbackNames[Which];
-        return jsb_report_not_a_function(cx, kXmlHttpRequestSource, __LINE__, property.c_str(), 1);
+        return jsb_report_bad_argument(cx, property.c_str(), 1, "a function");
     }
     // The script object holds its callbacks, so they live exactly as long as it does.
     if (argc > 0 && !args[0].isNullOrUndefined()) JS::SetReservedSlot(&args.thisv().toObject(), JSB_FIRST_OWN_SLOT + Which, args[0]);
