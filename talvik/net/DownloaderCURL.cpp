@@ -202,9 +202,7 @@ private:
                 overBudget = coTask->overBudget;
             }
             if (overBudget)
-                coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result,
-                                 "Download past what the process's connections may hold together (" +
-                                     std::to_string(NetworkBudget::getLimit()) + " bytes)");
+                coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, NetworkBudget::refusal("Download"));
             else if (tooLarge)
                 failTooLarge(coTask);
             else if (coTask->headerBound.exceeded())

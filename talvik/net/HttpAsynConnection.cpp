@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "net/CurlLibrary.h"
@@ -31,7 +32,10 @@ bool HttpAsynConnection::onBodyData(const char* data, size_t length) {
         return false;
     }
     if (_bodyPieces.empty() || _bodyPieces.back().capacity() - _bodyPieces.back().size() < length) {
-        const size_t room = std::max(length, std::min(kLargestBodyPiece, std::max<size_t>(16384, _bodySize)));
+        size_t room = std::max(length, std::min(kLargestBodyPiece, std::max<size_t>(16384, _bodySize)));
+        // A declared length (within the bound) is taken at once: one buffer, handed over as it is, never copied.
+        if (_bodyPieces.empty() && maxBodyBytes && _declaredLength > 0)
+            room = std::max(room, std::min(_declaredLength, maxBodyBytes) + 1);
         if (!_bodyShare.grow(room)) {
             overBudget = true;
             return false;
@@ -51,11 +55,17 @@ void HttpAsynConnection::clearBody() {
 }
 
 bool HttpAsynConnection::takeBody(std::vector<char>* out, NetworkBudgetShare* share) {
+    if (_bodyPieces.size() == 1 && _bodyPieces[0].capacity() > _bodySize) {
+        out->swap(_bodyPieces[0]);
+        *share = std::move(_bodyShare);
+        clearBody();
+        return true;
+    }
     // The whole body is made while its pieces are still held: both count until the pieces go.
     if (!_bodyShare.grow(_bodySize + 1)) {
         clearBody();
         overBudget = true;
-        connError = overBudgetText();
+        connError = NetworkBudget::refusal("Response body");
         log("HTTP: the response of %s was dropped: %s", srcURL.c_str(), connError.c_str());
         return false;
     }
@@ -70,11 +80,6 @@ bool HttpAsynConnection::takeBody(std::vector<char>* out, NetworkBudgetShare* sh
     clearBody();
     out->swap(body);
     return true;
-}
-
-std::string HttpAsynConnection::overBudgetText() {
-    return "Response body past what the process's connections may hold together (" +
-           std::to_string(NetworkBudget::getLimit()) + " bytes)";
 }
 
 static std::string httpConnectionLower(std::string text) {
@@ -198,6 +203,7 @@ bool HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
         responseHeader.clear();
         setCookies.clear();
         clearBody();
+        _declaredLength = 0;
         const size_t space = line.find(' ');
         responseCode = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
         statusString = reasonPhrase(responseCode);
@@ -209,6 +215,9 @@ bool HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
     if (!httpConnectionIsToken(name)) return true; // not a field (RFC 9112 5.1 allows no blank before the colon)
     std::string value = httpConnectionFieldValue(line.substr(colon + 1));
     if (httpConnectionLower(name) == "set-cookie") setCookies.push_back(value);
+    if (httpConnectionLower(name) == "content-length" && !value.empty() &&
+        std::isdigit(static_cast<unsigned char>(value[0])))
+        _declaredLength = std::strtoull(value.c_str(), nullptr, 10);
     responseHeader.emplace_back(std::move(name), std::move(value));
     _foldTarget = true;
     return true;
@@ -321,7 +330,7 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
             log("HTTP: the response of %s is larger than %zu bytes and was dropped", srcURL.c_str(), maxBodyBytes);
         }
         if (overBudget) {
-            connError = overBudgetText();
+            connError = NetworkBudget::refusal("Response body");
             log("HTTP: the response of %s was dropped: %s", srcURL.c_str(), connError.c_str());
         }
         if (headerTooLarge) {

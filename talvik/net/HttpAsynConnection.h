@@ -64,7 +64,6 @@ public:
 
 private:
     void clearBody();
-    static std::string overBudgetText();
     // Runs the prepared handle to its end, or until cancelled; libcurl's result code.
     int perform(void* handle);
 
@@ -72,6 +71,7 @@ private:
     std::vector<std::vector<char>> _bodyPieces;
     size_t _bodySize = 0;
     NetworkBudgetShare _bodyShare; // the pieces' room
+    size_t _declaredLength = 0;    // the last response's Content-Length, 0 when none
     HeaderLineBound _headerBound;
     bool _foldTarget = false; // the last line was a field a folded line continues
 };

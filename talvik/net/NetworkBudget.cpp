@@ -25,6 +25,11 @@ size_t NetworkBudget::held() { return s_held; }
 size_t NetworkBudget::peak() { return s_peak; }
 void NetworkBudget::resetPeak() { s_peak = s_held.load(); }
 
+std::string NetworkBudget::refusal(const char* what) {
+    return std::string(what) + " past what the process's connections may hold together (" + std::to_string(getLimit()) +
+           " bytes)";
+}
+
 NetworkBudgetShare& NetworkBudgetShare::operator=(NetworkBudgetShare&& other) noexcept {
     if (this != &other) {
         release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace talvik2d {
 namespace network {
@@ -19,6 +20,9 @@ public:
     static size_t held();
     static size_t peak();
     static void resetPeak();
+    // "<what> past what the process's connections may hold together (<limit> bytes)": the reason a connection
+    // failed on the budget.
+    static std::string refusal(const char* what);
 };
 
 // A part of the budget held by one owner (a message, a body): taken as its buffers grow, given back when it

@@ -539,7 +539,8 @@ bool WebSocket::takeMessageBytes(const char* bytes, size_t len, size_t following
         // The rest of the frame at once (each doubling would leave the room before it with the allocator), else
         // doubling as a vector would; never past the bound (and a byte for a text's terminator, so that handing it
         // over never doubles it once more), and only within what the process's connections may hold together.
-        const size_t frameEnd = limit ? std::min(following, limit) + needed : following + needed;
+        // (Without a bound a frame's declared length is no reason to reserve anything.)
+        const size_t frameEnd = limit ? std::min(following, limit) + needed : needed;
         size_t room = std::max({needed + 1, frameEnd + 1, _receivedData.capacity() * 2, size_t(4096)});
         if (limit) room = std::max(needed + 1, std::min(room, limit + 1));
         if (!_assembling.resize(room)) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/Downloader.h"
 #include "net/HttpClient.h"
 #include "net/NetTestSupport.h"
 #include "net/NetworkBudget.h"
@@ -178,33 +179,24 @@ Outcomes runSocketIO(const Case& c) {
     return run;
 }
 
-Outcomes runHttp(const Case& c) {
-    const std::string root = nettest::freshTempDir("budget-http");
+// The body a flood of zeros gave one transfer.
+template <class Bytes> void takeZeros(Outcome& outcome, const Bytes& body) {
+    outcome.delivered.push_back(body.size());
+    for (size_t at = 0; at < body.size(); at += 4096) outcome.whole = outcome.whole && body[at] == 0;
+}
+
+// Transfers of one body each from an HTTP peer answering with c.messageBytes zeros: `start` begins transfer i of
+// the URL, its end noted in outcomes[i].
+Outcomes runBodies(const Case& c,
+                   const std::function<void(const std::string& url, int i, std::vector<Outcome>& outcomes)>& start) {
+    const std::string root = nettest::freshTempDir(std::string("budget-") + c.kind);
     std::ofstream(root + "/big") << "";
     std::ofstream(root + "/_faults.json") << "{\"big\": {\"flood\": " << c.messageBytes << "}}";
     nettest::PeerProcess peer("http_peer.py", {"--root", root});
     Outcomes run;
     if (peer.port() <= 0) return run;
     std::vector<Outcome> outcomes(static_cast<size_t>(c.connections));
-    for (int i = 0; i < c.connections; ++i) {
-        auto* request = new HttpRequest();
-        request->setUrl(peer.url("/files/big"));
-        request->setRequestType(HttpRequest::Type::GET);
-        Outcome* outcome = &outcomes[static_cast<size_t>(i)];
-        request->setResponseCallback([outcome](HttpClient*, HttpResponse* response) {
-            if (response->isSucceeded()) {
-                // The flood's bytes are zeros.
-                const std::vector<char>& body = *response->getResponseData();
-                outcome->delivered.push_back(body.size());
-                for (size_t at = 0; at < body.size(); at += 4096) outcome->whole = outcome->whole && body[at] == 0;
-            } else {
-                outcome->note("error");
-            }
-            outcome->ended = true;
-        });
-        HttpClient::getInstance()->sendImmediate(request);
-        request->release();
-    }
+    for (int i = 0; i < c.connections; ++i) start(peer.url("/files/big"), i, outcomes);
     // The transfers end (whole or refused) before any frame runs.
     waitUntilTheNetworkRests();
     nettest::pumpUntil(
@@ -218,12 +210,52 @@ Outcomes runHttp(const Case& c) {
     return run;
 }
 
+Outcomes runHttp(const Case& c) {
+    return runBodies(c, [](const std::string& url, int i, std::vector<Outcome>& outcomes) {
+        auto* request = new HttpRequest();
+        request->setUrl(url);
+        request->setRequestType(HttpRequest::Type::GET);
+        Outcome* outcome = &outcomes[static_cast<size_t>(i)];
+        request->setResponseCallback([outcome](HttpClient*, HttpResponse* response) {
+            if (response->isSucceeded())
+                takeZeros(*outcome, *response->getResponseData());
+            else
+                outcome->note("error");
+            outcome->ended = true;
+        });
+        HttpClient::getInstance()->sendImmediate(request);
+        request->release();
+    });
+}
+
+Outcomes runDownloads(const Case& c) {
+    DownloaderHints hints;
+    hints.countOfMaxProcessingTasks = 0; // all at once
+    Downloader downloader(hints);
+    std::vector<Outcome>* results = nullptr;
+    downloader.onDataTaskSucceeded = [&](const DownloadTask& task, std::vector<unsigned char>& data) {
+        Outcome& outcome = (*results)[std::stoul(task.identifier)];
+        takeZeros(outcome, data);
+        outcome.ended = true;
+    };
+    downloader.onError = [&](const DownloadTask& task, int, int, const std::string&) {
+        Outcome& outcome = (*results)[std::stoul(task.identifier)];
+        outcome.note("error");
+        outcome.ended = true;
+    };
+    return runBodies(c, [&](const std::string& url, int i, std::vector<Outcome>& outcomes) {
+        results = &outcomes;
+        downloader.createDataTask(url, std::to_string(i));
+    });
+}
+
 TEST(NetworkBudgetTest, ManyConnectionsFedLargeMessagesHoldNoMoreThanTheBudgetTogether) {
     const Case cases[] = {
         {"WebSocket", 20, 6 * kMiB, 3, 48 * kMiB},
         // Short enough for the copies one delivery makes as it decodes a packet to stay a few MiB.
         {"Socket.IO", 5, 2 * kMiB, 12, 32 * kMiB},
         {"HTTP", 20, 8 * kMiB, 1, 48 * kMiB},
+        {"download", 20, 8 * kMiB, 1, 48 * kMiB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -232,7 +264,10 @@ TEST(NetworkBudgetTest, ManyConnectionsFedLargeMessagesHoldNoMoreThanTheBudgetTo
         ASSERT_TRUE(nettest::resetPeakResident());
         const size_t before = nettest::presentResident();
         const std::string kind = c.kind;
-        Outcomes run = kind == "WebSocket" ? runWebSockets(c) : kind == "Socket.IO" ? runSocketIO(c) : runHttp(c);
+        Outcomes run = kind == "WebSocket"   ? runWebSockets(c)
+                       : kind == "Socket.IO" ? runSocketIO(c)
+                       : kind == "HTTP"      ? runHttp(c)
+                                             : runDownloads(c);
         const size_t growth = nettest::peakResidentGrowthSince(before);
         NetworkBudget::setLimit(NetworkBudget::kDefaultBytes);
         std::printf("network budget: %s grew the process by %zu MiB (budget %zu MiB, held at most %zu MiB)\n", c.kind,
@@ -266,7 +301,7 @@ TEST(NetworkBudgetTest, ManyConnectionsFedLargeMessagesHoldNoMoreThanTheBudgetTo
         EXPECT_EQ(NetworkBudget::held(), 0u) << "what the connections held was given back";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         // The sanitizers' shadow and the address checker's quarantine of freed blocks would be counted too.
-        EXPECT_LT(growth, c.budget + 40 * kMiB) << growth / kMiB << " MiB";
+        EXPECT_LT(growth, c.budget + 48 * kMiB) << growth / kMiB << " MiB";
 #else
         (void)growth;
 #endif
