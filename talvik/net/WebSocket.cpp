@@ -526,6 +526,12 @@ bool WebSocket::failConnection(int status, const char* reason) {
     return false;
 }
 
+bool WebSocket::failOverBudget() {
+    log("WebSocket: the connections' messages would pass the process's %zu bytes; closing with 1009",
+        NetworkBudget::getLimit());
+    return failConnection(LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too large");
+}
+
 bool WebSocket::takeMessageBytes(const char* bytes, size_t len, size_t following) {
     const size_t limit = getMaxMessageSize();
     if (limit && len > limit - std::min(limit, _receivedData.size())) {
@@ -543,11 +549,7 @@ bool WebSocket::takeMessageBytes(const char* bytes, size_t len, size_t following
         const size_t frameEnd = limit ? std::min(following, limit) + needed : needed;
         size_t room = std::max({needed + 1, frameEnd + 1, _receivedData.capacity() * 2, size_t(4096)});
         if (limit) room = std::max(needed + 1, std::min(room, limit + 1));
-        if (!_assembling.resize(room)) {
-            log("WebSocket: the connections' messages would pass the process's %zu bytes; closing with 1009",
-                NetworkBudget::getLimit());
-            return failConnection(LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too large");
-        }
+        if (!_assembling.resize(room)) return failOverBudget();
         _receivedData.reserve(room);
     }
     _receivedData.insert(_receivedData.end(), bytes, bytes + len);
@@ -649,11 +651,7 @@ bool WebSocket::onClientReceivedData(void* in, size_t len) {
         log("WebSocket: messages waiting for the game passed %zu bytes; closing with 1009", limit);
         return failConnection(LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "messages not taken");
     }
-    if (!handed.resize(cost)) {
-        log("WebSocket: the connections' messages would pass the process's %zu bytes; closing with 1009",
-            NetworkBudget::getLimit());
-        return failConnection(LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "messages not taken");
-    }
+    if (!handed.resize(cost)) return failOverBudget();
     _waitingBytes->fetch_add(cost);
     std::shared_ptr<bool> destroyed = _isDestroyed;
     std::shared_ptr<std::atomic<size_t>> waitingBytes = _waitingBytes;

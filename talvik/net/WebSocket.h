@@ -126,6 +126,8 @@ private:
     bool inflateMessagePiece(const unsigned char* bytes, size_t len, bool last);
     // Drops the message, tells the owner (onError, then onClose) and closes with this status.
     bool failConnection(int status, const char* reason);
+    // The same with 1009, for data the process's NetworkBudget cannot take.
+    bool failOverBudget();
     void onConnectionWritable();
     void setState(State state);
     // The connection's state as the service thread moves it.
