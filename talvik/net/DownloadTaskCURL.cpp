@@ -105,6 +105,7 @@ void DownloadTaskCURL::closeFile() {
 void DownloadTaskCURL::resetProgress() {
     std::lock_guard<std::mutex> lock(mutex);
     tooLarge = false;
+    overBudget = false;
     acceptRanges = false;
     headerDone = false;
     totalBytesExpected = -1;
@@ -260,7 +261,14 @@ size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void
     } else {
         written = size * count;
         if (task->buf.capacity() < task->buf.size() + written) {
-            task->buf.reserve(std::max(task->buf.size() * 2, task->buf.size() + written));
+            const size_t room = std::max(task->buf.size() * 2, task->buf.size() + written);
+            if (!task->bufShare.resize(room)) {
+                task->overBudget = true;
+                std::vector<unsigned char>().swap(task->buf);
+                task->bufShare.release();
+                return 0; // ends the transfer
+            }
+            task->buf.reserve(room);
         }
         const auto* bytes = static_cast<const unsigned char*>(buffer);
         task->buf.insert(task->buf.end(), bytes, bytes + written);

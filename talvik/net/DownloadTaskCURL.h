@@ -9,6 +9,7 @@
 
 #include "device/linux/FolderTree.h"
 #include "net/CurlTransfer.h"
+#include "net/NetworkBudget.h"
 #include "net/Downloader.h"
 
 namespace talvik2d {
@@ -75,6 +76,8 @@ public:
     bool settled = false;                    // by settle: nothing is left for the engine thread to do
     int64_t maxBytes = -1; // a longer body fails the task; -1: no bound
     bool tooLarge = false; // the body passed maxBytes
+    bool overBudget = false;     // a data task's body would have passed the process's NetworkBudget
+    NetworkBudgetShare bufShare; // buf's room, as it grew
     CurlHopGuard hopGuard; // the transfer's check of each redirect
     HeaderLineBound headerBound; // the header and trailer lines of the request under way
 };

@@ -195,12 +195,15 @@ private:
         const DownloadTaskPair pair = found->second;
         DownloadTaskCURL* coTask = pair.second;
         if (result != CURLE_OK) {
-            bool tooLarge;
+            bool tooLarge, overBudget;
             {
                 std::lock_guard<std::mutex> lock(coTask->mutex);
                 tooLarge = coTask->tooLarge || result == CURLE_FILESIZE_EXCEEDED;
+                overBudget = coTask->overBudget;
             }
-            if (tooLarge)
+            if (overBudget)
+                coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, NetworkBudget::refusal("Download"));
+            else if (tooLarge)
                 failTooLarge(coTask);
             else if (coTask->headerBound.exceeded())
                 coTask->setError(Downloader::ERROR_IMPL_INTERNAL, result, coTask->headerBound.refusal());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "net/CurlLibrary.h"
@@ -31,8 +32,16 @@ bool HttpAsynConnection::onBodyData(const char* data, size_t length) {
         return false;
     }
     if (_bodyPieces.empty() || _bodyPieces.back().capacity() - _bodyPieces.back().size() < length) {
+        size_t room = std::max(length, std::min(kLargestBodyPiece, std::max<size_t>(16384, _bodySize)));
+        // A declared length (within the bound) is taken at once: one buffer, handed over as it is, never copied.
+        if (_bodyPieces.empty() && maxBodyBytes && _declaredLength > 0)
+            room = std::max(room, std::min(_declaredLength, maxBodyBytes) + 1);
+        if (!_bodyShare.grow(room)) {
+            overBudget = true;
+            return false;
+        }
         _bodyPieces.emplace_back();
-        _bodyPieces.back().reserve(std::max(length, std::min(kLargestBodyPiece, std::max<size_t>(16384, _bodySize))));
+        _bodyPieces.back().reserve(room);
     }
     _bodyPieces.back().insert(_bodyPieces.back().end(), data, data + length);
     _bodySize += length;
@@ -42,17 +51,35 @@ bool HttpAsynConnection::onBodyData(const char* data, size_t length) {
 void HttpAsynConnection::clearBody() {
     std::vector<std::vector<char>>().swap(_bodyPieces);
     _bodySize = 0;
+    _bodyShare.release();
 }
 
-void HttpAsynConnection::takeBody(std::vector<char>* out) {
+bool HttpAsynConnection::takeBody(std::vector<char>* out, NetworkBudgetShare* share) {
+    if (_bodyPieces.size() == 1 && _bodyPieces[0].capacity() > _bodySize) {
+        out->swap(_bodyPieces[0]);
+        *share = std::move(_bodyShare);
+        clearBody();
+        return true;
+    }
+    // The whole body is made while its pieces are still held: both count until the pieces go.
+    if (!_bodyShare.grow(_bodySize + 1)) {
+        clearBody();
+        overBudget = true;
+        connError = NetworkBudget::refusal("Response body");
+        log("HTTP: the response of %s was dropped: %s", srcURL.c_str(), connError.c_str());
+        return false;
+    }
     std::vector<char> body;
     body.reserve(_bodySize + 1);
     for (std::vector<char>& piece : _bodyPieces) {
         body.insert(body.end(), piece.begin(), piece.end());
         std::vector<char>().swap(piece);
     }
+    *share = std::move(_bodyShare);
+    share->resize(body.capacity());
     clearBody();
     out->swap(body);
+    return true;
 }
 
 static std::string httpConnectionLower(std::string text) {
@@ -176,6 +203,7 @@ bool HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
         responseHeader.clear();
         setCookies.clear();
         clearBody();
+        _declaredLength = 0;
         const size_t space = line.find(' ');
         responseCode = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
         statusString = reasonPhrase(responseCode);
@@ -187,6 +215,9 @@ bool HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
     if (!httpConnectionIsToken(name)) return true; // not a field (RFC 9112 5.1 allows no blank before the colon)
     std::string value = httpConnectionFieldValue(line.substr(colon + 1));
     if (httpConnectionLower(name) == "set-cookie") setCookies.push_back(value);
+    if (httpConnectionLower(name) == "content-length" && !value.empty() &&
+        std::isdigit(static_cast<unsigned char>(value[0])))
+        _declaredLength = std::strtoull(value.c_str(), nullptr, 10);
     responseHeader.emplace_back(std::move(name), std::move(value));
     _foldTarget = true;
     return true;
@@ -257,6 +288,7 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     curlLibrary().easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curlLibrary().easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, ""); // decoded bodies, as the platform hands them over
     bodyTooLarge = false;
+    overBudget = false;
     // A declared length past the bound fails at once; a body without one is counted as it arrives.
     if (maxBodyBytes) curlLibrary().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
 
@@ -296,6 +328,10 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
         if (bodyTooLarge) {
             connError = "Response body larger than " + std::to_string(maxBodyBytes) + " bytes";
             log("HTTP: the response of %s is larger than %zu bytes and was dropped", srcURL.c_str(), maxBodyBytes);
+        }
+        if (overBudget) {
+            connError = NetworkBudget::refusal("Response body");
+            log("HTTP: the response of %s was dropped: %s", srcURL.c_str(), connError.c_str());
         }
         if (headerTooLarge) {
             connError = _headerBound.refusal();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/CurlTransfer.h"
+#include "net/NetworkBudget.h"
 
 namespace talvik2d {
 namespace network {
@@ -37,6 +38,7 @@ public:
     std::string connError; // set when the transfer failed
     bool finish = false;
     bool bodyTooLarge = false;
+    bool overBudget = false; // the body would have taken the process's connections past their NetworkBudget
     bool headerTooLarge = false;
     bool cancelled = false;
 
@@ -52,11 +54,13 @@ public:
     // Takes one line as libcurl hands it over: a field's value never holds CR, LF or NUL, a folded line joins the
     // field before it, a line without a field name is dropped. False ends the transfer (past the bound).
     bool onHeaderLine(const char* data, size_t length);
-    // False ends the transfer (the body passed its bound).
+    // False ends the transfer (the body passed its bound, or the process's budget).
     bool onBodyData(const char* data, size_t length);
     // Moves the body into out (replacing what it held), with room for one more byte (a caller's terminator);
-    // each piece is let go as it is copied, so the body is not held twice.
-    void takeBody(std::vector<char>* out);
+    // each piece is let go as it is copied, so the body is not held twice. The body's part of the network budget
+    // goes into share. False, with connError set and nothing taken, when the whole body does not fit the budget
+    // beside its pieces.
+    bool takeBody(std::vector<char>* out, NetworkBudgetShare* share);
 
 private:
     void clearBody();
@@ -66,6 +70,8 @@ private:
     // The body in pieces as it arrives: growing one buffer would copy it and hold it twice on each growth.
     std::vector<std::vector<char>> _bodyPieces;
     size_t _bodySize = 0;
+    NetworkBudgetShare _bodyShare; // the pieces' room
+    size_t _declaredLength = 0;    // the last response's Content-Length, 0 when none
     HeaderLineBound _headerBound;
     bool _foldTarget = false; // the last line was a field a folded line continues
 };

@@ -138,7 +138,8 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
         std::lock_guard<std::mutex> lock(_cookieFileMutex);
         return !_cookieFilename.empty() && _cookie ? _cookie->cookieHeaderForUrl(url) : std::string();
     };
-    if (!connection.startRequest(request)) {
+    std::vector<char> body;
+    if (!connection.startRequest(request) || !connection.takeBody(&body, response->getBodyShare())) {
         std::strncpy(responseMessage, connection.connError.c_str(), 255);
         responseMessage[255] = '\0';
         response->setResponseCode(-1);
@@ -156,7 +157,7 @@ void HttpClient::processResponse(HttpResponse* response, char* responseMessage) 
     }
     const std::string block = connection.headerBlock();
     response->getResponseHeader()->insert(response->getResponseHeader()->end(), block.begin(), block.end());
-    connection.takeBody(response->getResponseData());
+    response->getResponseData()->swap(body);
     response->setSucceeded(true);
 }
 

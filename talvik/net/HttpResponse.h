@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "net/HttpRequest.h"
+#include "net/NetworkBudget.h"
 
 namespace talvik2d {
 namespace network {
@@ -26,6 +27,8 @@ public:
     std::vector<char>* getResponseHeader() { return &_responseHeader; }
     int64_t getResponseCode() const { return _responseCode; }
     void setResponseCode(int64_t code) { _responseCode = code; }
+    // The body's part of the process's network budget: held until the response goes, after its delivery.
+    NetworkBudgetShare* getBodyShare() { return &_bodyShare; }
     const std::string& getErrorBuffer() const { return _errorBuffer; }
     void setErrorBuffer(const std::string& text) { _errorBuffer = text; }
 
@@ -36,6 +39,7 @@ private:
     std::vector<char> _responseHeader;
     int64_t _responseCode = 0;
     std::string _errorBuffer;
+    NetworkBudgetShare _bodyShare;
 };
 
 } // namespace network

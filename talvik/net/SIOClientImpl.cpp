@@ -106,6 +106,11 @@ void SIOClientImpl::handleHandshakeReply(HttpClient*, HttpResponse* response) {
         failHandshake("Invalid handshake reply");
         return;
     }
+    // An id the transport's request line cannot carry whole is no handshake either: it would go out cut.
+    if (transportPath(reply.v10x, reply.sid).size() > WebSocket::kLongestPath) {
+        failHandshake("Handshake session id too long for the transport's request");
+        return;
+    }
     // Kept until the transport closes (onClose), as the request lets go after this call.
     retain();
     _creationReleased = false;
@@ -116,12 +121,13 @@ void SIOClientImpl::handleHandshakeReply(HttpClient*, HttpResponse* response) {
     openTransport();
 }
 
+std::string SIOClientImpl::transportPath(bool v10x, const std::string& sid) {
+    return (v10x ? "/socket.io/1/websocket/?EIO=2&transport=websocket&sid=" : "/socket.io/1/websocket/") + sid;
+}
+
 void SIOClientImpl::openTransport() {
-    std::string address = std::string(_secure ? "wss://" : "") + _uri;
-    if (_version == SocketIOPacket::ProtocolVersion::V09x)
-        address += "/socket.io/1/websocket/" + _sid;
-    else
-        address += "/socket.io/1/websocket/?EIO=2&transport=websocket&sid=" + _sid;
+    const std::string address = std::string(_secure ? "wss://" : "") + _uri +
+                                transportPath(_version == SocketIOPacket::ProtocolVersion::V10x, _sid);
     _ws = new WebSocket();
     if (_secure) _ws->setCaFile(SocketIO::getCaFile());
     _ws->init(*this, address);

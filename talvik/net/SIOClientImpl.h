@@ -48,6 +48,8 @@ public:
     SocketIOPacket::ProtocolVersion getVersion() const { return _version; }
 
 private:
+    // The path of the transport's upgrade request.
+    static std::string transportPath(bool v10x, const std::string& sid);
     void handleV09x(const std::string& text);
     void handleV10x(const std::string& text);
     void failHandshake(const std::string& text);

@@ -346,10 +346,11 @@ void WebSocket::serviceLoop() {
                                : 0;
         webSocketLibrary().set_log_level(levels, webSocketDiscardLog);
     });
-    // A longer handshake fails inside the library, which then keeps the connection it made: it fails here
-    // the same way, as a server that cannot be reached.
+    // A longer handshake fails inside the library, which then keeps the connection it made, and a longer path
+    // would go out cut: both fail here the same way, as a server that cannot be reached.
     const size_t hostHeaderSize = _host.size() + 1 + std::to_string(_port).size();
-    if (_path.size() + 2 * hostHeaderSize + _protocolsText.size() > kWebSocketHandshakeRoom) {
+    if (_path.size() > kLongestPath ||
+        _path.size() + 2 * hostHeaderSize + _protocolsText.size() > kWebSocketHandshakeRoom) {
         onConnectionError();
         onConnectionClosed();
         return;
@@ -515,6 +516,7 @@ void WebSocket::onConnectionClosed() {
 
 bool WebSocket::failConnection(int status, const char* reason) {
     std::vector<char>().swap(_receivedData);
+    _assembling.release();
     webSocketLibrary().close_reason(_wsInstance, static_cast<lws_close_status>(status),
                                     reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), std::strlen(reason));
     // The service loop ends on the error and closes with this status; until then nothing more is taken in.
@@ -524,14 +526,33 @@ bool WebSocket::failConnection(int status, const char* reason) {
     return false;
 }
 
-bool WebSocket::takeMessageBytes(const char* bytes, size_t len) {
+bool WebSocket::failOverBudget() {
+    log("WebSocket: the connections' messages would pass the process's %zu bytes; closing with 1009",
+        NetworkBudget::getLimit());
+    return failConnection(LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too large");
+}
+
+bool WebSocket::takeMessageBytes(const char* bytes, size_t len, size_t following) {
     const size_t limit = getMaxMessageSize();
     if (limit && len > limit - std::min(limit, _receivedData.size())) {
         // A peer could otherwise make us hold any amount: what came so far goes, and so does the connection.
         log("WebSocket: a message grew past %zu bytes; closing with 1009", limit);
         return failConnection(LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too large");
     }
-    if (len > 0) _receivedData.insert(_receivedData.end(), bytes, bytes + len);
+    if (len == 0) return true;
+    const size_t needed = _receivedData.size() + len;
+    if (needed > _receivedData.capacity()) {
+        // The rest of the frame at once (each doubling would leave the room before it with the allocator), else
+        // doubling as a vector would; never past the bound (and a byte for a text's terminator, so that handing it
+        // over never doubles it once more), and only within what the process's connections may hold together.
+        // (Without a bound a frame's declared length is no reason to reserve anything.)
+        const size_t frameEnd = limit ? std::min(following, limit) + needed : needed;
+        size_t room = std::max({needed + 1, frameEnd + 1, _receivedData.capacity() * 2, size_t(4096)});
+        if (limit) room = std::max(needed + 1, std::min(room, limit + 1));
+        if (!_assembling.resize(room)) return failOverBudget();
+        _receivedData.reserve(room);
+    }
+    _receivedData.insert(_receivedData.end(), bytes, bytes + len);
     return true;
 }
 
@@ -596,7 +617,7 @@ bool WebSocket::onClientReceivedData(void* in, size_t len) {
     const bool last = remaining == 0 && webSocketLibrary().is_final_fragment(_wsInstance);
     if (_messageCompressed) {
         if (!inflateMessagePiece(static_cast<const unsigned char*>(in), in ? len : 0, last)) return false;
-    } else if (!takeMessageBytes(static_cast<const char*>(in), in ? len : 0)) {
+    } else if (!takeMessageBytes(static_cast<const char*>(in), in ? len : 0, remaining)) {
         return false;
     }
     if (!last) return true;
@@ -606,17 +627,19 @@ bool WebSocket::onClientReceivedData(void* in, size_t len) {
     // A short message goes in a copy of its own size (the buffer it was assembled in keeps its room for the next):
     // handed over as it is, each would hold the whole room. A long one that fills most of it is handed over.
     std::vector<char> message;
+    NetworkBudgetShare handed; // the message's part of the process's budget, until it was delivered or dropped
     const bool copied = _receivedData.size() < _receivedData.capacity() / 2;
     if (copied) {
         message.reserve(_receivedData.size() + 1);
         message.assign(_receivedData.begin(), _receivedData.end());
     } else {
         message = std::move(_receivedData);
+        handed = std::move(_assembling);
     }
     // The room a long message made is not kept for the short ones after it.
     if (!copied || _receivedData.capacity() > kWebSocketPieceSize) {
         _receivedData = std::vector<char>();
-        _receivedData.reserve(4096);
+        _assembling.release();
     } else {
         _receivedData.clear();
     }
@@ -628,12 +651,13 @@ bool WebSocket::onClientReceivedData(void* in, size_t len) {
         log("WebSocket: messages waiting for the game passed %zu bytes; closing with 1009", limit);
         return failConnection(LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "messages not taken");
     }
+    if (!handed.resize(cost)) return failOverBudget();
     _waitingBytes->fetch_add(cost);
     std::shared_ptr<bool> destroyed = _isDestroyed;
     std::shared_ptr<std::atomic<size_t>> waitingBytes = _waitingBytes;
     // The hand-over owns the bytes: they go with it, heard or dropped with an ended game.
-    Director::performInEngineThread([this, destroyed, waitingBytes, cost, message = std::move(message), length,
-                                     binary]() mutable {
+    Director::performInEngineThread([this, destroyed, waitingBytes, cost, message = std::move(message), length, binary,
+                                     handed = std::move(handed)]() mutable {
         waitingBytes->fetch_sub(cost);
         if (*destroyed || _ownerState == State::CLOSED) return;
         Data data;

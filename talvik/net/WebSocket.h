@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "net/NetworkBudget.h"
+
 struct lws;
 struct lws_context;
 struct lws_protocols;
@@ -57,7 +59,8 @@ public:
     // The same bound holds what waits for the owner: the messages received and not yet delivered on the engine
     // thread (each counted with its hand-over's own cost), so a server sending faster than the game takes them
     // fails the connection the same way (1009, onError, onClose) instead of growing without end. A message is
-    // always taken while nothing waits.
+    // always taken while nothing waits. Both are held to the process's NetworkBudget too, with every other
+    // connection's: a message that would take the connections past it fails its connection the same way.
     static constexpr size_t kDefaultMaxMessageSize = size_t(64) << 20;
     static void setMaxMessageSize(size_t bytes);
     static size_t getMaxMessageSize();
@@ -67,6 +70,11 @@ public:
     static constexpr int kDefaultConnectTimeoutSeconds = 30;
     static void setConnectTimeout(int seconds);
     static int getConnectTimeout();
+
+    // The longest path (its query included) a handshake sends whole: the library keeps 2,047 bytes of the request
+    // line ("GET ", the path, " HTTP/1.1", CR LF) and would send a longer one cut, without its version. A longer
+    // path fails the connection as an unreachable server does (onError, onClose), before anything is sent.
+    static constexpr size_t kLongestPath = 2032;
 
     WebSocket();
     virtual ~WebSocket();
@@ -111,12 +119,15 @@ private:
     // False when the connection failed on this piece (a message past its bound, reserved bits it may not carry,
     // data that does not inflate): it is then closed.
     bool onClientReceivedData(void* in, size_t len);
-    // Adds bytes to the message being received, within its bound.
-    bool takeMessageBytes(const char* bytes, size_t len);
+    // Adds bytes to the message being received, within its bound; `following`: the bytes its frame still holds
+    // after these (room for them is made at once, not by doubling).
+    bool takeMessageBytes(const char* bytes, size_t len, size_t following = 0);
     // Inflates a piece of a compressed message into it; the message's last piece gets the flush trailer too.
     bool inflateMessagePiece(const unsigned char* bytes, size_t len, bool last);
     // Drops the message, tells the owner (onError, then onClose) and closes with this status.
     bool failConnection(int status, const char* reason);
+    // The same with 1009, for data the process's NetworkBudget cannot take.
+    bool failOverBudget();
     void onConnectionWritable();
     void setState(State state);
     // The connection's state as the service thread moves it.
@@ -133,6 +144,7 @@ private:
     int _port = 80;
     std::string _path;
     std::vector<char> _receivedData;
+    NetworkBudgetShare _assembling; // service thread only: _receivedData's room
     std::list<WebSocketMessage*> _outgoing;
     std::mutex _queueMutex; // guards _outgoing and _context's lifetime for wake-ups
     std::thread _thread;

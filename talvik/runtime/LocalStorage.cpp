@@ -65,6 +65,40 @@ int bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// A key's forms, in the order they are looked for: the one this build writes (bindText), then those an earlier
+// build wrote a key holding surrogate bytes in, every key as a text: a program's key as the text of its bytes, a
+// script's with each lone surrogate replaced by U+FFFD first. A save made before stays found by its key.
+enum class KeyForm { Written, SameBytesText, ReplacedText };
+
+// The key with each surrogate's three bytes (0xED, 0xA0 to 0xBF, one more) as U+FFFD's.
+std::string withSurrogatesReplaced(const std::string& key) {
+    std::string text;
+    text.reserve(key.size());
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (i + 2 < key.size() && static_cast<unsigned char>(key[i]) == 0xED &&
+            (static_cast<unsigned char>(key[i + 1]) & 0xE0) == 0xA0) {
+            text += "\xEF\xBF\xBD";
+            i += 2;
+        } else {
+            text += key[i];
+        }
+    }
+    return text;
+}
+
+std::vector<KeyForm> formsOf(const std::string& key, LocalStorageCaller caller) {
+    if (!holdsSurrogate(key)) return {KeyForm::Written};
+    if (caller == LocalStorageCaller::Script) return {KeyForm::Written, KeyForm::SameBytesText, KeyForm::ReplacedText};
+    return {KeyForm::Written, KeyForm::SameBytesText};
+}
+
+int bindKey(sqlite3_stmt* statement, int index, const std::string& key, KeyForm form) {
+    if (form == KeyForm::Written) return bindText(statement, index, key);
+    if (key.size() > static_cast<size_t>(INT_MAX)) return SQLITE_TOOBIG;
+    const std::string text = form == KeyForm::SameBytesText ? key : withSurrogatesReplaced(key);
+    return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 using Clock = std::chrono::steady_clock;
 // When the running operation stops waiting for other connections' locks.
 Clock::time_point g_giveUp;
@@ -410,45 +444,72 @@ bool localStorageIsOpen() { return g_initialized; }
 
 void localStorageSetLockTimeout(int milliseconds) { g_lockTimeoutMs = milliseconds > 0 ? milliseconds : 0; }
 
-bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why) {
+namespace {
+
+// Looks the key up in one form: SQLITE_ROW with the value in out (when given), SQLITE_DONE when no row has it, or
+// the failure.
+int selectForm(const std::string& key, KeyForm form, std::string* out) {
+    sqlite3_reset(g_stmtSelect);
+    const int bound = bindKey(g_stmtSelect, 1, key, form);
+    const int stepCode = bound == SQLITE_OK ? stepWaitingOutLocks(g_stmtSelect) : bound;
+    if (stepCode == SQLITE_ROW && out) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(g_stmtSelect, 0));
+        const int size = sqlite3_column_bytes(g_stmtSelect, 0);
+        out->assign(text ? text : "", text ? static_cast<size_t>(size) : 0);
+    }
+    // Reset now rather than on the next read: an open read statement keeps the file's shared lock.
+    sqlite3_reset(g_stmtSelect);
+    return stepCode;
+}
+
+} // namespace
+
+bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why,
+                         LocalStorageCaller caller) {
     const char* message = "Error in localStorage.setItem()";
     if (!g_initialized) return failed(message, kNotOpen, why);
-    int bound = bindText(g_stmtUpdate, 1, key);
+    // A save an earlier build made in another form is replaced in its own row, not joined by a second one.
+    KeyForm form = KeyForm::Written;
+    const std::vector<KeyForm> forms = formsOf(key, caller);
+    if (forms.size() > 1) {
+        int found = selectForm(key, KeyForm::Written, nullptr);
+        for (size_t i = 1; i < forms.size() && found == SQLITE_DONE; ++i) {
+            found = selectForm(key, forms[i], nullptr);
+            if (found == SQLITE_ROW) form = forms[i];
+        }
+        if (found != SQLITE_ROW && found != SQLITE_DONE) return failed(message, sqlite3_errstr(found), why);
+    }
+    int bound = bindKey(g_stmtUpdate, 1, key, form);
     if (bound == SQLITE_OK) bound = bindText(g_stmtUpdate, 2, value);
     const int code = runOnce(g_stmtUpdate, bound);
     return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why);
 }
 
-bool localStorageGetItem(const std::string& key, std::string* outItem) {
+bool localStorageGetItem(const std::string& key, std::string* outItem, LocalStorageCaller caller) {
     if (!g_initialized) {
         log("%s", "Error in localStorage.getItem()");
         return false;
     }
-    sqlite3_reset(g_stmtSelect);
-    const int bound = bindText(g_stmtSelect, 1, key);
-    const int stepCode = bound == SQLITE_OK ? stepWaitingOutLocks(g_stmtSelect) : bound;
-
-    bool found = false;
-    if (stepCode == SQLITE_ROW || stepCode == SQLITE_DONE) {
-        if (stepCode == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(g_stmtSelect, 0));
-            const int size = sqlite3_column_bytes(g_stmtSelect, 0);
-            if (outItem) outItem->assign(text ? text : "", text ? static_cast<size_t>(size) : 0);
-            found = true;
+    for (KeyForm form : formsOf(key, caller)) {
+        const int code = selectForm(key, form, outItem);
+        if (code == SQLITE_ROW) return true;
+        if (code != SQLITE_DONE) {
+            log("%s", "Error in localStorage.getItem()");
+            return false;
         }
-    } else {
-        log("%s", "Error in localStorage.getItem()");
     }
-    // Reset now rather than on the next read: an open read statement keeps the file's shared lock.
-    sqlite3_reset(g_stmtSelect);
-    return found;
+    return false;
 }
 
-bool localStorageRemoveItem(const std::string& key, std::string* why) {
+bool localStorageRemoveItem(const std::string& key, std::string* why, LocalStorageCaller caller) {
     const char* message = "Error in localStorage.removeItem()";
     if (!g_initialized) return failed(message, kNotOpen, why);
-    const int code = runOnce(g_stmtRemove, bindText(g_stmtRemove, 1, key));
-    return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why);
+    // Every form the key was saved in goes: one left would be found again.
+    for (KeyForm form : formsOf(key, caller)) {
+        const int code = runOnce(g_stmtRemove, bindKey(g_stmtRemove, 1, key, form));
+        if (code != SQLITE_DONE) return failed(message, sqlite3_errstr(code), why);
+    }
+    return true;
 }
 
 bool localStorageClear(std::string* why) {

@@ -28,13 +28,21 @@ bool localStorageIsOpen();
 // the open store and to later opens.
 void localStorageSetLockTimeout(int milliseconds);
 
+// Who made a key: a script's key holding a lone surrogate was written by earlier builds with U+FFFD in its place,
+// a program's as the text of its bytes. A key holding surrogate bytes is looked for in the form this build
+// writes, then in those (a replacement keeps the row it finds, a removal removes every form).
+enum class LocalStorageCaller { Program, Script };
+
 // Inserts the pair or replaces the value of the key. False when the write was not done, with SQLite's reason
 // in why (when given); the failure is logged either way.
-bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why = nullptr);
+bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why = nullptr,
+                         LocalStorageCaller caller = LocalStorageCaller::Program);
 // True and the value in outItem when the key exists; false otherwise, outItem untouched.
-bool localStorageGetItem(const std::string& key, std::string* outItem);
+bool localStorageGetItem(const std::string& key, std::string* outItem,
+                         LocalStorageCaller caller = LocalStorageCaller::Program);
 // Both false, with the reason in why, when nothing was removed for a failure (an absent key is no failure).
-bool localStorageRemoveItem(const std::string& key, std::string* why = nullptr);
+bool localStorageRemoveItem(const std::string& key, std::string* why = nullptr,
+                            LocalStorageCaller caller = LocalStorageCaller::Program);
 bool localStorageClear(std::string* why = nullptr);
 
 } // namespace talvik2d

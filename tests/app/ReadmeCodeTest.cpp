@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <csignal>
@@ -158,6 +159,8 @@ const Handling kHandlings[] = {
     {"log('level: two');", Treatment::RECIPE, "the served script"},
     {"// A 3D scene under a sky box with a 2D HUD over it: the 3D camera draws first, then the default camera's HUD.",
      Treatment::RECIPE, "played with its HUD's pixels checked"},
+    {"// Socket.IO: connect, send a value as a JSON text, read the server's answer, leave.", Treatment::RECIPE,
+     "played against a loopback Socket.IO server"},
 };
 
 // The names a script block uses without making them: a sprite in the running scene for the jump.
@@ -444,6 +447,32 @@ TEST(Readme, TheHotUpdateRecipeUpdatesRestartsAndRunsTheNewScript) {
         }
         EXPECT_FALSE(std::regex_search(run.output(), std::regex("\\.js:[0-9]+:"))) << run.output();
     }
+}
+
+// The Socket.IO recipe against a loopback server that answers "hello" with "welcome": it logs what the README
+// says, and no event follows the game's own disconnect.
+TEST(Readme, TheSocketIORecipeTalksToALoopbackServer) {
+    nettest::PeerProcess peer("socketio_peer.py", {"v10"});
+    ASSERT_GT(peer.port(), 0);
+    const std::string game = testkit::makeGameFolder(
+        "readme-socketio",
+        {{"main.js", replaced(readmeBlock("// Socket.IO: connect, send a value as a JSON text, read the server's "
+                                          "answer, leave."),
+                              "http://127.0.0.1:3000/", peer.url("/"))}});
+    testkit::PlayerProcess run(TALVIK_PLAYER, game, {"--frames", "1000000000", "--size", "64x64"});
+    ASSERT_TRUE(run.started());
+    const bool came = run.waitForOutput("socket.io: left", std::chrono::seconds(60));
+    // Time for an event that should not come: the server hears the leave and the connection closes.
+    std::string line;
+    for (int i = 0; i < 20 && line.find("recv 41") == std::string::npos; ++i) line = peer.readLine(1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    run.sendSignal(SIGTERM);
+    ASSERT_TRUE(run.waitForEnd(std::chrono::seconds(30)));
+    ASSERT_TRUE(came) << run.output();
+    EXPECT_EQ(testkit::linesWithPrefix(run.output(), "socket.io: "),
+              "socket.io: in the lobby\nsocket.io: ada joins 2 players\nsocket.io: left\n")
+        << run.output();
+    EXPECT_FALSE(std::regex_search(run.output(), std::regex("\\.js:[0-9]+:"))) << run.output();
 }
 
 // The HUD recipe with the hill walk's sky: the HUD's bar shows over the sky box, which fills the rest.

@@ -78,10 +78,53 @@ try { new WebSocket(); } catch (err) { log("ctor none: " + err.message); }
     EXPECT_TRUE(has(out, "close one: wrong number of arguments: 1, was expecting 0")) << out;
     EXPECT_TRUE(has(out, "close close")) << out;
     EXPECT_TRUE(has(out, "no native: Invalid Native Object")) << out;
-    EXPECT_TRUE(has(out, "ctor: Object must be an array")) << out;
+    EXPECT_TRUE(has(out, "ctor: js_talvik2dx_extension_WebSocket_constructor : argument 2 is not a protocol's name or "
+                         "a list of them"))
+        << out;
     EXPECT_TRUE(has(out, "ctor none: wrong number of arguments: 0, was expecting 1")) << out;
     EXPECT_EQ(out.find("error\n"), std::string::npos) << out;
     EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=chat");
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
+}
+
+// An argument of the wrong kind to a network binding is told in one line naming the call and the argument (no line
+// of the engine's own source before it), and thrown as a TypeError with the same words.
+TEST(ScriptNetworkArgumentsTest, AnArgumentOfTheWrongKindIsToldInOneLineNamingTheCallAndTheArgument) {
+    struct Case {
+        const char* call;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"SocketIO.connect({})",
+         "js_talvik2dx_SocketIO_connect : argument 1 is not a text (a string or a number; JSON.stringify a value)"},
+        {"sio.emit('move', {x: 1})",
+         "js_talvik2dx_SocketIO_emit : argument 2 is not a text (a string or a number; JSON.stringify a value)"},
+        {"sio.emit(null, 'x')",
+         "js_talvik2dx_SocketIO_emit : argument 1 is not a text (a string or a number; JSON.stringify a value)"},
+        {"sio.send([1])",
+         "js_talvik2dx_SocketIO_send : argument 1 is not a text (a string or a number; JSON.stringify a value)"},
+        {"sio.on(true, function () {})",
+         "js_talvik2dx_SocketIO_on : argument 1 is not a text (a string or a number; JSON.stringify a value)"},
+        {"sio.on('connect', 5)", "js_talvik2dx_SocketIO_on : argument 2 is not a function"},
+        {"new WebSocket({})", "js_talvik2dx_extension_WebSocket_constructor : argument 1 is not a text"},
+        {"new WebSocket('ws://127.0.0.1:1/', {})",
+         "js_talvik2dx_extension_WebSocket_constructor : argument 2 is not a protocol's name or a list of them"},
+        {"new WebSocket('ws://127.0.0.1:1/', ['chat', {}])",
+         "js_talvik2dx_extension_WebSocket_constructor : argument 2 is not a protocol's name or a list of them"},
+    };
+    std::string script = "var sio = SocketIO.connect('http://127.0.0.1:1/');\n";
+    for (const Case& c : cases)
+        script +=
+            std::string("try { ") + c.call + "; } catch (err) { log('caught ' + err.name + ': ' + err.message); }\n";
+    script += "close();\n";
+    const std::string out = playScript("network-arguments", script, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_TRUE(has(out, c.told)) << out;
+        EXPECT_TRUE(has(out, std::string("caught TypeError: ") + c.told)) << out;
+    }
+    EXPECT_EQ(out.find("jsb: ERROR"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Error processing arguments"), std::string::npos) << out;
     EXPECT_FALSE(sanitizerSpoke(out)) << out;
 }
 

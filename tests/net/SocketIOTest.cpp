@@ -490,9 +490,16 @@ std::vector<std::string> peerLinesAfterHandshake(nettest::PeerProcess& peer) {
 // a body that is no handshake, a session id with bytes a URL does not carry as they are (it went into the
 // upgrade request as it was: header lines of the server's choosing, a tab in the request line). The two ids
 // found by fuzzing come from their fixtures.
+// An id too long for the transport's request line to carry whole (it went out cut, without its HTTP version, and
+// the transport was heard as open) fails the same way; the longest one that fits opens its transport.
 TEST(SocketIOFailureTest, AHandshakeThatIsNoSuccessFailsWithOneErrorAndNoTransport) {
     const std::string v10Reply =
         "97:0{\"sid\":\"abc\",\"upgrades\":[\"websocket\"],\"pingInterval\":25000,\"pingTimeout\":60000}";
+    const std::string v09Path = "/socket.io/1/websocket/";
+    const std::string v10Path = "/socket.io/1/websocket/?EIO=2&transport=websocket&sid=";
+    const std::string v09Longest(WebSocket::kLongestPath - v09Path.size(), 'a');
+    const std::string v10Longest(WebSocket::kLongestPath - v10Path.size(), 'a');
+    auto v10Body = [](const std::string& sid) { return "0{\"sid\":\"" + sid + "\",\"pingInterval\":1000}"; };
     struct Case {
         const char* name;
         int status;
@@ -511,6 +518,8 @@ TEST(SocketIOFailureTest, AHandshakeThatIsNoSuccessFailsWithOneErrorAndNoTranspo
         {"an older session with a space", 200, "a b:1:10:websocket", false},
         {"an older session with a line feed", 200, "a\nX-Injected: yes:1:10:websocket", false},
         {"a 1.x session with a path", 200, "0{\"sid\":\"../../x\",\"pingInterval\":1000}", false},
+        {"an older session too long to be sent", 200, v09Longest + "a:1:10:websocket", false},
+        {"a 1.x session too long to be sent", 200, v10Body(v10Longest + "a"), false},
     };
     ASSERT_NE(cases[6].body.find("\\r\\nX-Injected: yes"), std::string::npos);
     ASSERT_EQ(cases[7].body, "\t:");
@@ -547,6 +556,8 @@ TEST(SocketIOFailureTest, AHandshakeThatIsNoSuccessFailsWithOneErrorAndNoTranspo
         {"Zz09-._~:1:10:websocket", "transport /socket.io/1/websocket/Zz09-._~"},
         {"0{\"sid\":\"Zz09-._~\",\"pingInterval\":1000}",
          "transport /socket.io/1/websocket/?EIO=2&transport=websocket&sid=Zz09-._~"},
+        {v09Longest + ":1:10:websocket", "transport " + v09Path + v09Longest},
+        {v10Body(v10Longest), "transport " + v10Path + v10Longest},
     };
     for (const auto& [body, transport] : good) {
         SCOPED_TRACE(body);

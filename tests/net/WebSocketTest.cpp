@@ -194,21 +194,47 @@ TEST_F(WebSocketTest, AFailedConnectionGivesOneErrorThenOneClose) {
     }
 }
 
-// A handshake too long for the library's header room fails as an unreachable server does; one that fits opens.
-TEST_F(WebSocketTest, AHandshakeTooLongForTheLibraryFailsLikeAnUnreachableServer) {
-    {
-        WebSocket ws;
+// A handshake the library cannot send whole fails as an unreachable server does, before anything is sent: a path
+// past what it keeps of the request line (it went out cut, without its HTTP version, and was heard as open), or a
+// handshake past its header room. The longest path that fits arrives whole.
+TEST_F(WebSocketTest, AHandshakeTheLibraryCannotSendWholeFailsBeforeAnythingIsSent) {
+    const std::string query = "/echo?";
+    struct Case {
+        const char* name;
+        std::string path;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"the longest path", query + std::string(WebSocket::kLongestPath - query.size(), 'a'), true},
+        {"one byte longer", query + std::string(WebSocket::kLongestPath - query.size() + 1, 'a'), false},
+        {"past the header room", query + std::string(5000, 'a'), false},
+        {"a short one", "/echo?" + std::string(2000, 'a'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            WebSocket ws;
+            WebSocketRecorder recorder;
+            ws.init(recorder, wsUrl(c.path));
+            ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
+            if (c.opens) {
+                EXPECT_EQ(recorder.events[0], "open");
+                EXPECT_EQ(peer.readLine(), "handshake path=" + c.path + " protocols=default-protocol");
+                ws.close();
+                peerLinesUntil("close code=1000");
+                continue;
+            }
+            ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }));
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+        }
+        // The peer heard nothing of it: the next line it prints is the next connection's.
+        WebSocket next;
         WebSocketRecorder recorder;
-        ws.init(recorder, wsUrl("/echo?" + std::string(5000, 'a')));
-        ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("close"); }));
-        EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+        ASSERT_TRUE(open(next, recorder));
+        EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=default-protocol");
+        next.close();
+        peerLinesUntil("close code=1000");
     }
-    WebSocket ws;
-    WebSocketRecorder recorder;
-    ws.init(recorder, wsUrl("/echo?" + std::string(2000, 'a')));
-    ASSERT_TRUE(nettest::pumpUntil([&] { return !recorder.events.empty(); }));
-    EXPECT_EQ(recorder.events[0], "open");
-    ws.close();
 }
 
 TEST_F(WebSocketTest, OurCloseSendsACloseFrameWithTheNormalCode) {

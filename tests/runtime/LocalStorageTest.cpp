@@ -145,6 +145,66 @@ TEST_F(LocalStorageTest, SetReplaceRemoveClear) {
     EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"after", "clear"}, {"k", "two"}}));
 }
 
+// Earlier builds bound every key as a text: a program's key with surrogate bytes as those bytes, a script's with
+// each lone surrogate replaced by U+FFFD. Such a save is found, replaced in its own row and removed for good by the
+// key it was made with; a program's key does not reach a script's replaced form.
+TEST_F(LocalStorageTest, SavesOfTheEarlierFormAreFoundReplacedAndRemovedByTheirKey) {
+    struct Case {
+        const char* name;
+        std::string key; // as this build is given it
+        LocalStorageCaller caller;
+        std::string storedKey; // the text the earlier build wrote
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"a program's key, as the text of its bytes", "k\xED\xA0\x80", LocalStorageCaller::Program, "k\xED\xA0\x80",
+         true},
+        {"a script's key, its lone surrogate replaced", "x\xED\xA0\x80y\xED\xBF\xBF", LocalStorageCaller::Script,
+         "x\xEF\xBF\xBDy\xEF\xBF\xBD", true},
+        {"a script's key, as a program wrote its bytes", "\xED\xB0\x80", LocalStorageCaller::Script, "\xED\xB0\x80",
+         true},
+        {"a program's key never reaches the replaced form", "k\xED\xA0\x80", LocalStorageCaller::Program,
+         "k\xEF\xBF\xBD", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        std::filesystem::remove(dbPath, ignored);
+        {
+            sqlite3* earlier = nullptr;
+            ASSERT_EQ(sqlite3_open(dbPath.c_str(), &earlier), SQLITE_OK);
+            ASSERT_EQ(
+                sqlite3_exec(earlier, "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_stmt* insert = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(earlier, "INSERT INTO data VALUES (?, 'old');", -1, &insert, nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_text(insert, 1, c.storedKey.data(), static_cast<int>(c.storedKey.size()), SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_finalize(insert);
+            sqlite3_close(earlier);
+        }
+        ASSERT_TRUE(localStorageInit(dbPath));
+        std::string value = "<untouched>";
+        EXPECT_EQ(localStorageGetItem(c.key, &value, c.caller), c.found);
+        EXPECT_EQ(value, c.found ? "old" : "<untouched>");
+        ASSERT_TRUE(localStorageSetItem(c.key, "new", nullptr, c.caller));
+        ASSERT_TRUE(localStorageGetItem(c.key, &value, c.caller));
+        EXPECT_EQ(value, "new");
+        localStorageFree();
+        // Replaced in the row it had, or, found nowhere, saved beside the other key.
+        using Rows = std::vector<std::pair<std::string, std::string>>;
+        const Rows replaced = c.found ? Rows{{c.storedKey, "new"}} : Rows{{c.storedKey, "old"}, {c.key, "new"}};
+        EXPECT_EQ(rowsOnDisk(), replaced);
+        ASSERT_TRUE(localStorageInit(dbPath));
+        ASSERT_TRUE(localStorageRemoveItem(c.key, nullptr, c.caller));
+        EXPECT_FALSE(localStorageGetItem(c.key, &value, c.caller));
+        localStorageFree();
+        const Rows removed = c.found ? Rows{} : Rows{{c.storedKey, "old"}};
+        EXPECT_EQ(rowsOnDisk(), removed);
+    }
+}
+
 TEST_F(LocalStorageTest, FileStorageSurvivesCloseAndReopen) {
     ASSERT_TRUE(localStorageInit(dbPath));
     localStorageSetItem("score", "9001");

@@ -16,6 +16,9 @@ request prints "transport <path>" and "header <name>: <value>" for each of its X
 when the body is a 1.x reply and as "v09" otherwise.
 "flood <count>": 1.x; the event "flood" makes it write 42["ev",1] <count> times as fast as the transport takes
 it, then print "flooded <frames written>" (fewer when the client went first).
+"v10" answers the event "hello" with the argument '{"name": ...}' (a JSON text) with the event "welcome" and the
+object {"you": <that value>, "players": 2}; it also takes the event "big" with the argument "<size>,<count>": it writes count events 42["ev","aaa..."] of size
+letters "a" each, uncompressed, as fast as the transport takes them.
 Exits when stdin closes or after 60 s.
 Usage: socketio_peer.py v09|v10|mute [certfile keyfile] | reply <status> <hex> [certfile keyfile] | flood <count>
 """
@@ -97,6 +100,20 @@ async def flood(request):
     print("flooded %d" % written, flush=True)
 
 
+async def big(request, size, count):
+    payload = b'42["ev","' + b"a" * size + b'"]'
+    head = b"\x81\x7f" + len(payload).to_bytes(8, "big")
+    def open():
+        return request.transport is not None and not request.transport.is_closing()
+
+    for _ in range(count):
+        if not open():
+            break
+        request.transport.write(head + payload)
+        while open() and request.transport.get_write_buffer_size() > 1 << 20:
+            await asyncio.sleep(0.001)
+
+
 async def websocket(request):
     print("transport %s" % request.path_qs, flush=True)
     mode = MODE
@@ -161,6 +178,14 @@ async def websocket(request):
                 if event[0] == "raw":
                     if await raw_then(request, ws, event[1]):
                         break
+                    continue
+                if event[0] == "hello":
+                    welcome = {"you": json.loads(event[1]), "players": 2}
+                    await ws.send_str(prefix + json.dumps(["welcome", welcome], separators=(",", ":")))
+                    continue
+                if event[0] == "big":
+                    size, count = event[1].split(",")
+                    asyncio.ensure_future(big(request, int(size), int(count)))
                     continue
                 if event[0] == "flood" and FLOOD:
                     await flood(request)

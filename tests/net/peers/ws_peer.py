@@ -2,7 +2,8 @@
 
 Echoes every whole message back as one frame and prints one line per frame it receives:
 "frame opcode=<n> fin=<0|1> len=<n>". The text "fragments" makes it send "abc", "def", "ghi" as one
-message in three frames; "bye" makes it close. The path /reject refuses the handshake. On the path
+message in three frames; "bye" makes it close. The path /reject refuses the handshake, and so does a request line
+without its HTTP version (cut short), printed as "handshake cut len=<its length>". On the path
 /deflate it prints the extensions offered, accepts "permessage-deflate" (no context takeover either way),
 prints "inflated rsv1=<0|1> wire=<n> len=<n>" for each message and echoes it compressed. A close frame is
 answered and printed as "close code=<n>".
@@ -12,6 +13,8 @@ The path /mixed/<steps> also accepts "permessage-deflate" and, right after the h
 fragments with a ping between them, "Gt:<text>" the same compressed, "Eb:" an empty uncompressed binary message,
 "Lt:<n>" / "Kt:<n>" n letters "a" uncompressed / compressed, "W:<ms>" a pause (the text is URL-decoded).
 It then reads on, printing frames as on every path (pongs included).
+The path /flood/<size>/<count> sends <count> text messages of <size> letters "a", one frame each, as fast as the
+connection takes them, while it reads on and prints as on every path; then it prints "flooded <messages sent>".
 The path /raw/<mode>/<hex>/<end> sends the bytes <hex> as they are right after the handshake: <mode> "p" accepts
 no extension, "d<params>" accepts "permessage-deflate" with <params> (URL-decoded) after its name; <end> "close"
 then sends a close with 1000, "reset" resets the connection, anything else sends nothing more. It then reads on
@@ -70,6 +73,18 @@ def mixed_step(step):
             frame(0, wire[half:]))
 
 
+async def flood(writer, message, count):
+    sent = 0
+    try:
+        for _ in range(count):
+            writer.write(message)
+            await writer.drain()
+            sent += 1
+    except Exception:
+        pass
+    print("flooded %d" % sent, flush=True)
+
+
 async def handle(reader, writer):
     try:
         request = await asyncio.wait_for(reader.readuntil(b"\r\n\r\n"), 10)
@@ -83,6 +98,13 @@ async def handle(reader, writer):
         if ":" in line:
             k, v = line.split(":", 1)
             headers[k.strip().lower()] = v.strip()
+    if not lines[0].endswith(" HTTP/1.1"):
+        # A request line cut short: refused, as a server must.
+        print("handshake cut len=%d" % len(lines[0]), flush=True)
+        writer.write(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+        await writer.drain()
+        writer.close()
+        return
     print("handshake path=%s protocols=%s" % (path, headers.get("sec-websocket-protocol", "")), flush=True)
     if path.startswith("/reject") or "sec-websocket-key" not in headers:
         writer.write(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
@@ -120,6 +142,9 @@ async def handle(reader, writer):
             writer.transport.abort()
             return
         deflate = raw[0].startswith("d")
+    if path.startswith("/flood/"):
+        size, count = (int(n) for n in path.split("/")[2:4])
+        asyncio.ensure_future(flood(writer, frame(1, b"a" * size), count))
     if path.startswith("/mixed/"):
         for step in path[len("/mixed/"):].split(","):
             if step.startswith("W:"):

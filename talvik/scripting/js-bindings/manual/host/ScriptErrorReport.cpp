@@ -152,9 +152,10 @@ namespace {
 const JSErrorFormatString kTypeErrorFormat = {"JSMSG_TALVIK_TYPE_ERROR", "{0}", 1, JSEXN_TYPEERR};
 const JSErrorFormatString* typeErrorFormat(void*, unsigned) { return &kTypeErrorFormat; }
 
+// The message, and before it the binding's place when there is one.
 bool reportBindingError(JSContext* cx, const char* file, int line, const char* function, const char* message,
                         JSExnType type) {
-    log("jsb: ERROR: File %s: Line: %d, Function: %s", file, line, function);
+    if (file) log("jsb: ERROR: File %s: Line: %d, Function: %s", file, line, function);
     log("%s", message);
     if (!cx || JS_IsExceptionPending(cx)) return false;
     if (type == JSEXN_TYPEERR) {
@@ -181,6 +182,12 @@ bool jsb_report_not_a_function(JSContext* cx, const char* file, int line, const 
     const std::string message =
         std::string(function) + " : argument " + std::to_string(argument) + " is not a function";
     return reportBindingError(cx, file, line, function, message.c_str(), JSEXN_TYPEERR);
+}
+
+bool jsb_report_bad_argument(JSContext* cx, const char* function, unsigned argument, const char* expected) {
+    const std::string message =
+        std::string(function) + " : argument " + std::to_string(argument) + " is not " + expected;
+    return reportBindingError(cx, nullptr, 0, function, message.c_str(), JSEXN_TYPEERR);
 }
 
 void jsb_log_format(const char* format, ...) {

@@ -39,6 +39,11 @@ inline bool jsb_is_function(JS::HandleValue v) { return v.isObject() && JS_Objec
 // (N from 1), raised as a TypeError unless an exception is already pending. Always returns false.
 bool jsb_report_not_a_function(JSContext* cx, const char* file, int line, const char* function, unsigned argument);
 
+// An argument of the wrong kind, told in one line that names the binding and the argument, for a game maker to
+// read: "FUNCTION : argument N is not EXPECTED" (N from 1), logged alone (no line of the binding's own source)
+// and raised as a TypeError unless an exception is already pending. Always returns false.
+bool jsb_report_bad_argument(JSContext* cx, const char* function, unsigned argument, const char* expected);
+
 // Formats into the host's log-format buffer without writing it anywhere.
 void jsb_log_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // What the last jsb_log_format produced ("" before the first call).

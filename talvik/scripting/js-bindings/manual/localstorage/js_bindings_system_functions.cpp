@@ -68,7 +68,7 @@ bool JSB_localStorageGetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     std::string key;
     if (!keyArgument(cx, args, "JSB_localStorageGetItem", &key)) return false;
     std::string value;
-    if (localStorageGetItem(key, &value)) {
+    if (localStorageGetItem(key, &value, LocalStorageCaller::Script)) {
         args.rval().set(std_string_whole_to_jsval(cx, value));
         if (JS_IsExceptionPending(cx)) return false;
     } else {
@@ -83,7 +83,8 @@ bool JSB_localStorageRemoveItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     std::string key;
     if (!keyArgument(cx, args, "JSB_localStorageRemoveItem", &key)) return false;
     std::string why;
-    if (!localStorageRemoveItem(key, &why)) return reportLostWrite(cx, "JSB_localStorageRemoveItem", "removeItem", why);
+    if (!localStorageRemoveItem(key, &why, LocalStorageCaller::Script))
+        return reportLostWrite(cx, "JSB_localStorageRemoveItem", "removeItem", why);
     args.rval().setUndefined();
     return true;
 }
@@ -102,7 +103,8 @@ bool JSB_localStorageSetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, "JSB_localStorageSetItem", "%s",
                                     "Error processing arguments");
     std::string why;
-    if (!localStorageSetItem(key, value, &why)) return reportLostWrite(cx, "JSB_localStorageSetItem", "setItem", why);
+    if (!localStorageSetItem(key, value, &why, LocalStorageCaller::Script))
+        return reportLostWrite(cx, "JSB_localStorageSetItem", "setItem", why);
     args.rval().setUndefined();
     return true;
 }

@@ -27,6 +27,8 @@ void js_talvik2dx_SocketIO_register(JSContext* cx, JS::Handle<JSObject*> global)
 
 static const char* const kSocketIOSource = "talvik/scripting/js-bindings/manual/network/jsb_socketio.cpp";
 static constexpr uint32_t kSocketIOLastCallbackSlot = JSB_FIRST_OWN_SLOT;
+// What a text argument takes: a string or a number; a value is sent as its JSON.
+static const char* const kSocketIOText = "a text (a string or a number; JSON.stringify a value)";
 
 static JSBindingType* socketIOType() { return jsb_find_type(typeid(SIOClient).name()); }
 
@@ -134,9 +136,8 @@ static bool js_talvik2dx_SocketIO_connect(JSContext* cx, unsigned argc, JS::Valu
         return false;
     }
     std::string url;
-    if (!jsval_to_std_string(cx, args[0], &url)) {
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_connect", "Error processing arguments");
-    }
+    if (!jsval_to_std_string(cx, args[0], &url))
+        return jsb_report_bad_argument(cx, "js_talvik2dx_SocketIO_connect", 1, kSocketIOText);
     auto* delegate = new JSB_SocketIODelegate(cx);
     SIOClient* client = SocketIO::connect(url, *delegate);
     if (!client) {
@@ -183,9 +184,8 @@ static bool js_talvik2dx_SocketIO_send(JSContext* cx, unsigned argc, JS::Value* 
     SIOClient* client = nullptr;
     if (!methodClient(cx, args, "js_talvik2dx_SocketIO_send", 1, "Wrong number of arguments", &client)) return false;
     std::string text;
-    if (!jsval_to_std_string(cx, args[0], &text)) {
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_send", "Error processing arguments");
-    }
+    if (!jsval_to_std_string(cx, args[0], &text))
+        return jsb_report_bad_argument(cx, "js_talvik2dx_SocketIO_send", 1, kSocketIOText);
     client->send(text);
     args.rval().setUndefined();
     return true;
@@ -199,9 +199,10 @@ static bool js_talvik2dx_SocketIO_emit(JSContext* cx, unsigned argc, JS::Value* 
                       &client))
         return false;
     std::string name, text;
-    if (!jsval_to_std_string(cx, args[0], &name) || !jsval_to_std_string(cx, args[1], &text)) {
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_emit", "Error processing arguments");
-    }
+    if (!jsval_to_std_string(cx, args[0], &name))
+        return jsb_report_bad_argument(cx, "js_talvik2dx_SocketIO_emit", 1, kSocketIOText);
+    if (!jsval_to_std_string(cx, args[1], &text))
+        return jsb_report_bad_argument(cx, "js_talvik2dx_SocketIO_emit", 2, kSocketIOText);
     client->emit(name, text);
     args.rval().setUndefined();
     return true;
@@ -230,11 +231,9 @@ static bool js_talvik2dx_SocketIO_on(JSContext* cx, unsigned argc, JS::Value* vp
     if (!methodClient(cx, args, "js_talvik2dx_SocketIO_on", 2, "JSB SocketIO.on: Wrong number of arguments", &client))
         return false;
     std::string name;
-    if (!jsval_to_std_string(cx, args[0], &name)) {
-        JSB_REPORT_ERROR_AND_RETURN(cx, kSocketIOSource, "js_talvik2dx_SocketIO_on", "Error processing arguments");
-    }
-    if (!jsb_is_function(args[1]))
-        return jsb_report_not_a_function(cx, kSocketIOSource, __LINE__, "js_talvik2dx_SocketIO_on", 2);
+    if (!jsval_to_std_string(cx, args[0], &name))
+        return jsb_report_bad_argument(cx, "js_talvik2dx_SocketIO_on", 1, kSocketIOText);
+    if (!jsb_is_function(args[1])) return jsb_report_bad_argument(cx, "js_talvik2dx_SocketIO_on", 2, "a function");
     if (auto* delegate = static_cast<JSB_SocketIODelegate*>(client->getDelegate())) {
         delegate->addScriptCallback(name, args[1]);
     }

@@ -154,33 +154,30 @@ static bool js_talvik2dx_extension_WebSocket_get_readyState(JSContext* cx, unsig
 // By hand: the protocols are a text or a list, and it defines URL and protocol on the new object.
 static bool js_talvik2dx_extension_WebSocket_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     static const char* const function = "js_talvik2dx_extension_WebSocket_constructor";
+    static const char* const kProtocols = "a protocol's name or a list of them";
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 1 && argc != 2) return wrongCount(cx, argc, 1);
     std::string url;
-    if (!jsval_to_std_string(cx, args[0], &url))
-        JSB_REPORT_ERROR_AND_RETURN(cx, kWebSocketSource, function, "Error processing arguments");
+    if (!jsval_to_std_string(cx, args[0], &url)) return jsb_report_bad_argument(cx, function, 1, "a text");
     std::vector<std::string> protocols;
     if (argc == 2) {
         if (args[1].isString()) {
             std::string protocol;
-            if (!jsval_to_std_string(cx, args[1], &protocol)) {
-                JSB_REPORT_ERROR_AND_RETURN(cx, kWebSocketSource, function, "Error processing arguments");
-            }
+            if (!jsval_to_std_string(cx, args[1], &protocol))
+                return jsb_report_bad_argument(cx, function, 2, kProtocols);
             protocols.push_back(protocol);
         } else if (args[1].isObject()) {
             JS::RootedObject list(cx, &args[1].toObject());
             bool isArray = false;
-            if (!JS::IsArrayObject(cx, list, &isArray) || !isArray) {
-                JSB_REPORT_ERROR_AND_RETURN(cx, kWebSocketSource, function, "Object must be an array");
-            }
+            if (!JS::IsArrayObject(cx, list, &isArray) || !isArray)
+                return jsb_report_bad_argument(cx, function, 2, kProtocols);
             uint32_t length = 0;
             jsb_array_length(cx, list, &length);
             for (uint32_t i = 0; i < length; ++i) {
                 JS::RootedValue item(cx);
                 std::string protocol;
-                if (!JS_GetElement(cx, list, i, &item) || !jsval_to_std_string(cx, item, &protocol)) {
-                    JSB_REPORT_ERROR_AND_RETURN(cx, kWebSocketSource, function, "Error processing arguments");
-                }
+                if (!JS_GetElement(cx, list, i, &item) || !jsval_to_std_string(cx, item, &protocol))
+                    return jsb_report_bad_argument(cx, function, 2, kProtocols);
                 protocols.push_back(protocol);
             }
         }
