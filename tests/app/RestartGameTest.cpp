@@ -112,9 +112,8 @@ int64_t pixelsNear(const testkit::RgbaImage& image, uint8_t r, uint8_t g, uint8_
 }
 
 TEST(RestartGame, ARestartedGameDrawsTheFramesOfAGameNeverRestarted) {
-    std::map<std::string, std::string> files = {{"main.js", kMain},
-                                                {"res/yellow.png", plainPng(255, 230, 0)},
-                                                {"res/hud.png", plainPng(255, 0, 255)}};
+    std::map<std::string, std::string> files = {
+        {"main.js", kMain}, {"res/yellow.png", plainPng(255, 230, 0)}, {"res/hud.png", plainPng(255, 0, 255)}};
     for (const char* face : {"px", "nx", "py", "ny", "pz", "nz"})
         files[std::string("res/sky_") + face + ".png"] =
             testkit::fileBytes(kRoot + "/samples/hill-walk/res/sky_" + face + ".png");
@@ -192,11 +191,11 @@ TEST_P(RestartedSample, DrawsAndLogsWhatTheSampleNeverRestartedDoes) {
         std::ofstream(game / "restart.txt") << (restarted ? "yes" : "no");
         const testkit::ScopedDataHome data(game / "data");
         const std::string shot = (game / "last.png").string();
-        const testkit::PlayerRun run = testkit::runPlayer(
-            TALVIK_PLAYER, game.string(),
-            std::string(testkit::kFramesUntilTheGameCloses) +
-                " --seed 7 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'",
-            120);
+        const testkit::PlayerRun run =
+            testkit::runPlayer(TALVIK_PLAYER, game.string(),
+                               std::string(testkit::kFramesUntilTheGameCloses) +
+                                   " --seed 7 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'",
+                               120);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         ASSERT_TRUE(testkit::readPng(shot, shots[restarted]));
         // The lines from the last start on, but the sound system's (said once a process).
@@ -212,5 +211,58 @@ TEST_P(RestartedSample, DrawsAndLogsWhatTheSampleNeverRestartedDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, RestartedSample,
                          ::testing::Values("demo", "editor-scene", "particles", "physics-toy", "settings"));
+
+// A restart or an end a script asks for, followed by the director's loop driven from a script where no frame
+// runs, waits until the outermost script call returned: the nested loop neither frees the script context under
+// the script nor ends the director it is using. The restart comes at the player's next frame (START 1 after
+// "after mainLoop"); at the player's end, where no frame follows, nothing restarts.
+TEST(RestartGame, ARestartOrEndAskedForUnderAScriptWaitsForTheOutermostCallsEnd) {
+    const std::string findings =
+        std::string(TALVIK_FIXTURES_DIR) + "/script-findings/T8-9-restart-inside-script-mainloop";
+    const std::string head =
+        "var D = zq.Director.getInstance(); D.runWithScene(new zq.Scene());\n"
+        "var k = Number(sys.localStorage.getItem('k') || 0); sys.localStorage.setItem('k', String(k + 1));\n"
+        "log('START ' + k);\n";
+    struct Case {
+        const char* name;
+        std::string mainJs;
+        std::string lines; // the lines logged that start with START, after or onExit
+    } cases[] = {
+        {"restart at main.js's top level", testkit::fileBytes(findings + "/main.js"),
+         "START 0\nafter mainLoop\nSTART 1\n"},
+        {"restart in a promise job at the checkpoint after main.js",
+         head + "if (k === 0) Promise.resolve().then(function () { __restartVM(); D.mainLoop(); log('after mainLoop'); "
+                "});\n",
+         "START 0\nafter mainLoop\nSTART 1\n"},
+        {"restart after an await in an async function",
+         head +
+             "if (k === 0) (async function () { await null; D.restart(); D.mainLoop(); log('after mainLoop'); })();\n",
+         "START 0\nafter mainLoop\nSTART 1\n"},
+        {"restart in the last scene's onExit at the player's end", testkit::fileBytes(findings + "/at-the-end/main.js"),
+         "onExit at the end\n"},
+        {"end at main.js's top level",
+         head + "D.end(); D.mainLoop(); log('after mainLoop, frames: ' + D.getTotalFrames());\n",
+         "START 0\nafter mainLoop, frames: 0\n"},
+        {"end in a promise job",
+         head + "Promise.resolve().then(function () { D.end(); D.mainLoop(); log('after mainLoop, frames: ' + "
+                "D.getTotalFrames()); });\n",
+         "START 0\nafter mainLoop, frames: 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.mainJs.empty());
+        const std::string game = testkit::makeGameFolder("restart-under-a-script", {{"main.js", c.mainJs}});
+        const testkit::ScopedDataHome data(fs::path(game) / "data");
+        const testkit::PlayerRun run =
+            testkit::runPlayer(TALVIK_PLAYER, game, "--frames 30 --fixed-step 0.0166666667 --size 64x64", 120);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::string lines;
+        std::istringstream output(run.output);
+        for (std::string line; std::getline(output, line);)
+            if (line.rfind("START", 0) == 0 || line.rfind("after", 0) == 0 || line.rfind("onExit", 0) == 0)
+                lines += line + "\n";
+        EXPECT_EQ(lines, c.lines) << run.output;
+    }
+}
 
 } // namespace restart_game_test
