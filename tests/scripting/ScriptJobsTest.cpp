@@ -225,7 +225,9 @@ TEST_F(ScriptJobsTest, ManyRejectionsAreTrackedInConstantTimeAndToldOfUpToABound
         ASSERT_EQ(lines.size(), told) << log.substr(0, 2000);
         EXPECT_EQ(lines[0], path(file) + c.place + c.first);
         EXPECT_EQ(lines[99], path(file) + c.place + c.last);
-        if (*c.counted) EXPECT_EQ(lines[100], c.counted);
+        if (*c.counted) {
+            EXPECT_EQ(lines[100], c.counted);
+        }
         // Told once.
         EXPECT_EQ(captureLog([&] { evalToString("1"); }), "");
     }
