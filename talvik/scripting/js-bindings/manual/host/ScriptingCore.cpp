@@ -444,8 +444,8 @@ bool ScriptingCore::runScript(const char* path) {
 }
 
 bool ScriptingCore::evaluateRequired(const char* path, JS::HandleObject global, JSContext* cx,
-                                     JS::MutableHandleValue outVal) {
-    JS::RootedScript script(cx, compile(path, global, cx, true));
+                                     JS::MutableHandleValue outVal, bool raise) {
+    JS::RootedScript script(cx, compile(path, global, cx, raise));
     if (!script) return false;
     JSAutoRealm realm(cx, global);
     CallWatchdog::Call call;
@@ -460,7 +460,7 @@ bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSC
                                   JS::MutableHandleValue outVal) {
     if (!cx) cx = _cx;
     if (!cx || !global) return false;
-    const bool ok = evaluateRequired(path, global, cx, outVal);
+    const bool ok = evaluateRequired(path, global, cx, outVal, false);
     if (!ok) {
         log("(evaluatedOK == JS_FALSE)");
         reportPendingException(cx);
@@ -474,7 +474,7 @@ bool ScriptingCore::requireFromScript(const char* path, JS::HandleObject global,
         if (cx) JS_ReportErrorUTF8(cx, "require: the script host has not started");
         return false;
     }
-    return evaluateRequired(path, global, cx, outVal);
+    return evaluateRequired(path, global, cx, outVal, true);
 }
 
 bool ScriptingCore::requireScript(const char* path, JS::MutableHandleValue outVal) {

@@ -157,9 +157,10 @@ private:
     // compileScript; with `raise`, a file that cannot be had or compiled leaves an Error pending instead of
     // being logged.
     JSScript* compile(const char* path, JSObject* global, JSContext* cx, bool raise);
-    // Runs a required file; false with an exception pending.
+    // Runs a required file; false with the file's exception pending, or (with `raise`) an Error for a file that
+    // cannot be had or compiled, which is logged otherwise.
     bool evaluateRequired(const char* path, JS::Handle<JSObject*> global, JSContext* cx,
-                          JS::MutableHandle<JS::Value> outVal);
+                          JS::MutableHandle<JS::Value> outVal, bool raise);
 
     JSContext* _cx = nullptr;
     JS::PersistentRooted<JSObject*>* _global = nullptr;
