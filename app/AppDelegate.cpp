@@ -121,6 +121,10 @@ void AppDelegate::installScriptHooks() {
         // file would not be read again, and its sprite frames, which were in the frame cache that went, would
         // be missing from the restarted game's armatures (they drew nothing).
         talvikstudio::ArmatureDataManager::destroyInstance();
+        // The sound stacks go with the game too, as at a start: the reset dropped the timers their updates ran
+        // on (a sound would never finish, its finish callback never come), and their ids, callbacks and
+        // playing sounds were the old game's.
+        endSound();
         applicationDidFinishLaunching();
     };
     hooks.exitProcess = [this](int code) {

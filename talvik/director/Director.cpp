@@ -672,6 +672,13 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
+    // What the game set on the director and the services it keeps goes with the game: the restarted one starts
+    // with a launched director's values (the configuration's interval and projection, not paused, its time at
+    // the clock's pace, events on, the default clear colour, no depth test for 2D).
+    setDefaultValues();
+    _paused = false;
+    if (_scheduler) _scheduler->setTimeScale(1.0f);
+    if (_eventDispatcher && _openGLView) _eventDispatcher->setEnabled(true);
     // The reset left the matrix stacks at identity: the projection a launched director sets comes back, or
     // every conversion between the view and the scene (touches, convertToGL) reads identity matrices.
     if (_openGLView) setGLDefaultValues();
@@ -680,6 +687,10 @@ void Director::restartDirector() {
     _totalFrames = 0;
     RandomSource::rewind();
     RenderState::initialize();
+    if (_openGLView) {
+        setDepthTest(false);
+        setClearColor(RgbaFloatColor{0.0f, 0.0f, 0.0f, 1.0f});
+    }
     _textureCache = new TextureCache();
     if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();

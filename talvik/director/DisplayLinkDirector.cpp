@@ -4,6 +4,7 @@
 
 #include "device/Application.h"
 #include "runtime/AutoreleasePool.h"
+#include "runtime/CallWatchdog.h"
 #include "director/Console.h"
 #include "runtime/Log.h"
 
@@ -34,6 +35,12 @@ void DisplayLinkDirector::startAnimation() {
 void DisplayLinkDirector::mainLoop() {
     if (_drawingFrame) {
         log("Director: mainLoop called from inside a frame; ignored");
+        return;
+    }
+    if ((_purgeDirectorInNextLoop || _restartDirectorInNextLoop) && CallWatchdog::inCall()) {
+        // A script called this loop: the end or restart would free the script context and the objects the
+        // script is using under it. It waits for the loop's next tick, outside every script call.
+        log("Director: mainLoop called from a script while an end or restart waits; left to the next frame");
         return;
     }
     if (_purgeDirectorInNextLoop) {

@@ -145,6 +145,7 @@ const Handling kHandlings[] = {
      "the file the next block requires", "src/score.js"},
     {"var score = require('src/score.js');", Treatment::SCRIPT, "a script snippet",
      "best score: 120, and the file's globals are there\n"},
+    {"var extras = null;", Treatment::SCRIPT, "a script snippet", "no extras\n"},
     {"add_subdirectory(talvik)", Treatment::CONSUMER, "building an outside project takes minutes"},
     {"make fuzz-smoke", Treatment::MAKE_TARGETS, "builds the fuzz targets with clang and fuzzes for minutes"},
     {"make fuzz TARGET=image SECONDS=3600", Treatment::MAKE_TARGETS, "fuzzes for an hour"},
@@ -392,7 +393,8 @@ void layOutHotUpdate(const fs::path& folder, const std::string& serverUrl) {
     for (const auto& file : kHotUpdateFiles) {
         const fs::path path = folder / file.first;
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << replaced(readmeBlock(file.second), "http://127.0.0.1:8000/", serverUrl);
+        std::ofstream(path, std::ios::binary)
+            << replaced(readmeBlock(file.second), "http://127.0.0.1:8000/", serverUrl);
     }
     std::ofstream(folder / "served/_faults.json") << "{}";
 }
@@ -427,11 +429,12 @@ TEST(Readme, TheHotUpdateRecipeUpdatesRestartsAndRunsTheNewScript) {
         ASSERT_GT(peer.port(), 0);
         layOutHotUpdate(root, peer.url("/files/"));
         const testkit::ScopedDataHome data(root / "data");
-        testkit::PlayerProcess run(TALVIK_PLAYER, (root / "game").string(), {"--frames", "1000000000", "--size", "64x64"});
+        testkit::PlayerProcess run(TALVIK_PLAYER, (root / "game").string(),
+                                   {"--frames", "1000000000", "--size", "64x64"});
         ASSERT_TRUE(run.started());
-        const std::string last = withHead ? "hot: up to date at 1.1.0"
-                                          : "hot: HEAD " + peer.url("/files/project.manifest") +
-                                                " was answered with status 405";
+        const std::string last =
+            withHead ? "hot: up to date at 1.1.0"
+                     : "hot: HEAD " + peer.url("/files/project.manifest") + " was answered with status 405";
         const bool came = run.waitForOutput(last, std::chrono::seconds(90));
         run.sendSignal(SIGTERM);
         ASSERT_TRUE(run.waitForEnd(std::chrono::seconds(30)));
@@ -499,8 +502,10 @@ TEST(Readme, TheHudRecipeShowsItsHudOverTheSkyBox) {
         int hud = 0, sky = 0;
         for (int x = 0; x < image.width; ++x) {
             const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-            if (p[0] == 255 && p[1] == 0 && p[2] == 255) ++hud;
-            else if (p[0] + p[1] + p[2] > 60) ++sky;
+            if (p[0] == 255 && p[1] == 0 && p[2] == 255)
+                ++hud;
+            else if (p[0] + p[1] + p[2] > 60)
+                ++sky;
         }
         if (hud == image.width) ++hudRows;
         if (sky == image.width) ++skyRows;

@@ -4,15 +4,18 @@
 // and a HUD of the default camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kit/ImageCompare.h"
 #include "kit/PlayerRun.h"
+#include "net/NetTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -112,9 +115,8 @@ int64_t pixelsNear(const testkit::RgbaImage& image, uint8_t r, uint8_t g, uint8_
 }
 
 TEST(RestartGame, ARestartedGameDrawsTheFramesOfAGameNeverRestarted) {
-    std::map<std::string, std::string> files = {{"main.js", kMain},
-                                                {"res/yellow.png", plainPng(255, 230, 0)},
-                                                {"res/hud.png", plainPng(255, 0, 255)}};
+    std::map<std::string, std::string> files = {
+        {"main.js", kMain}, {"res/yellow.png", plainPng(255, 230, 0)}, {"res/hud.png", plainPng(255, 0, 255)}};
     for (const char* face : {"px", "nx", "py", "ny", "pz", "nz"})
         files[std::string("res/sky_") + face + ".png"] =
             testkit::fileBytes(kRoot + "/samples/hill-walk/res/sky_" + face + ".png");
@@ -192,11 +194,11 @@ TEST_P(RestartedSample, DrawsAndLogsWhatTheSampleNeverRestartedDoes) {
         std::ofstream(game / "restart.txt") << (restarted ? "yes" : "no");
         const testkit::ScopedDataHome data(game / "data");
         const std::string shot = (game / "last.png").string();
-        const testkit::PlayerRun run = testkit::runPlayer(
-            TALVIK_PLAYER, game.string(),
-            std::string(testkit::kFramesUntilTheGameCloses) +
-                " --seed 7 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'",
-            120);
+        const testkit::PlayerRun run =
+            testkit::runPlayer(TALVIK_PLAYER, game.string(),
+                               std::string(testkit::kFramesUntilTheGameCloses) +
+                                   " --seed 7 --fixed-step 0.0166666667 --size 160x120 --screenshot '" + shot + "'",
+                               120);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         ASSERT_TRUE(testkit::readPng(shot, shots[restarted]));
         // The lines from the last start on, but the sound system's (said once a process).
@@ -212,5 +214,183 @@ TEST_P(RestartedSample, DrawsAndLogsWhatTheSampleNeverRestartedDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, RestartedSample,
                          ::testing::Values("demo", "editor-scene", "particles", "physics-toy", "settings"));
+
+// What a game waits for comes after a restart as it came before it, on the fixed step and on the wall clock: a
+// sound's finish, an action's end, a schedule, an XMLHttpRequest's load, a WebSocket message, a physics contact,
+// a skeleton's event and, once those came, a transition's end; the first start pauses the director and scales
+// its time before it restarts. Each start logs what came (at which frame, for what the frames decide); a start
+// that waits too long names what is missing and goes on.
+const char* const kWaitingGame = R"JS(var files = zq.FileUtils.getInstance();
+var mark = files.getWritablePath() + "restarted.txt";
+var restarted = files.isFileExist(mark);
+var peers = JSON.parse(files.getStringFromFile("peers.json"));
+var D = zq.Director.getInstance();
+// On the wall clock the frames a wait takes are the machine's.
+var fixedStep = files.getStringFromFile("clock.txt") === "fixed";
+var pending = {}, started = Date.now();
+log("start " + (restarted ? "after" : "before"));
+function wait(kind, framed) { pending[kind] = framed; }
+function came(kind) {
+    if (!(kind in pending)) return;
+    var framed = pending[kind];
+    delete pending[kind];
+    log("came " + kind + (framed && fixedStep ? " at frame " + D.getTotalFrames() : ""));
+    if (Object.keys(pending).length === 0) next();
+}
+var stage = 0, scene = new zq.Scene();
+function next() {
+    if (++stage === 1) {
+        var Last = zq.Scene.extend({ onEnterTransitionDidFinish: function () { this._super(); came("transition"); } });
+        wait("transition", true);
+        D.replaceScene(zq.TransitionFade.create(0.2, new Last()));
+    } else if (!restarted) {
+        files.writeStringToFile("yes", mark);
+        // What the game set on the director goes with it: the restarted game is not paused, its time not scaled.
+        D.getScheduler().setTimeScale(3);
+        D.pause();
+        __restartVM();
+    } else {
+        log("done");
+        close();
+    }
+}
+// A start that waits too long names what did not come and goes on.
+var deadline = {};
+D.getScheduler().schedule(function () {
+    if (Date.now() - started < 20000 || stage > 2) return;
+    log("missing " + Object.keys(pending).sort().join(", "));
+    stage = 1;
+    pending = {};
+    next();
+}, deadline, 0.5, 100000, 0, false, "deadline");
+["sound", "action", "schedule", "contact", "skeleton"].forEach(function (kind) { wait(kind, true); });
+["xhr", "websocket"].forEach(function (kind) { wait(kind, false); });
+var id = jsb.AudioEngine.play2d("res/click.wav");
+jsb.AudioEngine.setFinishCallback(id, function () { came("sound"); });
+var node = new zq.Node();
+scene.addChild(node);
+node.runAction(zq.Sequence.create(zq.DelayTime.create(0.1), zq.CallFunc.create(function () { came("action"); })));
+scene.scheduleOnce(function () { came("schedule"); }, 0.1);
+var xhr = new XMLHttpRequest();
+xhr.open("GET", peers.http + "/echo");
+xhr.onload = function () { came("xhr"); };
+xhr.send();
+var ws = new WebSocket(peers.ws);
+ws.onopen = function () { ws.send("hello"); };
+ws.onmessage = function () { came("websocket"); ws.close(); };
+var space = new cp.Space();
+space.setGravity({ x: 0, y: -600 });
+var floor = new cp.SegmentShape(space.getStaticBody(), { x: 0, y: 0 }, { x: 200, y: 0 }, 4);
+floor.setCollisionType(1);
+space.addShape(floor);
+var body = space.addBody(new cp.Body(1, cp.momentForCircle(1, 0, 5, { x: 0, y: 0 })));
+body.setPosition({ x: 100, y: 30 });
+var ball = new cp.CircleShape(body, 5, { x: 0, y: 0 });
+ball.setCollisionType(2);
+space.addShape(ball);
+space.addCollisionHandler(1, 2, function () { came("contact"); return true; }, null, null, null);
+scene.schedule(function (dt) { space.step(1 / 60); }, 0);
+var hero = new sp.SkeletonAnimation("res/hero.json", "res/hero.atlas");
+hero.setAnimation(0, "walk", true);
+hero.setEventListener(function () { came("skeleton"); });
+scene.addChild(hero);
+D.runWithScene(scene);
+)JS";
+
+TEST(RestartGame, WhatAGameWaitsForComesAfterARestartAsBefore) {
+    std::map<std::string, std::string> files = {
+        {"main.js", kWaitingGame}, {"res/click.wav", testkit::fileBytes(kRoot + "/samples/first-game/res/click.wav")}};
+    for (const char* part : {"hero.json", "hero.atlas", "hero.png"})
+        files[std::string("res/") + part] = testkit::fileBytes(kRoot + "/samples/stage/res/" + part);
+    for (const auto& file : files) ASSERT_FALSE(file.second.empty()) << file.first;
+    const std::string kinds[] = {"sound",     "action",  "schedule", "xhr",
+                                 "websocket", "contact", "skeleton", "transition"};
+    for (const char* clock : {"--fixed-step 0.0166666667", "--fixed-step 0"}) {
+        SCOPED_TRACE(clock);
+        files["clock.txt"] = std::string(clock) == "--fixed-step 0" ? "wall" : "fixed";
+        // Peers of each run's own: they end a minute after they start.
+        nettest::PeerProcess http("http_peer.py");
+        nettest::PeerProcess ws("ws_peer.py");
+        ASSERT_GT(http.port(), 0);
+        ASSERT_GT(ws.port(), 0);
+        files["peers.json"] = "{\"http\": \"" + http.url("") + "\", \"ws\": \"" + ws.url("/", "ws") + "\"}";
+        const std::string game = testkit::makeGameFolder("restart-waits", files);
+        const testkit::ScopedDataHome data(fs::path(game) / "data");
+        const testkit::PlayerRun run = testkit::runPlayer(
+            TALVIK_PLAYER, game, std::string(testkit::kFramesUntilTheGameCloses) + " --size 64x64 " + clock, 180);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const size_t after = run.output.find("start after\n");
+        ASSERT_NE(after, std::string::npos) << run.output;
+        std::vector<std::string> came[2];
+        for (int restarted = 0; restarted < 2; ++restarted) {
+            std::istringstream lines(restarted ? run.output.substr(after) : run.output.substr(0, after));
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("came ", 0) == 0 || line.rfind("missing ", 0) == 0) came[restarted].push_back(line);
+            // The network's answers come in their own order.
+            std::sort(came[restarted].begin(), came[restarted].end());
+        }
+        EXPECT_EQ(came[1], came[0]) << run.output;
+        for (const std::string& kind : kinds)
+            for (int restarted = 0; restarted < 2; ++restarted)
+                EXPECT_TRUE(std::any_of(came[restarted].begin(), came[restarted].end(),
+                                        [&](const std::string& line) { return line.rfind("came " + kind, 0) == 0; }))
+                    << kind << (restarted ? " after the restart" : " before it") << "\n"
+                    << run.output;
+        EXPECT_TRUE(run.contains("done\n")) << run.output;
+    }
+}
+
+// A restart or an end a script asks for, followed by the director's loop driven from a script where no frame
+// runs, waits until the outermost script call returned: the nested loop neither frees the script context under
+// the script nor ends the director it is using. The restart comes at the player's next frame (START 1 after
+// "after mainLoop"); at the player's end, where no frame follows, nothing restarts.
+TEST(RestartGame, ARestartOrEndAskedForUnderAScriptWaitsForTheOutermostCallsEnd) {
+    const std::string findings =
+        std::string(TALVIK_FIXTURES_DIR) + "/script-findings/T8-9-restart-inside-script-mainloop";
+    const std::string head =
+        "var D = zq.Director.getInstance(); D.runWithScene(new zq.Scene());\n"
+        "var k = Number(sys.localStorage.getItem('k') || 0); sys.localStorage.setItem('k', String(k + 1));\n"
+        "log('START ' + k);\n";
+    struct Case {
+        const char* name;
+        std::string mainJs;
+        std::string lines; // the lines logged that start with START, after or onExit
+    } cases[] = {
+        {"restart at main.js's top level", testkit::fileBytes(findings + "/main.js"),
+         "START 0\nafter mainLoop\nSTART 1\n"},
+        {"restart in a promise job at the checkpoint after main.js",
+         head + "if (k === 0) Promise.resolve().then(function () { __restartVM(); D.mainLoop(); log('after mainLoop'); "
+                "});\n",
+         "START 0\nafter mainLoop\nSTART 1\n"},
+        {"restart after an await in an async function",
+         head +
+             "if (k === 0) (async function () { await null; D.restart(); D.mainLoop(); log('after mainLoop'); })();\n",
+         "START 0\nafter mainLoop\nSTART 1\n"},
+        {"restart in the last scene's onExit at the player's end", testkit::fileBytes(findings + "/at-the-end/main.js"),
+         "onExit at the end\n"},
+        {"end at main.js's top level",
+         head + "D.end(); D.mainLoop(); log('after mainLoop, frames: ' + D.getTotalFrames());\n",
+         "START 0\nafter mainLoop, frames: 0\n"},
+        {"end in a promise job",
+         head + "Promise.resolve().then(function () { D.end(); D.mainLoop(); log('after mainLoop, frames: ' + "
+                "D.getTotalFrames()); });\n",
+         "START 0\nafter mainLoop, frames: 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.mainJs.empty());
+        const std::string game = testkit::makeGameFolder("restart-under-a-script", {{"main.js", c.mainJs}});
+        const testkit::ScopedDataHome data(fs::path(game) / "data");
+        const testkit::PlayerRun run =
+            testkit::runPlayer(TALVIK_PLAYER, game, "--frames 30 --fixed-step 0.0166666667 --size 64x64", 120);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::string lines;
+        std::istringstream output(run.output);
+        for (std::string line; std::getline(output, line);)
+            if (line.rfind("START", 0) == 0 || line.rfind("after", 0) == 0 || line.rfind("onExit", 0) == 0)
+                lines += line + "\n";
+        EXPECT_EQ(lines, c.lines) << run.output;
+    }
+}
 
 } // namespace restart_game_test

@@ -171,6 +171,65 @@ TEST_F(ScriptHost, RequireOfAMissingFileNamesThePathItLookedFor) {
     EXPECT_NE(out.find("lib/never-written.js:0:can't open the script file"), std::string::npos) << out;
 }
 
+// A require that fails throws what its caller can catch, wherever the caller runs: a missing or broken file
+// an Error naming the file, why and the require, a file that threw its own exception. The caller's next line
+// runs and an async caller settles; nothing is logged for an error that was caught.
+TEST_F(ScriptHost, AFailingRequireThrowsWhatItsCallerCatches) {
+    startHost();
+    writeFile("lib/broken.js", "var a = 1;\nvar b = ;\n");
+    writeFile("lib/throws.js", "var a = 1;\nthrow new RangeError('at its top');\n");
+    writeFile("attempt.js",
+              "var out = [];\n"
+              "function attempt(file) {\n"
+              "  try { require(file); out.push('no throw'); }\n"
+              "  catch (e) { out.push((e instanceof RangeError ? 'own ' : '') + e.name + ': ' + e.message); }\n"
+              "  out.push('next line');\n"
+              "}\n");
+    ASSERT_TRUE(core()->runScript("attempt.js"));
+    const std::string requiredAt = ", required at " + path("attempt.js") + ":3";
+    struct File {
+        const char* name;
+        std::string thrown; // what the catch saw
+    } files[] = {
+        {"lib/nothere.js", "Error: lib/nothere.js:0:can't open the script file" + requiredAt},
+        {"lib/broken.js",
+         "Error: " + path("lib/broken.js") + ":2:SyntaxError: expected expression, got ';'" + requiredAt},
+        {"lib/throws.js", "own RangeError: at its top"},
+    };
+    struct Place {
+        const char* name;
+        const char* script; // FILE is the required file's name
+        bool callback;      // the engine calls later() after the file ran
+        bool settles;       // an async caller: its promise's end is seen too
+    } places[] = {
+        {"at the top level", "attempt('FILE');\n", false, false},
+        {"in a callback", "function later() { attempt('FILE'); }\n", true, false},
+        {"after an await",
+         "(async function () { await null; attempt('FILE'); })().then(function () { out.push('settled'); });\n", false,
+         true},
+    };
+    for (const Place& place : places) {
+        for (const File& file : files) {
+            SCOPED_TRACE(std::string(place.name) + ", " + file.name);
+            std::string script = place.script;
+            script.replace(script.find("FILE"), 4, file.name);
+            // A file of its own each: the host keeps what it compiled by the file's name.
+            const std::string caller =
+                "caller" + std::to_string(&place - places) + std::to_string(&file - files) + ".js";
+            writeFile(caller, script);
+            evalToString("out = []; 0");
+            const std::string log = captureLog([&] {
+                core()->runScript(caller.c_str());
+                if (!place.callback) return;
+                JS::RootedValue owner(cx(), JS::ObjectValue(*global()));
+                core()->callOwnerFunction(owner, "later", JS::HandleValueArray::empty());
+            });
+            EXPECT_EQ(log, "");
+            EXPECT_EQ(evalToString("out.join('|')"), file.thrown + "|next line" + (place.settles ? "|settled" : ""));
+        }
+    }
+}
+
 TEST_F(ScriptHost, ScriptCacheKeys) {
     struct Case {
         const char* path;

@@ -36,6 +36,18 @@ protected:
     }
 };
 
+// A watch that ends a call past `limit` seconds and keeps what it told of in `events`.
+std::unique_ptr<CallWatchdog> watchCalls(double limit, double checkEvery, std::vector<CallWatchdog::Event>& events) {
+    CallWatchdog::Settings settings;
+    settings.warnAfter = 0;
+    settings.limit = limit;
+    settings.checkEvery = checkEvery;
+    CallWatchdog::Hooks hooks;
+    hooks.requestInterrupt = &jsb_request_interrupt;
+    hooks.report = [&events](const CallWatchdog::Event& event) { events.push_back(event); };
+    return std::make_unique<CallWatchdog>(settings, hooks);
+}
+
 size_t occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
@@ -91,8 +103,7 @@ TEST_F(ScriptJobsTest, PromiseAsyncAndGeneratorFormsRunToTheirEnd) {
          "(async function () { for await (var v of g()) out.push(v); out.push('done'); })()",
          "1,2,done"},
         {"an async generator's next()",
-         "async function* g() { yield 'n'; } g().next().then(function (r) { out.push(r.value + r.done); })",
-         "nfalse"},
+         "async function* g() { yield 'n'; } g().next().then(function (r) { out.push(r.value + r.done); })", "nfalse"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(evalToString("out = []; 0"), "0");
@@ -142,9 +153,13 @@ TEST_F(ScriptJobsTest, UnhandledRejectionsAreToldOfOnce) {
                                       "  return Promise.reject(new Error('lost'));\n"
                                       "}\n"
                                       "lose();\n");
-    EXPECT_EQ(log, path("lost.js") + ":2:Uncaught (in promise) Error: lost\n"
-                       "    at lose (" + path("lost.js") + ":2)\n"
-                       "    at " + path("lost.js") + ":4\n");
+    EXPECT_EQ(log, path("lost.js") +
+                       ":2:Uncaught (in promise) Error: lost\n"
+                       "    at lose (" +
+                       path("lost.js") +
+                       ":2)\n"
+                       "    at " +
+                       path("lost.js") + ":4\n");
     // Told once: the next checkpoint says nothing of it.
     EXPECT_EQ(captureLog([&] { evalToString("1"); }), "");
 
@@ -162,18 +177,67 @@ TEST_F(ScriptJobsTest, UnhandledRejectionsAreToldOfOnce) {
     EXPECT_EQ(evalToString("out.join()"), "handled in time");
 }
 
+// Many rejections in one call, handled or not, cost each the same: the loop ends well inside a bound that
+// tracking them by a search of the list passes (10^5 rejections and 8 x 10^4 handlers took about a minute so).
+// One checkpoint tells of the first 100 in full, in the order they were rejected, and counts the rest in a line.
+TEST_F(ScriptJobsTest, ManyRejectionsAreTrackedInConstantTimeAndToldOfUpToABound) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* first;   // the first line told
+        const char* last;    // the 100th line told
+        const char* counted; // the count line, "" for none
+        const char* place;   // of the rejections told
+    } cases[] = {
+        {"10^5 left unhandled, 8 x 10^4 more handled after them",
+         "for (var i = 0; i < 100000; i++) Promise.reject(i);\n"
+         "var later = [];\n"
+         "for (var i = 0; i < 80000; i++) later.push(Promise.reject(-1));\n"
+         "for (var i = 0; i < 80000; i++) later[i].catch(function () {});\n",
+         "Uncaught (in promise) 0\n", "Uncaught (in promise) 99\n",
+         "Uncaught (in promise): 99900 more promises were rejected with no handler (the first 100 are above)\n", ":1:"},
+        {"every other one handled",
+         "var ps = [];\n"
+         "for (var i = 0; i < 1000; i++) ps.push(Promise.reject(i));\n"
+         "for (var i = 0; i < 1000; i += 2) ps[i].catch(function () {});\n",
+         "Uncaught (in promise) 1\n", "Uncaught (in promise) 199\n",
+         "Uncaught (in promise): 400 more promises were rejected with no handler (the first 100 are above)\n", ":2:"},
+        {"100 told in full and no count", "for (var i = 0; i < 100; i++) Promise.reject(i);\n",
+         "Uncaught (in promise) 0\n", "Uncaught (in promise) 99\n", "", ":1:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CallWatchdog::Event> events;
+        auto watch = watchCalls(15, 0.1, events);
+        // A file of its own each: the host keeps what it compiled by the file's name.
+        const std::string file = "many" + std::to_string(&c - cases) + ".js";
+        const std::string log = play(file, c.script);
+        EXPECT_EQ(watch->outcome(), CallWatchdog::Outcome::NONE);
+        EXPECT_TRUE(events.empty());
+        watch.reset();
+        std::vector<std::string> lines;
+        for (size_t at = 0, next; at < log.size(); at = next + 1) {
+            next = log.find('\n', at);
+            if (next == std::string::npos) next = log.size();
+            lines.push_back(log.substr(at, next - at + 1));
+        }
+        const size_t told = *c.counted ? 101 : 100;
+        ASSERT_EQ(lines.size(), told) << log.substr(0, 2000);
+        EXPECT_EQ(lines[0], path(file) + c.place + c.first);
+        EXPECT_EQ(lines[99], path(file) + c.place + c.last);
+        if (*c.counted) {
+            EXPECT_EQ(lines[100], c.counted);
+        }
+        // Told once.
+        EXPECT_EQ(captureLog([&] { evalToString("1"); }), "");
+    }
+}
+
 // A chain of jobs that queues itself is a call that never returns: the watch's bound ends it with its stack,
 // and no job is left to run.
 TEST_F(ScriptJobsTest, ASelfQueueingChainIsEndedByTheBound) {
-    CallWatchdog::Settings settings;
-    settings.warnAfter = 0;
-    settings.limit = 0.3;
-    settings.checkEvery = 0.02;
-    CallWatchdog::Hooks hooks;
-    hooks.requestInterrupt = &jsb_request_interrupt;
     std::vector<CallWatchdog::Event> events;
-    hooks.report = [&](const CallWatchdog::Event& event) { events.push_back(event); };
-    auto watch = std::make_unique<CallWatchdog>(settings, hooks);
+    auto watch = watchCalls(0.3, 0.02, events);
     const auto start = std::chrono::steady_clock::now();
     play("chain.js", "var rounds = 0;\n"
                      "function again() { rounds++; Promise.resolve().then(again); }\n"

@@ -75,13 +75,18 @@ bool functionPlace(JSContext* cx, JS::HandleValue called, std::string* file, uns
 // The one line of an uncaught exception: "file:line:" the prefix and the value's description. An error that
 // names no place (the engine raised it before the function ran, as for a class constructor called without
 // `new`) is told of at the place of the function that was called, when there is one.
-void reportException(JSContext* cx, const JS::ExceptionStack& exception, const char* prefix,
-                     JS::HandleValue called = JS::UndefinedHandleValue) {
+struct ExceptionLine {
+    std::string file;
+    unsigned line = 0;
+    std::string text;
+};
+
+ExceptionLine describeException(JSContext* cx, const JS::ExceptionStack& exception, const char* prefix,
+                                JS::HandleValue called = JS::UndefinedHandleValue) {
     JS::ErrorReportBuilder builder(cx);
     if (!builder.init(cx, exception, JS::ErrorReportBuilder::WithSideEffects)) {
         JS_ClearPendingException(cx);
-        logReport(nullptr, 0, (std::string(prefix) + "uncaught exception that could not be described").c_str());
-        return;
+        return {kNoFileName, 0, std::string(prefix) + "uncaught exception that could not be described"};
     }
     // Describing the value may run script code; whatever that throws is dropped with it.
     JS_ClearPendingException(cx);
@@ -96,7 +101,13 @@ void reportException(JSContext* cx, const JS::ExceptionStack& exception, const c
     unsigned line = report ? report->lineno : 0;
     std::string place;
     if ((!file || !*file) && functionPlace(cx, called, &place, &line)) file = place.c_str();
-    logReport(file, line, (prefix + text).c_str());
+    return {file ? file : kNoFileName, line, prefix + text};
+}
+
+void reportException(JSContext* cx, const JS::ExceptionStack& exception, const char* prefix,
+                     JS::HandleValue called = JS::UndefinedHandleValue) {
+    const ExceptionLine described = describeException(cx, exception, prefix, called);
+    logReport(described.file.c_str(), described.line, described.text.c_str());
 }
 
 } // namespace
@@ -111,6 +122,17 @@ bool jsb_report_pending_exception(JSContext* cx, JS::HandleValue called) {
     }
     reportException(cx, exception, "", called);
     return true;
+}
+
+std::string jsb_take_pending_exception_line(JSContext* cx) {
+    if (!cx || !JS_IsExceptionPending(cx)) return "";
+    JS::ExceptionStack exception(cx);
+    if (!JS::StealPendingExceptionStack(cx, &exception)) {
+        JS_ClearPendingException(cx);
+        return std::string(kNoFileName) + ":0:uncaught exception that could not be read";
+    }
+    const ExceptionLine described = describeException(cx, exception, "");
+    return described.file + ":" + std::to_string(described.line) + ":" + described.text;
 }
 
 bool jsb_call_reporting(JSContext* cx, JS::HandleValue thisValue, JS::HandleValue function,

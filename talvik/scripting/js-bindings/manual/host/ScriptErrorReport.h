@@ -1,6 +1,8 @@
 #pragma once
 
 // Error reporting of the script host. Scripting code only: includes the engine's headers.
+#include <string>
+
 #include <jsapi.h>
 
 namespace talvik2d {
@@ -10,6 +12,10 @@ namespace talvik2d {
 // error that names no place of its own is told of at the place where `called` (the script function the engine
 // called, when it was one) was written.
 bool jsb_report_pending_exception(JSContext* cx, JS::HandleValue called = JS::UndefinedHandleValue);
+
+// The same line ("file:line:message") of the pending exception, taken off the context and not logged; "" when
+// nothing was pending.
+std::string jsb_take_pending_exception_line(JSContext* cx);
 
 // The engine's call of a script function: what it throws is reported as above, with the function, and false
 // returned.

@@ -2,15 +2,17 @@
 // table form describes it.
 #include "scripting/js-bindings/manual/host/ScriptJobs.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <jsapi.h>
 #include <js/Promise.h>
 
 #include "runtime/CallWatchdog.h"
+#include "runtime/Log.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 
 namespace talvik2d {
@@ -36,12 +38,19 @@ public:
     void runJobs(JSContext*) override { checkpoint(); }
     bool empty() const override { return _jobs.empty(); }
 
+    // Constant time each way: a loop may reject (and then handle) a great many promises in one call. Promises
+    // are known by their engine id, which stays when the collector moves them.
     void track(JS::HandleObject promise, JS::PromiseRejectionHandlingState state) {
-        auto same = [&](const Held& held) { return held->get() == promise; };
-        auto found = std::find_if(_unhandled.begin(), _unhandled.end(), same);
+        const uint64_t id = JS::GetPromiseID(promise);
+        auto found = _unhandledIndex.find(id);
         if (state == JS::PromiseRejectionHandlingState::Handled) {
-            if (found != _unhandled.end()) _unhandled.erase(found);
-        } else if (!_closed && found == _unhandled.end()) {
+            if (found == _unhandledIndex.end()) return;
+            _unhandled[found->second].reset();
+            _unhandledIndex.erase(found);
+            // The handled ones' places go once they are most of the list, so it stays within twice the live.
+            if (_unhandled.size() >= 64 && _unhandledIndex.size() * 2 < _unhandled.size()) compactUnhandled();
+        } else if (!_closed && found == _unhandledIndex.end()) {
+            _unhandledIndex.emplace(id, _unhandled.size());
             _unhandled.push_back(std::make_unique<JS::PersistentRootedObject>(_cx, promise));
         }
     }
@@ -64,20 +73,33 @@ public:
             if (!JS::Call(_cx, JS::UndefinedHandleValue, job, JS::HandleValueArray::empty(), &ignored))
                 jsb_report_pending_exception(_cx);
         }
-        // Reported once: the list is taken first, and telling of a reason may run script code.
+        // Reported once: the list is taken first, and telling of a reason may run script code. The first ones
+        // in full, the rest counted: a loop of failed loads would otherwise write two lines a promise.
         std::vector<Held> unhandled;
         unhandled.swap(_unhandled);
+        _unhandledIndex.clear();
+        size_t told = 0, untold = 0;
         for (const Held& held : unhandled) {
+            if (!held) continue;
+            if (told == kRejectionsToldInFull) {
+                ++untold;
+                continue;
+            }
+            ++told;
             JS::RootedObject promise(_cx, held->get());
             JSAutoRealm realm(_cx, promise);
             jsb_report_unhandled_rejection(_cx, promise);
         }
+        if (untold)
+            log("Uncaught (in promise): %zu more promises were rejected with no handler (the first %zu are above)",
+                untold, kRejectionsToldInFull);
         _running = false;
     }
 
     void drop() {
         _jobs.clear();
         _unhandled.clear();
+        _unhandledIndex.clear();
     }
     void close() {
         drop();
@@ -102,9 +124,24 @@ private:
         return saved;
     }
 
+    void compactUnhandled() {
+        std::vector<Held> live;
+        live.reserve(_unhandledIndex.size());
+        for (Held& held : _unhandled) {
+            if (!held) continue;
+            _unhandledIndex[JS::GetPromiseID(*held)] = live.size();
+            live.push_back(std::move(held));
+        }
+        _unhandled.swap(live);
+    }
+
+    static constexpr size_t kRejectionsToldInFull = 100;
+
     JSContext* _cx;
     std::deque<Held> _jobs;
+    // In the order they were rejected; a handled one leaves an empty place until the list is compacted.
     std::vector<Held> _unhandled;
+    std::unordered_map<uint64_t, size_t> _unhandledIndex; // promise id -> place in _unhandled
     bool _running = false;
     bool _closed = false;
 };

@@ -91,30 +91,33 @@ ScriptFile scriptFileOf(const char* path) {
     return {compiled, true, sourcePath};
 }
 
-// A script file that cannot be had: "file:0:problem", and the place of the require that asked for it, if a
-// script did.
-void logScriptFileProblem(JSContext* cx, const std::string& file, const char* problem) {
+// A problem with a script file ("file:line:problem"), with the place of the require that asked for it, if a
+// script did: logged, or raised as an Error for the script to catch.
+void scriptFileProblem(JSContext* cx, const std::string& problem, bool raise) {
     JS::AutoFilename caller;
     unsigned line = 0;
+    std::string text = problem;
     if (JS::DescribeScriptedCaller(cx, &caller, &line) && caller.get())
-        log("%s:0:%s, required at %s:%u", file.c_str(), problem, caller.get(), line);
+        text += ", required at " + std::string(caller.get()) + ":" + std::to_string(line);
+    if (raise)
+        JS_ReportErrorUTF8(cx, "%s", text.c_str());
     else
-        log("%s:0:%s", file.c_str(), problem);
+        log("%s", text.c_str());
 }
 
-JSScript* compileSource(JSContext* cx, const char* path, const std::string& fullPath) {
+JSScript* compileSource(JSContext* cx, const char* path, const std::string& fullPath, bool raise) {
     FileUtils* files = FileUtils::getInstance();
     // A relative name that resolved was found by its resolution; an absolute one resolves to itself, so only
     // the file system can say.
     if (fullPath.empty() || (files->isAbsolutePath(path) && !files->isFileExist(fullPath))) {
         // Unresolved, the full path is empty: name what was looked for.
-        logScriptFileProblem(cx, fullPath.empty() ? path : fullPath, "can't open the script file");
+        scriptFileProblem(cx, (fullPath.empty() ? path : fullPath) + ":0:can't open the script file", raise);
         return nullptr;
     }
     Data source = files->getDataFromFile(fullPath);
     // Only an empty file reads as no bytes: a folder or a file this process may not read is no script.
     if (source.isNull() && (files->isDirectoryExist(fullPath) || files->getFileSize(fullPath) != 0)) {
-        logScriptFileProblem(cx, fullPath, "can't read the script file");
+        scriptFileProblem(cx, fullPath + ":0:can't read the script file", raise);
         return nullptr;
     }
     JS::CompileOptions options(cx);
@@ -123,7 +126,13 @@ JSScript* compileSource(JSContext* cx, const char* path, const std::string& full
     const char* bytes = source.isNull() ? "" : reinterpret_cast<const char*>(source.getBytes());
     size_t length = source.isNull() ? 0 : static_cast<size_t>(source.getSize());
     if (!text.init(cx, bytes, length, JS::SourceOwnership::Borrowed)) return nullptr;
-    return JS::Compile(cx, options, text);
+    JSScript* script = JS::Compile(cx, options, text);
+    if (!script && raise && JS_IsExceptionPending(cx)) {
+        // A syntax error: its own line, with the place of the require.
+        const std::string problem = jsb_take_pending_exception_line(cx);
+        if (!problem.empty()) scriptFileProblem(cx, problem, true);
+    }
+    return script;
 }
 
 } // namespace
@@ -366,6 +375,10 @@ private:
 // One resolution of the path serves the look-up and the compilation: a miss of the compiled form walks every
 // search path again.
 JSScript* ScriptingCore::compileScript(const char* path, JSObject* global, JSContext* cx) {
+    return compile(path, global, cx, false);
+}
+
+JSScript* ScriptingCore::compile(const char* path, JSObject* global, JSContext* cx, bool raise) {
     if (!path) return nullptr;
     ScriptCache& cache = scriptCache();
     const ScriptFile file = scriptFileOf(path);
@@ -392,9 +405,9 @@ JSScript* ScriptingCore::compileScript(const char* path, JSObject* global, JSCon
     reportPendingException(cx);
 
     const std::string& fullPath = file.compiled ? file.sourcePath : file.fullPath;
-    JS::RootedScript script(cx, compileSource(cx, path, fullPath));
+    JS::RootedScript script(cx, compileSource(cx, path, fullPath, raise));
     if (!script) {
-        reportPendingException(cx);
+        if (!raise) reportPendingException(cx);
         return nullptr;
     }
     cache[fullPath] = std::make_unique<JS::PersistentRootedScript>(cx, script);
@@ -430,26 +443,38 @@ bool ScriptingCore::runScript(const char* path) {
     return runScript(path, *_global, _cx);
 }
 
-bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSContext* cx,
-                                  JS::MutableHandleValue outVal) {
-    if (!cx) cx = _cx;
-    if (!cx || !global) return false;
-    JS::RootedScript script(cx, compileScript(path, global, cx));
+bool ScriptingCore::evaluateRequired(const char* path, JS::HandleObject global, JSContext* cx,
+                                     JS::MutableHandleValue outVal, bool raise) {
+    JS::RootedScript script(cx, compile(path, global, cx, raise));
     if (!script) return false;
     JSAutoRealm realm(cx, global);
     CallWatchdog::Call call;
     if (call.refused()) return false;
-    bool ok;
-    {
-        ModuleBindings module(cx, global);
-        ok = module.enter(cx) && JS_ExecuteScript(cx, script, outVal) && module.result(cx, outVal);
-        module.leave(cx);
-    }
+    ModuleBindings module(cx, global);
+    const bool ok = module.enter(cx) && JS_ExecuteScript(cx, script, outVal) && module.result(cx, outVal);
+    module.leave(cx);
+    return ok;
+}
+
+bool ScriptingCore::requireScript(const char* path, JS::HandleObject global, JSContext* cx,
+                                  JS::MutableHandleValue outVal) {
+    if (!cx) cx = _cx;
+    if (!cx || !global) return false;
+    const bool ok = evaluateRequired(path, global, cx, outVal, false);
     if (!ok) {
         log("(evaluatedOK == JS_FALSE)");
         reportPendingException(cx);
     }
     return ok;
+}
+
+bool ScriptingCore::requireFromScript(const char* path, JS::HandleObject global, JSContext* cx,
+                                      JS::MutableHandleValue outVal) {
+    if (!path || !cx || !global) {
+        if (cx) JS_ReportErrorUTF8(cx, "require: the script host has not started");
+        return false;
+    }
+    return evaluateRequired(path, global, cx, outVal, true);
 }
 
 bool ScriptingCore::requireScript(const char* path, JS::MutableHandleValue outVal) {

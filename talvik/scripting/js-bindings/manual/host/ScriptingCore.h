@@ -88,6 +88,10 @@ public:
     bool requireScript(const char* path, JS::Handle<JSObject*> global, JSContext* cx,
                        JS::MutableHandle<JS::Value> outVal);
     bool requireScript(const char* path, JS::MutableHandle<JS::Value> outVal);
+    // A script's `require`: false with an exception pending for its caller to catch: the file's own when it
+    // threw, else an Error whose message names the file and why it could not be run.
+    bool requireFromScript(const char* path, JS::Handle<JSObject*> global, JSContext* cx,
+                           JS::MutableHandle<JS::Value> outVal);
     void cleanScript(const char* path);
     // Number of compiled scripts in the cache.
     size_t getScriptCacheSize() const;
@@ -150,6 +154,13 @@ public:
 
 private:
     void destroyContext();
+    // compileScript; with `raise`, a file that cannot be had or compiled leaves an Error pending instead of
+    // being logged.
+    JSScript* compile(const char* path, JSObject* global, JSContext* cx, bool raise);
+    // Runs a required file; false with the file's exception pending, or (with `raise`) an Error for a file that
+    // cannot be had or compiled, which is logged otherwise.
+    bool evaluateRequired(const char* path, JS::Handle<JSObject*> global, JSContext* cx,
+                          JS::MutableHandle<JS::Value> outVal, bool raise);
 
     JSContext* _cx = nullptr;
     JS::PersistentRooted<JSObject*>* _global = nullptr;

@@ -80,7 +80,8 @@ bool JSB_core_executeScript(JSContext* cx, unsigned argc, JS::Value* vp) {
         return false;
     }
     JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
-    return ScriptingCore::getInstance()->requireScript(path.get(), global, cx, args.rval());
+    // What fails is the caller's to catch: the file's own exception, or an Error naming the file and why.
+    return ScriptingCore::getInstance()->requireFromScript(path.get(), global, cx, args.rval());
 }
 
 bool JSB_core_log(JSContext* cx, unsigned argc, JS::Value* vp) {
