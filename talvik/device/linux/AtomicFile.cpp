@@ -81,6 +81,13 @@ bool FreshFile::createIn(int dir, const std::string& name, mode_t mode, std::str
         tell(why, name + ": not a file name");
         return false;
     }
+    // A device, a pipe or a folder at the name is no file to replace: left alone, the write refused.
+    struct stat status;
+    if (::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode) &&
+        !S_ISLNK(status.st_mode)) {
+        tell(why, name + ": not a file");
+        return false;
+    }
     _dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
     if (_dir < 0) {
         tell(why, name + ": " + std::strerror(errno));

@@ -9,8 +9,9 @@
 namespace talvik2d {
 
 // A file the engine makes itself: created exclusively under a fresh name in the target's folder, written, then
-// renamed over the target. Whatever was at the target's name (a link of either kind, a file with other names)
-// goes as a name and is never opened, so no write reaches a file the engine did not make.
+// renamed over the target. A file or a link at the target's name (a hard link to a file elsewhere too) goes as a
+// name and is never opened, so no write reaches a file the engine did not make; anything else there (a device,
+// a pipe, a folder) refuses the write.
 class FreshFile {
 public:
     FreshFile() = default;

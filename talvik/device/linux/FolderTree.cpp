@@ -276,7 +276,15 @@ bool FolderTree::createFresh(const std::string& relative, FreshFile* file, std::
     if (!splitBelow(_root, relative, true, &parts, why)) return false;
     int error = 0;
     Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why);
-    return dir.valid() && file->createIn(dir.get(), parts.back(), 0644, why);
+    if (!dir.valid()) return false;
+    // A link where a file of the update should be fails the step, as everywhere in the tree.
+    struct stat status;
+    if (::fstatat(dir.get(), parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+        error = ELOOP;
+        refuse(dir.get(), parts.back(), relative, "a file", &error, why);
+        return false;
+    }
+    return file->createIn(dir.get(), parts.back(), 0644, why);
 }
 
 int FolderTree::openRead(const std::string& relative, std::string* why) const {

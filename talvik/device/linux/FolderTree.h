@@ -48,7 +48,7 @@ public:
     FILE* openPartial(const std::string& relative, bool makeFolders, bool fresh, FileId* id, bool* resumed,
                       std::string* why) const;
     // Makes a fresh file for the path (in a folder that must exist) that its commit renames into place: nothing
-    // at the name is opened.
+    // at the name is opened (a link there fails it and is removed).
     bool createFresh(const std::string& relative, FreshFile* file, std::string* why) const;
     // Opens a regular file to read as a descriptor the caller closes; -1 with the reason (a link: removed).
     int openRead(const std::string& relative, std::string* why) const;
