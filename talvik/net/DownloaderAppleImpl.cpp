@@ -50,15 +50,10 @@ IDownloadTask* DownloaderAppleImpl::createImplTask(const std::shared_ptr<const D
         sessionTask = _downloadSession->dataTask(task->url, _hints.timeoutInSeconds);
     } else {
         const std::string resumePath = task->storagePath + _hints.tempFileNameSuffix;
+        // Only resume data the engine wrote: a hard link to a file elsewhere at the name is not taken for it.
+        std::string saved;
         std::vector<unsigned char> resumeData;
-        if (FILE* file = std::fopen(resumePath.c_str(), "rb")) {
-            unsigned char buffer[16384];
-            size_t got;
-            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-                resumeData.insert(resumeData.end(), buffer, buffer + got);
-            }
-            std::fclose(file);
-        }
+        if (readOwnFile(resumePath, &saved)) resumeData.assign(saved.begin(), saved.end());
         sessionTask = _downloadSession->downloadTask(task->url, _hints.timeoutInSeconds, resumeData);
     }
     Wrapper& wrapper = _taskDict[sessionTask.get()];

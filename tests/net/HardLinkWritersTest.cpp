@@ -76,8 +76,9 @@ protected:
 
     // Runs the downloads (url, path below folder) with the hints; each must end as a file.
     static void download(const DownloaderHints& hints, const std::vector<std::pair<std::string, std::string>>& tasks,
-                         const std::string& folder, const std::function<void()>& whileRunning = nullptr) {
-        Downloader downloader(hints, Downloader::Backend::CURL);
+                         const std::string& folder, const std::function<void()>& whileRunning = nullptr,
+                         Downloader::Backend backend = Downloader::Backend::CURL) {
+        Downloader downloader(hints, backend);
         std::vector<std::string> failures;
         size_t done = 0;
         downloader.onFileTaskSucceeded = [&](const DownloadTask&) { ++done; };
@@ -253,6 +254,14 @@ TEST_F(HardLinkWritersTest, AHardLinkAtAnyNameTheEngineWritesIsReplacedNeverWrit
          [&](const std::string& folder, const std::function<void()>& plant) {
              plant();
              download(DownloaderHints(), {{"/file/1200", "dl/x1.txt"}}, folder);
+         }},
+        {"the session downloader's resume data and its file",
+         {{"dl/s.txt.tmp", 93}, {"dl/s.txt", 5000}},
+         {"dl/s.txt"},
+         [&](const std::string& folder, const std::function<void()>& plant) {
+             plant();
+             download(DownloaderHints(), {{"/file/1200", "dl/s.txt"}}, folder, nullptr,
+                      Downloader::Backend::URL_SESSION);
          }},
         {"an update's partial file on resume (confined), the user's file shorter",
          {{".update-staging/lvl/x1.txt.tmp", 93}},

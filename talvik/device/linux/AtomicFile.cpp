@@ -42,6 +42,22 @@ std::string freshNameFor(const std::string& name) {
     return fresh;
 }
 
+// The whole of the open file (-1: none), which is closed.
+bool readAndClose(int fd, std::string* bytes) {
+    if (fd < 0) return false;
+    bytes->clear();
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ::close(fd);
+            return got == 0;
+        }
+        bytes->append(buffer, static_cast<size_t>(got));
+    }
+}
+
 bool writeAll(int fd, const void* bytes, size_t size) {
     const char* at = static_cast<const char*>(bytes);
     size_t done = 0;
@@ -181,22 +197,31 @@ int openFolderOf(const std::string& path, std::string* name, std::string* why) {
     return dir;
 }
 
+namespace {
+
+// The file at the name opened with access when it is one the engine may go on with: a regular file of the
+// process's user with no other name, as the opened descriptor shows. -1 otherwise.
+int openOwnExisting(int dir, const char* name, int access) {
+    // O_NONBLOCK: a named pipe there neither blocks the open nor passes for a file.
+    const int fd = ::openat(dir, name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid()) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
 int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused,
                   std::string* why) {
-    *reused = false;
-    // O_NONBLOCK: a named pipe there neither blocks the open nor passes for a file.
-    int fd = fresh ? -1 : ::openat(dir, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat status;
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-            status.st_uid == ::geteuid()) {
-            const int flags = ::fcntl(fd, F_GETFL);
-            if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-            *reused = true;
-            return fd;
-        }
-        ::close(fd);
-    }
+    const int fd = fresh ? -1 : openOwnExisting(dir, name.c_str(), access);
+    *reused = fd >= 0;
+    if (fd >= 0) return fd;
     // Not a file the engine may go on with: the rename replaces the name (a folder there fails it).
     FreshFile made;
     if (!made.createIn(dir, name, mode, why, access & (O_ACCMODE | O_APPEND))) return -1;
@@ -221,6 +246,15 @@ FILE* openPartialAt(const std::string& path, bool fresh, bool* resumed, std::str
     FILE* opened = openPartialIn(dir, name, fresh, resumed, why);
     ::close(dir);
     return opened;
+}
+
+bool readOwnFile(const std::string& path, std::string* bytes) {
+    std::string name;
+    const int dir = openFolderOf(path, &name);
+    if (dir < 0) return false;
+    const int fd = openOwnExisting(dir, name.c_str(), O_RDONLY);
+    ::close(dir);
+    return readAndClose(fd, bytes);
 }
 
 bool namesAFileOrNothing(const std::string& path) {
@@ -277,22 +311,7 @@ bool AtomicFile::replace(const std::string& path, const void* bytes, size_t size
 }
 
 bool AtomicFile::read(const std::string& path, std::string* bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    bytes->clear();
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        bytes->append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return true;
+    return readAndClose(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC), bytes);
 }
 
 } // namespace talvik2d

@@ -63,6 +63,9 @@ int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, boo
 FILE* openPartialIn(int dir, const std::string& name, bool fresh, bool* resumed, std::string* why);
 // The same for a path, its folder opened by name.
 FILE* openPartialAt(const std::string& path, bool fresh, bool* resumed, std::string* why);
+// The whole of a file the engine goes on from (a download's resume data): read only when it is a regular file of
+// the process's user with no other name (openOwnFileIn's test); false otherwise.
+bool readOwnFile(const std::string& path, std::string* bytes);
 // Whether path names nothing, or a regular file (a link there is not followed).
 bool namesAFileOrNothing(const std::string& path);
 // Makes every file SQLite creates by name (a store, its journal, its write-ahead log and shared memory) through
