@@ -30,7 +30,7 @@ void tell(std::string* why, std::string text) {
 std::string freshNameFor(const std::string& name) {
     unsigned char noise[6] = {};
     if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
-        static unsigned counter = 0;
+        static std::atomic<unsigned> counter{0};
         const unsigned long long mixed = (static_cast<unsigned long long>(::getpid()) << 32) ^
                                          static_cast<unsigned long long>(++counter) ^
                                          static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&noise));
@@ -279,7 +279,7 @@ int openDatabaseFile(const char* path, int flags, int mode) {
     const int error = errno;
     ::close(dir);
     errno = error;
-    // SQLite asks for O_CLOEXEC itself, and gets it: both ways of opening set it.
+    // O_CLOEXEC, which SQLite asks for, is set either way the file is opened.
     return fd;
 }
 
