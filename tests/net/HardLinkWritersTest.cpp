@@ -348,3 +348,37 @@ TEST_F(HardLinkWritersTest, AHardLinkAtAnyNameTheEngineWritesIsReplacedNeverWrit
 }
 
 } // namespace
+
+namespace {
+
+// A store whose file has a second name (a backup made with hard links): the game goes on with its saves in a file
+// of its own, and the file under the other name stays as it was.
+TEST(HardLinkStoreTest, AStoreWithAnotherNameKeepsItsSavesAndLeavesTheOtherAsItWas) {
+    guardDatabaseFiles();
+    const std::string root = nettest::freshTempDir("hard-linked-store");
+    const std::string store = root + "/data.sqlite";
+    const std::string backup = root + "/backup.sqlite";
+    ASSERT_TRUE(localStorageInit(store));
+    ASSERT_TRUE(localStorageSetItem("saved", "before"));
+    localStorageFree();
+    ASSERT_EQ(::link(store.c_str(), backup.c_str()), 0);
+    const std::string backedUp = readBytes(backup);
+
+    ASSERT_TRUE(localStorageInit(store));
+    std::string value;
+    EXPECT_TRUE(localStorageGetItem("saved", &value));
+    EXPECT_EQ(value, "before");
+    EXPECT_TRUE(localStorageSetItem("later", std::string(5000, 'l')));
+    localStorageFree();
+
+    EXPECT_TRUE(readBytes(backup) == backedUp) << "the file under the other name was written";
+    struct stat status;
+    ASSERT_EQ(::stat(store.c_str(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 1u);
+    ASSERT_TRUE(localStorageInit(store));
+    EXPECT_TRUE(localStorageGetItem("later", &value));
+    EXPECT_EQ(value, std::string(5000, 'l'));
+    localStorageFree();
+}
+
+} // namespace

@@ -215,16 +215,34 @@ int openOwnExisting(int dir, const char* name, int access) {
     return -1;
 }
 
+// Copies the regular file at the name, when there is one, into the open file; false when it cannot be read whole.
+bool copyExisting(int dir, const char* name, int into) {
+    const int from = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return true;
+    struct stat status;
+    std::string bytes;
+    const bool regular = ::fstat(from, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular) {
+        ::close(from);
+        return true;
+    }
+    return readAndClose(from, &bytes) && writeAll(into, bytes.data(), bytes.size());
+}
+
 } // namespace
 
-int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused,
-                  std::string* why) {
+int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused, std::string* why,
+                  bool keepBytes) {
     const int fd = fresh ? -1 : openOwnExisting(dir, name.c_str(), access);
     *reused = fd >= 0;
     if (fd >= 0) return fd;
     // Not a file the engine may go on with: the rename replaces the name (a folder there fails it).
     FreshFile made;
     if (!made.createIn(dir, name, mode, why, access & (O_ACCMODE | O_APPEND))) return -1;
+    if (keepBytes && !copyExisting(dir, name.c_str(), made.fd())) {
+        tell(why, name + ": cannot be copied");
+        return -1;
+    }
     return made.place(why);
 }
 
@@ -274,8 +292,9 @@ int openDatabaseFile(const char* path, int flags, int mode) {
     const int dir = openFolderOf(path, &name);
     if (dir < 0) return -1;
     bool reused = false;
-    const int fd =
-        openOwnFileIn(dir, name, flags & ~(O_CREAT | O_CLOEXEC), static_cast<mode_t>(mode), false, &reused, nullptr);
+    // A store kept under another name too goes on with its saves in a copy of its own.
+    const int fd = openOwnFileIn(dir, name, flags & ~(O_CREAT | O_CLOEXEC), static_cast<mode_t>(mode), false, &reused,
+                                 nullptr, true);
     const int error = errno;
     ::close(dir);
     errno = error;

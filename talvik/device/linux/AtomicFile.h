@@ -55,10 +55,11 @@ int openFolderOf(const std::string& path, std::string* name, std::string* why = 
 // A file the engine goes on writing, at the entry name of the folder dir, opened with access (O_WRONLY or O_RDWR,
 // O_APPEND or O_TRUNC if wanted). The file there is taken (unless fresh) only when it is a regular file of the
 // engine's user with no other name, checked on the opened descriptor so that it is the file written; anything
-// else goes as a name and a fresh empty file takes its place. reused tells which. -1 with the reason when
-// neither can be done.
-int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused,
-                  std::string* why);
+// else goes as a name and a fresh file takes its place: empty, or when keepBytes a copy of the regular file that
+// was there (a store whose file has another name too keeps its contents, and the other name keeps its own file).
+// reused tells which. -1 with the reason when neither can be done.
+int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused, std::string* why,
+                  bool keepBytes = false);
 // A download's partial file (openOwnFileIn) to append to, as a FILE* in "ab" mode; null with the reason.
 FILE* openPartialIn(int dir, const std::string& name, bool fresh, bool* resumed, std::string* why);
 // The same for a path, its folder opened by name.
