@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/FileUtils.h"
+#include "device/linux/AtomicFile.h"
 #include "extensions/assets-manager/AssetPath.h"
 #include "runtime/Json.h"
 #include "runtime/Log.h"
@@ -266,24 +267,10 @@ bool Manifest::saveDocument(const std::string& path) { return saveDocument(docum
 
 bool Manifest::saveDocument(const JsonValue& document, const std::string& path) {
     ++passes;
-    const std::string text = writeJson(document, 4);
-    const std::string partial = path + ".saving";
-    // Made anew and exclusively: a link (or a stale file) at the name goes first, and "x" never opens through one.
-    std::remove(partial.c_str());
-    FILE* file = std::fopen(partial.c_str(), "wx");
-    if (!file) {
-        log("Manifest: cannot write %s", partial.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fputc('\n', file) != EOF && ok;
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    const bool renamed = ok && std::rename(partial.c_str(), path.c_str()) == 0;
-    FileUtils::noteFilesChanged();
-    if (!renamed) {
+    const std::string text = writeJson(document, 4) + "\n";
+    // A fresh file renamed over the name: a link (of either kind) or a stale file there is replaced, never opened.
+    if (!AtomicFile::replace(path, text.data(), text.size(), 0644)) {
         log("Manifest: saving %s failed", path.c_str());
-        std::remove(partial.c_str());
         return false;
     }
     return true;

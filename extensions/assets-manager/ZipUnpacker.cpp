@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "device/linux/AtomicFile.h"
 #include "device/linux/FolderTree.h"
 #include "extensions/assets-manager/AssetPath.h"
 
@@ -54,9 +55,8 @@ bool walkDirectories(const FolderTree& tree, const std::string& target, const st
 struct OpenArchive {
     unzFile zip = nullptr;
     bool entryOpen = false;
-    int fd = -1;
+    FreshFile out; // the entry being written, renamed into place once whole
     ~OpenArchive() {
-        if (fd >= 0) ::close(fd);
         if (entryOpen) unzCloseCurrentFile(zip);
         if (zip) unzClose(zip);
     }
@@ -272,9 +272,7 @@ bool unpack(const std::string& archivePath, const FolderTree& tree, const std::s
             archive.entryOpen = true;
             std::string below = target + entry;
             std::replace(below.begin(), below.end(), '\\', '/');
-            archive.fd = tree.createFile(below, nullptr);
-            if (archive.fd < 0) return fail(error, "cannot write " + entry);
-            outputs->files.push_back(below);
+            if (!tree.createFresh(below, &archive.out, nullptr)) return fail(error, "cannot write " + entry);
             uint64_t entryBytes = 0;
             for (;;) {
                 const int got = unzReadCurrentFile(archive.zip, chunk.data(), static_cast<unsigned>(chunk.size()));
@@ -283,17 +281,16 @@ bool unpack(const std::string& archivePath, const FolderTree& tree, const std::s
                 written += static_cast<uint64_t>(got);
                 entryBytes += static_cast<uint64_t>(got);
                 if (written > limits.maxBytes) return fail(error, "the archive unpacks to too many bytes");
-                if (::write(archive.fd, chunk.data(), static_cast<size_t>(got)) != got)
+                if (!archive.out.write(chunk.data(), static_cast<size_t>(got)))
                     return fail(error, "cannot write " + entry);
             }
-            const bool closed = ::close(archive.fd) == 0;
-            archive.fd = -1;
             archive.entryOpen = false;
             // A CRC mismatch shows only when the entry closes.
             if (unzCloseCurrentFile(archive.zip) != UNZ_OK) return fail(error, "entry " + entry + " is corrupt");
-            if (!closed) return fail(error, "cannot write " + entry);
             // minizip checks the CRC only once the listed size was read: a stream that ends short passes it.
             if (entryBytes != info.uncompressed_size) return fail(error, "entry " + entry + " is not the size listed");
+            if (!archive.out.commit(false)) return fail(error, "cannot write " + entry);
+            outputs->files.push_back(below);
         }
         if (index + 1 < global.number_entry && unzGoToNextFile(archive.zip) != UNZ_OK)
             return fail(error, "cannot move to the next entry");

@@ -17,6 +17,7 @@
 #include <unzip.h>
 
 #include "device/PropertyList.h"
+#include "device/linux/AtomicFile.h"
 #include "device/ResourceNameMapping.h"
 #include "runtime/CompressionUtils.h"
 #include "runtime/Limits.h"
@@ -170,26 +171,6 @@ unsigned char* readCurrentMember(unzFile zip, const unz_file_info64& info, long 
     return buffer;
 }
 
-// Writes beside the target and renames over it, so a reader never sees half a file.
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0644) == 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-    unlink(temp.c_str());
-    return false;
-}
-
 bool writePropertyList(const Value& root, const std::string& path) {
     if (path.empty()) return false;
     std::string bytes;
@@ -198,7 +179,7 @@ bool writePropertyList(const Value& root, const std::string& path) {
         log("property list not written to %s: it holds text a property list cannot carry", path.c_str());
         return false;
     }
-    return writeFileAtomically(path, bytes);
+    return AtomicFile::replace(path, bytes.data(), bytes.size(), 0644);
 }
 
 } // namespace
@@ -577,26 +558,18 @@ bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string&
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
-    FILE* fp = std::fopen(getSuitableFOpen(fullPath).c_str(), "wb");
-    if (!fp) return false;
-    // A short write (a full disk) or a failed flush on close is a failed write, not a success.
-    size_t size = data.getSize() > 0 ? static_cast<size_t>(data.getSize()) : 0;
-    bool written = size == 0 || std::fwrite(data.getBytes(), 1, size, fp) == size;
-    const bool closed = std::fclose(fp) == 0;
-    noteFilesChanged();
-    return closed && written;
+    // A fresh file renamed over the name: a reader never sees half of it, and a link at the name is replaced,
+    // never written through. A short write (a full disk) or a failed close is a failed write.
+    const size_t size = data.getSize() > 0 ? static_cast<size_t>(data.getSize()) : 0;
+    return AtomicFile::replace(getSuitableFOpen(fullPath), data.getBytes(), size, 0644);
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) {
-    const bool written = writePropertyList(Value(dict), fullPath);
-    noteFilesChanged();
-    return written;
+    return writePropertyList(Value(dict), fullPath);
 }
 
 bool FileUtils::writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath) {
-    const bool written = writePropertyList(Value(vecData), fullPath);
-    noteFilesChanged();
-    return written;
+    return writePropertyList(Value(vecData), fullPath);
 }
 
 std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const { return filenameUtf8; }

@@ -31,17 +31,13 @@ MallocBuffer allocate(uint64_t bytes) {
     return MallocBuffer(static_cast<unsigned char*>(std::malloc(size_t(bytes ? bytes : 1))), &std::free);
 }
 
-// Written beside the target and renamed over it, so a reader never sees half a file. Takes over the
-// malloc'd bytes.
+// Written to a fresh file renamed over the target (writeDataToFile), so a reader never sees half a file and a
+// link at the name is never written through. Takes over the malloc'd bytes.
 bool writeFileAtomically(const std::string& path, unsigned char* bytes, size_t size) {
     Data data;
     data.fastSet(bytes, ssize_t(size));
     FileUtils* files = FileUtils::getInstance();
-    if (!files) return false;
-    const std::string temporary = path + ".saving";
-    if (files->writeDataToFile(data, temporary) && files->renameFile(temporary, path)) return true;
-    files->removeFile(temporary);
-    return false;
+    return files && files->writeDataToFile(data, path);
 }
 
 // ---- PNG ----

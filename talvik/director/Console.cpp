@@ -13,13 +13,12 @@
 #include <random>
 #include <sstream>
 
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "device/FileUtils.h"
 #include "device/GLView.h"
+#include "device/linux/AtomicFile.h"
 #include "renderer/TextureCache.h"
 #include "runtime/Base64.h"
 #include "runtime/Configuration.h"
@@ -82,43 +81,27 @@ std::string& uploadDirectory() {
     return directory;
 }
 
-// Main thread: creates the named file directly inside the writable path; -1 when it cannot be. The name
-// holds no separator (checked by the caller), and the file is opened without following a symbolic link
-// and kept only when it is a regular file, so nothing outside the writable path is written.
-int openUploadedFile(const std::string& name, std::string* path) {
+// Main thread: a fresh file for the name directly inside the writable path, renamed over the name once the upload
+// ends; false when it cannot be made. The name holds no separator (checked by the caller). What is at the name is
+// never opened: a symbolic link, a folder or a pipe there refuses the upload, and a file (a hard link to one
+// outside too) is replaced as a name, so nothing outside the writable path is written.
+bool openUploadedFile(const std::string& name, FreshFile* out) {
     FileUtils* files = FileUtils::getInstance();
     std::string& directory = uploadDirectory();
     if (directory.empty() && files) directory = files->getWritablePath();
-    if (directory.empty()) return -1;
-    *path = directory;
-    if (path->back() != '/') *path += '/'; // else the name would extend the folder's own name
-    *path += name;
-    if (files) *path = files->getSuitableFOpen(*path);
-
-    // Non-blocking so that a pipe placed under the name cannot stall the main thread; refused below.
-    const int out = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat info;
-    if (out < 0 || ::fstat(out, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (out >= 0) ::close(out);
-        return -1;
-    }
-    return out;
+    if (directory.empty()) return false;
+    std::string path = directory;
+    if (path.back() != '/') path += '/'; // else the name would extend the folder's own name
+    path += name;
+    if (files) path = files->getSuitableFOpen(path);
+    return namesAFileOrNothing(path) && out->create(path, 0644);
 }
 
-bool writeUploadedBytes(int out, const std::string& name, size_t already, const unsigned char* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(out, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            log("Console: upload of \"%s\" cut after %zu bytes: %s", name.c_str(), already + done,
-                std::strerror(errno));
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    FileUtils::noteFilesChanged();
-    return true;
+bool writeUploadedBytes(FreshFile& out, const std::string& name, size_t already, const unsigned char* bytes,
+                        size_t count) {
+    if (out.write(bytes, count)) return true;
+    log("Console: upload of \"%s\" cut after %zu bytes: %s", name.c_str(), already, std::strerror(errno));
+    return false;
 }
 
 GLView* directorView() {
@@ -575,32 +558,32 @@ void Console::commandUpload(int fd, const std::string& /*args*/) {
         return;
     }
 
-    // The file is opened before any data is read, so a refusal comes before the client sends it all.
+    // The file is made before any data is read, so a refusal comes before the client sends it all.
     const size_t maxBytes = getMaxUploadBytes();
-    std::string path;
-    int out = -1;
+    FreshFile out;
+    bool made = false;
     if (std::this_thread::get_id() == _mainThread) {
-        out = openUploadedFile(name, &path);
+        made = openUploadedFile(name, &out);
     } else {
         // The writable path belongs to the file utilities, which live on the main thread. A loop request
         // runs at the next tick even while the loop is paused or stopped; a console destroyed first drops
         // it, which breaks the promise.
-        auto opened = std::make_shared<std::promise<std::pair<int, std::string>>>();
-        std::future<std::pair<int, std::string>> result = opened->get_future();
+        auto opened = std::make_shared<std::promise<std::pair<bool, FreshFile>>>();
+        std::future<std::pair<bool, FreshFile>> result = opened->get_future();
         postLoopRequest([opened, name] {
-            std::string at;
-            const int fd = openUploadedFile(name, &at);
-            opened->set_value({fd, at});
+            FreshFile file;
+            const bool ok = openUploadedFile(name, &file);
+            opened->set_value({ok, std::move(file)});
         });
         try {
-            std::pair<int, std::string> got = result.get();
-            out = got.first;
-            path = std::move(got.second);
+            std::pair<bool, FreshFile> got = result.get();
+            made = got.first;
+            out = std::move(got.second);
         } catch (const std::future_error&) {
-            out = -1;
+            made = false;
         }
     }
-    if (out < 0) {
+    if (!made) {
         sendBytes(fd, kUploadCannotCreate, sizeof kUploadCannotCreate);
         return;
     }
@@ -618,8 +601,7 @@ void Console::commandUpload(int fd, const std::string& /*args*/) {
             if (written + static_cast<size_t>(length) > maxBytes) {
                 // What follows stays unread; a partial file is not left behind.
                 std::free(decoded);
-                ::close(out);
-                ::unlink(path.c_str());
+                out.abandon();
                 talvik2d::log("Console: upload of \"%s\" refused beyond %zu bytes", name.c_str(), maxBytes);
                 sendBytes(fd, kUploadTooLarge, sizeof kUploadTooLarge);
                 return;
@@ -629,7 +611,9 @@ void Console::commandUpload(int fd, const std::string& /*args*/) {
         }
         std::free(decoded);
     }
-    ::close(out);
+    // What arrived replaces the file at the name, a cut stream's decoded part too.
+    if (!out.commit(false)) talvik2d::log("Console: upload of \"%s\" cannot be stored", name.c_str());
+    FileUtils::noteFilesChanged();
 }
 
 } // namespace talvik2d

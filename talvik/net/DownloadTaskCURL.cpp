@@ -1,14 +1,12 @@
 #include "net/DownloadTaskCURL.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
 #include <set>
 
 #include "device/FileUtils.h"
+#include "device/linux/AtomicFile.h"
 
 namespace talvik2d {
 namespace network {
@@ -71,22 +69,18 @@ bool DownloadTaskCURL::init(const std::string& storagePath, const std::string& t
     return true;
 }
 
+// The partial file: the one at its name when it may be resumed, else a fresh file of the task's own in its place.
+// A link there (of either kind) is replaced as a name, never written through.
+FILE* DownloadTaskCURL::openPartial(bool fresh, std::string* why) {
+    bool resumed = false;
+    if (tree) return tree->openPartial(relativeTemp, true, fresh, &written, &resumed, why);
+    return openPartialAt(FileUtils::getInstance()->getSuitableFOpen(tempFileName), fresh, &resumed, why);
+}
+
 bool DownloadTaskCURL::openFile() {
     if (tempFileName.empty() || fp) return true;
-    // The partial file is the task's own: a link at its name is removed, never written through.
-    FILE* opened = nullptr;
     std::string why;
-    if (tree) {
-        if (tree->kindOf(relativeTemp) == FolderTree::Kind::LINK) tree->remove(relativeTemp);
-        opened = tree->openAppend(relativeTemp, true, &written, &why);
-    } else {
-        const std::string path = FileUtils::getInstance()->getSuitableFOpen(tempFileName);
-        const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
-        int fd = ::open(path.c_str(), flags, 0644);
-        if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), flags, 0644);
-        opened = fd < 0 ? nullptr : ::fdopen(fd, "ab");
-        if (!opened && fd >= 0) ::close(fd);
-    }
+    FILE* opened = openPartial(false, &why);
     if (!opened) {
         setError(Downloader::ERROR_FILE_OP_FAILED, 0, "Can't open file:" + tempFileName + (why.empty() ? "" : ": " + why));
         return false;
@@ -157,13 +151,10 @@ bool DownloadTaskCURL::acceptsByteRanges(const std::string& headerText) {
 
 void DownloadTaskCURL::applyHeader(int64_t contentLength) {
     const bool ranges = acceptsByteRanges(header);
-    int64_t fileSize = 0;
-    if (ranges && tree) {
-        if (tree->kindOf(relativeTemp, nullptr, &fileSize) != FolderTree::Kind::FILE) fileSize = 0;
-    } else if (ranges && !tempFileName.empty()) {
-        fileSize = FileUtils::getInstance()->getFileSize(tempFileName);
-    }
     std::lock_guard<std::mutex> lock(mutex);
+    // The length of the file being written, not of whatever its name shows now.
+    int64_t fileSize = 0;
+    if (ranges && fp && std::fseek(fp, 0, SEEK_END) == 0) fileSize = std::max<int64_t>(0, std::ftell(fp));
     totalBytesExpected = contentLength;
     acceptRanges = ranges;
     // A temporary file longer than the content cannot be resumed: it starts over.
@@ -179,12 +170,14 @@ void DownloadTaskCURL::releaseTempFile() {
 void DownloadTaskCURL::restartFile() {
     std::lock_guard<std::mutex> lock(mutex);
     if (!fp) return;
-    std::fflush(fp);
-    if (ftruncate(fileno(fp), 0) != 0) {
+    // A fresh file rather than the open one emptied: nothing made elsewhere is ever truncated.
+    std::fclose(fp);
+    std::string why;
+    fp = openPartial(true, &why);
+    if (!fp) {
         errCode = Downloader::ERROR_FILE_OP_FAILED;
-        errDescription = "Can't open file:" + tempFileName;
+        errDescription = "Can't open file:" + tempFileName + (why.empty() ? "" : ": " + why);
     }
-    std::fseek(fp, 0, SEEK_SET);
 }
 
 void DownloadTaskCURL::removeTempFile() {

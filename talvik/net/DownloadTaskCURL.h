@@ -36,7 +36,7 @@ public:
     void applyHeader(int64_t contentLength);
     // After the temporary file became the storage file: its name is free for other tasks.
     void releaseTempFile();
-    // Empties the temporary file before a download that starts over.
+    // Puts a fresh empty temporary file in place of the one written, before a download that starts over.
     void restartFile();
     // Removes the temporary file (through the tree when there is one).
     void removeTempFile();
@@ -55,6 +55,9 @@ public:
 
     // True when the text's last response carries "Accept-Ranges: bytes" (names and values in any case).
     static bool acceptsByteRanges(const std::string& headerText);
+
+    // Opens the temporary file (a fresh one when fresh, else the one there if it may be resumed); null with why.
+    FILE* openPartial(bool fresh, std::string* why);
 
     std::mutex mutex;
     bool acceptRanges = false;

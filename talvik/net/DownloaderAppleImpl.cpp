@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "device/FileUtils.h"
+#include "device/linux/AtomicFile.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
@@ -49,15 +50,10 @@ IDownloadTask* DownloaderAppleImpl::createImplTask(const std::shared_ptr<const D
         sessionTask = _downloadSession->dataTask(task->url, _hints.timeoutInSeconds);
     } else {
         const std::string resumePath = task->storagePath + _hints.tempFileNameSuffix;
+        // Only resume data the engine wrote: a hard link to a file elsewhere at the name is not taken for it.
+        std::string saved;
         std::vector<unsigned char> resumeData;
-        if (FILE* file = std::fopen(resumePath.c_str(), "rb")) {
-            unsigned char buffer[16384];
-            size_t got;
-            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-                resumeData.insert(resumeData.end(), buffer, buffer + got);
-            }
-            std::fclose(file);
-        }
+        if (readOwnFile(resumePath, &saved)) resumeData.assign(saved.begin(), saved.end());
         sessionTask = _downloadSession->downloadTask(task->url, _hints.timeoutInSeconds, resumeData);
     }
     Wrapper& wrapper = _taskDict[sessionTask.get()];
@@ -86,15 +82,8 @@ void DownloaderAppleImpl::doDestroy() {
                 if (files->isFileExist(resumePath.substr(0, separator))) return; // a file where the folder goes
                 if (!files->isDirectoryExist(dir) && !files->createDirectory(dir)) return;
             }
-            const std::string staging = resumePath + ".part";
-            if (FILE* file = std::fopen(staging.c_str(), "wb")) {
-                const bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-                if (std::fclose(file) == 0 && ok)
-                    std::rename(staging.c_str(), resumePath.c_str());
-                else
-                    std::remove(staging.c_str());
-                FileUtils::noteFilesChanged();
-            }
+            // A fresh file renamed into place: a link at the name is never written through.
+            AtomicFile::replace(resumePath, data.data(), data.size(), 0644);
         });
     }
     _downloadSession->invalidateAndCancel();
@@ -161,17 +150,18 @@ void DownloaderAppleImpl::didFinishDownloadingToFile(UrlSessionTask* sessionTask
     const std::string destination = destinationOf(task);
     const size_t separator = destination.find_last_of('/');
     if (separator != std::string::npos) FileUtils::getInstance()->createDirectory(destination.substr(0, separator + 1));
-    if (std::remove(destination.c_str()) == 0) FileUtils::noteFileRemoved(destination);
     std::vector<unsigned char> none;
-    // The staging file is on another file system as often as not: copy it.
+    // The staging file is on another file system as often as not: copied into a fresh file renamed over the
+    // destination, so a link at its name is never written through.
     FILE* in = std::fopen(path.c_str(), "rb");
-    FILE* out = in ? std::fopen(destination.c_str(), "wb") : nullptr;
-    bool ok = in && out;
+    FreshFile out;
+    bool ok = in && out.create(destination, 0644);
     unsigned char buffer[16384];
     size_t got;
-    while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, got, out) == got;
+    while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = out.write(buffer, got);
+    if (in) ok = !std::ferror(in) && ok;
     if (in) std::fclose(in);
-    if (out && std::fclose(out) != 0) ok = false;
+    ok = ok && out.commit(false);
     FileUtils::noteFilesChanged();
     if (ok) {
         if (!_hints.tempFileNameSuffix.empty()) std::remove((destination + _hints.tempFileNameSuffix).c_str());

@@ -560,6 +560,41 @@ TEST_F(AssetsManagerTest, InterruptedDownloadResumesWithWhatIsMissing) {
     EXPECT_EQ(exttest::readFile(store + "big.bin"), big);
 }
 
+// A hard link to a file of the user's at an asset's partial name, as a failed run leaves it, with the user's file
+// shorter or longer than the asset: the resumed update starts the asset over in a file of its own and installs it,
+// and the user's file keeps its bytes.
+TEST_F(AssetsManagerTest, AHardLinkAtAPartialFileIsNeverWrittenThrough) {
+    bundle(kOld);
+    std::string body(1200, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 13 + 5) % 251);
+    const std::vector<Asset> assets = {{"a.txt", "new a"}, {"lvl/x1.txt", body}};
+    publish("2.0", assets);
+    const std::string outside = exttest::freshDir("partial-hard-links");
+    for (const size_t size : {size_t(93), size_t(5000)}) {
+        SCOPED_TRACE(size);
+        std::filesystem::remove_all(store);
+        exttest::writeFile(store + "project.manifest.temp",
+                           manifestText("2.0", url("pkg"), url("project.manifest"), url("version.manifest"), assets));
+        exttest::writeFile(store + ".update-staging/a.txt", "new a");
+        std::filesystem::create_directories(store + ".update-staging/lvl");
+        const std::string users = outside + "users-" + std::to_string(size);
+        const std::string usersBytes = std::string(size, 'u');
+        exttest::writeFile(users, usersBytes);
+        ASSERT_EQ(::link(users.c_str(), (store + ".update-staging/lvl/x1.txt.tmp").c_str()), 0);
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(events);
+        const std::string after = exttest::readFile(users);
+        EXPECT_TRUE(after == usersBytes) << "the user's file holds " << after.size() << " bytes";
+        EXPECT_TRUE(exttest::readFile(store + "lvl/x1.txt") == body) << "the asset is not what was published";
+        struct stat status;
+        ASSERT_EQ(::stat(users.c_str(), &status), 0);
+        EXPECT_EQ(status.st_nlink, 1u) << "the user's file is still linked below the storage";
+    }
+}
+
 std::map<std::string, std::string> filesUnder(const std::string& folder);
 
 // Every file under the storage but the manager's records: what a later attempt resumes from (the staging folder,

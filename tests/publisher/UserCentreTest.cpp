@@ -4,6 +4,11 @@
 #include "kit/VirtualTime.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "device/linux/DeviceIdentity.h"
 #include "device/linux/views/UIWindow.h"
@@ -280,6 +285,36 @@ TEST_F(UserCentreTest, PicturesFromAddressesAreFetchedOnceAndBounded) {
     WebImage::fetch(late, [&](const ImagePtr&) { arrived = true; });
     ASSERT_TRUE(pubtest::pump([&] { return arrived; }));
     EXPECT_EQ(reused->image(), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+// A hard link to a file elsewhere at the name a fetched picture is cached under (or its old partial name): the
+// picture lands as a file of its own, and the file elsewhere keeps its bytes.
+TEST_F(UserCentreTest, AFetchedPictureIsNeverWrittenThroughAHardLink) {
+    const std::string dir = _dir + "/linked-images";
+    std::filesystem::create_directories(dir);
+    PublisherSettings::getInstance()->set(WebImage::kCacheDirSetting, dir);
+    WebImage::clearMemory();
+    const std::string url = peer->url("/img/small-linked-" + std::to_string(WebImage::fetchCount()) + ".png");
+    const std::string cached = dir + "/" + URLEncode::md5String(url);
+    const std::string outside = _dir + "/users-file";
+    const std::string users("\0the user's own file, which no picture is", 42);
+    std::ofstream(outside, std::ios::binary) << users;
+    ASSERT_EQ(::link(outside.c_str(), (cached + ".part").c_str()), 0);
+    ImagePtr fetched;
+    bool done = false;
+    WebImage::fetch(url, [&](const ImagePtr& image) {
+        fetched = image;
+        done = true;
+    });
+    ASSERT_TRUE(pubtest::pump([&] { return done; }));
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->size().width, 4);
+    std::ifstream in(outside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), users);
+    struct stat status;
+    ASSERT_EQ(::stat(cached.c_str(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 1u);
     std::filesystem::remove_all(dir);
 }
 

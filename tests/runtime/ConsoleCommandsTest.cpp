@@ -642,6 +642,49 @@ TEST_F(ConsoleUploadTest, NamesThatAreNotPlainFilesCannotBeWritten) {
     ::unlink(outside.c_str());
 }
 
+// A hard link at the name to a file outside the writable path: the upload replaces the name, and the file outside
+// keeps its bytes whether the upload ends whole, cut or refused.
+TEST_F(ConsoleUploadTest, AHardLinkAtTheNameIsReplacedNeverWrittenThrough) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        bool endStream;
+        const char* landed; // null: the upload is refused
+    };
+    // The cut stream ends the connection's sending: it comes last.
+    const std::vector<Case> cases = {
+        {"whole.bin", "whole.bin " + base64("uploaded") + "\n", false, "uploaded"},
+        {"big.bin", "big.bin " + base64("1234567890") + "\n", false, nullptr},
+        {"cut.bin", "cut.bin " + base64("abcdef") + "Z2", true, "abcdef"},
+    };
+    const size_t before = console->getMaxUploadBytes();
+    console->setMaxUploadBytes(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string outside = s_root + "/users-" + c.name;
+        const std::string users = "the user's own file, longer than any upload here";
+        std::ofstream(outside, std::ios::binary) << users;
+        const std::string named = s_uploads + "/" + c.name;
+        ASSERT_EQ(::link(outside.c_str(), named.c_str()), 0);
+        upload(c.stream, c.endStream);
+        tick();
+        EXPECT_EQ(readFile(outside), users);
+        if (c.landed) {
+            EXPECT_EQ(readFile(named), c.landed);
+            struct stat status;
+            ASSERT_EQ(::stat(named.c_str(), &status), 0);
+            EXPECT_EQ(status.st_nlink, 1u);
+        }
+        EXPECT_EQ(received(), c.landed ? "" : std::string("upload: file too large!\n", 25));
+        char scratch[256];
+        while (::recv(client, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+        }
+        ::unlink(named.c_str());
+        ::unlink(outside.c_str());
+    }
+    console->setMaxUploadBytes(before);
+}
+
 TEST_F(ConsoleUploadTest, UploadsBeyondTheCapAreRefusedAndRemoved) {
     const size_t before = console->getMaxUploadBytes();
     EXPECT_EQ(before, size_t(64) << 20);

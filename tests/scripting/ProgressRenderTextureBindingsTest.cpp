@@ -1,7 +1,11 @@
 // The generated progress, protected-node, render-texture, camera and spline bindings on real engine
 // objects, the hand-written saveToFile, and actions run on targets of the wrong kind.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "DirectorBindingsFixture.h"
@@ -161,6 +165,12 @@ TEST_F(ProgressRenderTextureBindings, RenderTextureClearsReadsBackAndSaves) {
     // saveToFile writes after the frame's drawing and then calls back with the render texture and the path.
     const std::string previousWritable = talvik2d::FileUtils::getInstance()->getWritablePath();
     talvik2d::FileUtils::getInstance()->setWritablePath(path(""));
+    // Hard links to a file of the user's at the name and at the name a save once wrote first: replaced, never
+    // written through.
+    const std::string users("\0the user's own file", 20);
+    { std::ofstream(path("users-file"), std::ios::binary) << users; }
+    for (const char* name : {"shot.png", "shot.png.saving"})
+        ASSERT_EQ(::link(path("users-file").c_str(), path(name).c_str()), 0) << name;
     ASSERT_TRUE(core()->evalString("var saved = []; red.saveToFile('shot.png', 'no', function (t, p) {"
                                    " saved.push(t === red, p.slice(-8)); });"));
     frames(1);
@@ -169,6 +179,9 @@ TEST_F(ProgressRenderTextureBindings, RenderTextureClearsReadsBackAndSaves) {
     struct stat info {};
     EXPECT_EQ(stat(path("shot.png").c_str(), &info), 0);
     EXPECT_GT(info.st_size, 0);
+    EXPECT_EQ(info.st_nlink, 1u);
+    std::ifstream usersFile(path("users-file"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(usersFile), {}), users);
 
     const FailureCase failures[] = {
         {"red.saveToFile()", "js_talvik2dx_RenderTexture_saveToFile : wrong number of arguments", false},

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <vector>
 
 #include "device/FileUtils.h"
+#include "device/linux/AtomicFile.h"
 #include "publisher/channel/PublisherSettings.h"
 #include "publisher/channel/PublisherTransport.h"
 #include "publisher/channel/URLEncode.h"
@@ -115,14 +115,10 @@ void WebImage::fetch(const std::string& url, const std::function<void(const Imag
                                  }
                                  std::error_code error;
                                  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
-                                 const std::string partial = file + ".part";
-                                 {
-                                     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-                                     out.write(reply.body.data(), static_cast<std::streamsize>(reply.body.size()));
-                                 }
-                                 std::filesystem::rename(partial, file, error);
-                                 FileUtils::noteFilesChanged();
-                                 ImagePtr image = error ? nullptr : UIImage::imageWithContentsOfFile(file);
+                                 // A fresh file renamed into place: a link at the name is never written through.
+                                 const bool stored =
+                                     AtomicFile::replace(file, reply.body.data(), reply.body.size(), 0644);
+                                 ImagePtr image = stored ? UIImage::imageWithContentsOfFile(file) : nullptr;
                                  if (!image) std::filesystem::remove(file, error);
                                  finish(url, image);
                              });

@@ -1,55 +1,336 @@
 #include "device/linux/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+
+#include <sqlite3.h>
 
 #include "device/FileUtils.h"
 
 namespace talvik2d {
 
-bool AtomicFile::write(const std::string& path, const std::string& bytes, mode_t mode) {
-    const std::string temporary = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(wrote);
+namespace {
+
+void tell(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+}
+
+// A name no one has reason to use: the target's own (shortened, so that the name fits any file system) and
+// random letters.
+std::string freshNameFor(const std::string& name) {
+    unsigned char noise[6] = {};
+    if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+        static std::atomic<unsigned> counter{0};
+        const unsigned long long mixed = (static_cast<unsigned long long>(::getpid()) << 32) ^
+                                         static_cast<unsigned long long>(++counter) ^
+                                         static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&noise));
+        std::memcpy(noise, &mixed, sizeof noise);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+    std::string fresh = "." + name.substr(0, 200) + ".new-";
+    for (unsigned char byte : noise) fresh += kDigits[byte & 31];
+    return fresh;
+}
+
+// The whole of the open file (-1: none), which is closed.
+bool readAndClose(int fd, std::string* bytes) {
+    if (fd < 0) return false;
+    bytes->clear();
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ::close(fd);
+            return got == 0;
+        }
+        bytes->append(buffer, static_cast<size_t>(got));
+    }
+}
+
+bool writeAll(int fd, const void* bytes, size_t size) {
+    const char* at = static_cast<const char*>(bytes);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t wrote = ::write(fd, at + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+} // namespace
+
+FreshFile::FreshFile(FreshFile&& other) noexcept
+    : _dir(other._dir), _fd(other._fd), _name(std::move(other._name)), _fresh(std::move(other._fresh)) {
+    other._dir = other._fd = -1;
+    other._fresh.clear();
+}
+
+FreshFile& FreshFile::operator=(FreshFile&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        std::swap(_dir, other._dir);
+        std::swap(_fd, other._fd);
+        std::swap(_name, other._name);
+        std::swap(_fresh, other._fresh);
+    }
+    return *this;
+}
+
+FreshFile::~FreshFile() { abandon(); }
+
+bool FreshFile::createIn(int dir, const std::string& name, mode_t mode, std::string* why, int access) {
+    abandon();
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        tell(why, name + ": not a file name");
+        return false;
+    }
+    // A device, a pipe or a folder at the name is no file to replace: left alone, the write refused.
+    struct stat status;
+    if (::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode) &&
+        !S_ISLNK(status.st_mode)) {
+        tell(why, name + ": not a file");
+        return false;
+    }
+    _dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (_dir < 0) {
+        tell(why, name + ": " + std::strerror(errno));
+        return false;
+    }
+    _name = name;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string fresh = freshNameFor(name);
+        _fd = ::openat(_dir, fresh.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (_fd >= 0) {
+            _fresh = fresh;
+            // The mode asked for, whatever the process's mask.
+            if (::fchmod(_fd, mode) == 0) return true;
+            tell(why, name + ": " + std::strerror(errno));
+            abandon();
+            return false;
+        }
+        if (errno != EEXIST) break;
+    }
+    tell(why, name + ": " + std::strerror(errno));
+    reset();
+    return false;
+}
+
+bool FreshFile::create(const std::string& path, mode_t mode, std::string* why) {
+    std::string name;
+    const int dir = openFolderOf(path, &name, why);
+    if (dir < 0) return false;
+    const bool made = createIn(dir, name, mode, why);
+    ::close(dir);
+    return made;
+}
+
+bool FreshFile::write(const void* bytes, size_t size) { return _fd >= 0 && writeAll(_fd, bytes, size); }
+
+bool FreshFile::commit(bool sync, std::string* why) {
+    if (_fd < 0) {
+        tell(why, "no file to commit");
+        return false;
+    }
+    bool ok = !sync || ::fsync(_fd) == 0;
+    ok = ::close(_fd) == 0 && ok;
+    _fd = -1;
+    ok = ok && ::renameat(_dir, _fresh.c_str(), _dir, _name.c_str()) == 0;
+    if (!ok) {
+        tell(why, _name + ": " + std::strerror(errno));
+        abandon();
+        return false;
+    }
+    _fresh.clear();
+    reset();
+    return true;
+}
+
+int FreshFile::place(std::string* why) {
+    if (_fd < 0) {
+        tell(why, "no file to place");
+        return -1;
+    }
+    if (::renameat(_dir, _fresh.c_str(), _dir, _name.c_str()) != 0) {
+        tell(why, _name + ": " + std::strerror(errno));
+        abandon();
+        return -1;
+    }
+    const int fd = _fd;
+    _fd = -1;
+    _fresh.clear();
+    reset();
+    return fd;
+}
+
+void FreshFile::abandon() {
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+    if (!_fresh.empty() && _dir >= 0) ::unlinkat(_dir, _fresh.c_str(), 0);
+    _fresh.clear();
+    reset();
+}
+
+void FreshFile::reset() {
+    if (_dir >= 0) ::close(_dir);
+    _dir = -1;
+}
+
+int openFolderOf(const std::string& path, std::string* name, std::string* why) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) tell(why, folder + ": " + std::strerror(errno));
+    return dir;
+}
+
+namespace {
+
+// The file at the name opened with access when it is one the engine may go on with: a regular file of the
+// process's user with no other name, as the opened descriptor shows. -1 otherwise.
+int openOwnExisting(int dir, const char* name, int access) {
+    // O_NONBLOCK: a named pipe there neither blocks the open nor passes for a file.
+    const int fd = ::openat(dir, name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid()) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// Copies the regular file at the name, when there is one, into the open file; false when it cannot be read whole.
+bool copyExisting(int dir, const char* name, int into) {
+    const int from = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return true;
+    struct stat status;
+    std::string bytes;
+    const bool regular = ::fstat(from, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular) {
+        ::close(from);
+        return true;
+    }
+    return readAndClose(from, &bytes) && writeAll(into, bytes.data(), bytes.size());
+}
+
+} // namespace
+
+int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused, std::string* why,
+                  bool keepBytes) {
+    const int fd = fresh ? -1 : openOwnExisting(dir, name.c_str(), access);
+    *reused = fd >= 0;
+    if (fd >= 0) return fd;
+    // Not a file the engine may go on with: the rename replaces the name (a folder there fails it).
+    FreshFile made;
+    if (!made.createIn(dir, name, mode, why, access & (O_ACCMODE | O_APPEND))) return -1;
+    if (keepBytes && !copyExisting(dir, name.c_str(), made.fd())) {
+        tell(why, name + ": cannot be copied");
+        return -1;
+    }
+    return made.place(why);
+}
+
+FILE* openPartialIn(int dir, const std::string& name, bool fresh, bool* resumed, std::string* why) {
+    const int fd = openOwnFileIn(dir, name, O_WRONLY | O_APPEND, 0644, fresh, resumed, why);
+    if (fd < 0) return nullptr;
+    FILE* stream = ::fdopen(fd, "ab");
+    if (!stream) {
+        tell(why, name + ": " + std::strerror(errno));
+        ::close(fd);
+    }
+    return stream;
+}
+
+FILE* openPartialAt(const std::string& path, bool fresh, bool* resumed, std::string* why) {
+    std::string name;
+    const int dir = openFolderOf(path, &name, why);
+    if (dir < 0) return nullptr;
+    FILE* opened = openPartialIn(dir, name, fresh, resumed, why);
+    ::close(dir);
+    return opened;
+}
+
+bool readOwnFile(const std::string& path, std::string* bytes) {
+    std::string name;
+    const int dir = openFolderOf(path, &name);
+    if (dir < 0) return false;
+    const int fd = openOwnExisting(dir, name.c_str(), O_RDONLY);
+    ::close(dir);
+    return readAndClose(fd, bytes);
+}
+
+bool namesAFileOrNothing(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) != 0 ? errno == ENOENT : S_ISREG(status.st_mode);
+}
+
+namespace {
+
+using SystemOpen = int (*)(const char*, int, int);
+std::atomic<SystemOpen> s_databaseOpen{nullptr};
+
+int openDatabaseFile(const char* path, int flags, int mode) {
+    const SystemOpen open = s_databaseOpen.load();
+    if (!(flags & O_CREAT) || (flags & O_EXCL)) return open(path, flags, mode);
+    std::string name;
+    const int dir = openFolderOf(path, &name);
+    if (dir < 0) return -1;
+    bool reused = false;
+    // A store kept under another name too goes on with its saves in a copy of its own.
+    const int fd = openOwnFileIn(dir, name, flags & ~(O_CREAT | O_CLOEXEC), static_cast<mode_t>(mode), false, &reused,
+                                 nullptr, true);
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    // O_CLOEXEC, which SQLite asks for, is set either way the file is opened.
+    return fd;
+}
+
+} // namespace
+
+void guardDatabaseFiles() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall) return;
+        s_databaseOpen = reinterpret_cast<SystemOpen>(vfs->xGetSystemCall(vfs, "open"));
+        if (s_databaseOpen.load())
+            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openDatabaseFile));
+    });
+}
+
+bool AtomicFile::write(const std::string& path, const std::string& bytes, mode_t mode) {
+    FreshFile file;
+    const bool ok = file.create(path, mode) && file.write(bytes.data(), bytes.size()) && file.commit(true);
+    FileUtils::noteFilesChanged();
+    return ok;
+}
+
+bool AtomicFile::replace(const std::string& path, const void* bytes, size_t size, mode_t mode) {
+    FreshFile file;
+    const bool ok = file.create(path, mode) && file.write(bytes, size) && file.commit(false);
     FileUtils::noteFilesChanged();
     return ok;
 }
 
 bool AtomicFile::read(const std::string& path, std::string* bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    bytes->clear();
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        bytes->append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return true;
+    return readAndClose(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC), bytes);
 }
 
 } // namespace talvik2d

@@ -1,5 +1,7 @@
 #include "device/linux/FolderTree.h"
 
+#include "device/linux/AtomicFile.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -259,26 +261,37 @@ bool FolderTree::makeFolders(const std::string& relative, std::string* why) cons
     return walk(_root, parts, parts.size(), true, &error, why).valid();
 }
 
-FILE* FolderTree::openAppend(const std::string& relative, bool makeFolders, FileId* id, std::string* why) const {
+FILE* FolderTree::openPartial(const std::string& relative, bool makeFolders, bool fresh, FileId* id, bool* resumed,
+                              std::string* why) const {
     std::vector<std::string> parts;
-    if (!splitBelow(_root, relative, false, &parts, why)) return nullptr;
-    Descriptor file = openLeaf(_root, parts, O_WRONLY | O_CREAT | O_APPEND, makeFolders, why);
-    if (!file.valid()) return nullptr;
-    struct stat status;
-    if (id && ::fstat(file.get(), &status) == 0) *id = idOf(status);
-    FILE* stream = ::fdopen(file.get(), "ab");
+    if (!splitBelow(_root, relative, true, &parts, why)) return nullptr;
+    int error = 0;
+    Descriptor dir = walk(_root, parts, parts.size() - 1, makeFolders, &error, why);
+    if (!dir.valid()) return nullptr;
+    FILE* stream = openPartialIn(dir.get(), parts.back(), fresh, resumed, why);
     if (!stream) {
-        tell(why, relative + ": " + std::strerror(errno));
+        if (why) *why = relative + ": " + *why;
         return nullptr;
     }
-    file.release();
+    struct stat status;
+    if (id && ::fstat(fileno(stream), &status) == 0) *id = idOf(status);
     return stream;
 }
 
-int FolderTree::createFile(const std::string& relative, std::string* why) const {
+bool FolderTree::createFresh(const std::string& relative, FreshFile* file, std::string* why) const {
     std::vector<std::string> parts;
-    if (!splitBelow(_root, relative, false, &parts, why)) return -1;
-    return openLeaf(_root, parts, O_WRONLY | O_CREAT | O_TRUNC, false, why).release();
+    if (!splitBelow(_root, relative, true, &parts, why)) return false;
+    int error = 0;
+    Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why);
+    if (!dir.valid()) return false;
+    // A link where a file of the update should be fails the step, as everywhere in the tree.
+    struct stat status;
+    if (::fstatat(dir.get(), parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+        error = ELOOP;
+        refuse(dir.get(), parts.back(), relative, "a file", &error, why);
+        return false;
+    }
+    return file->createIn(dir.get(), parts.back(), 0644, why);
 }
 
 int FolderTree::openRead(const std::string& relative, std::string* why) const {

@@ -8,6 +8,8 @@
 
 namespace talvik2d {
 
+class FreshFile;
+
 // A folder and everything below it, reached only through descriptors: every call opens the root (a link at the
 // root itself is followed, it is the caller's choice) and walks each component of a relative path with
 // O_NOFOLLOW, so nothing a call reads, writes, renames or removes can be outside the root, whatever is swapped
@@ -40,11 +42,14 @@ public:
                 std::string* why = nullptr) const;
     // Makes every folder of the path that is missing. A file where a folder is wanted fails it.
     bool makeFolders(const std::string& relative, std::string* why) const;
-    // Opens a file to append to (made when missing, with its folders when makeFolders), as a FILE* in "ab" mode.
-    FILE* openAppend(const std::string& relative, bool makeFolders, FileId* id, std::string* why) const;
-    // Opens a file to write anew (made, or emptied, in a folder that must exist) as a descriptor the caller
-    // closes; -1 with the reason.
-    int createFile(const std::string& relative, std::string* why) const;
+    // Opens a download's partial file to append to, as a FILE* in "ab" mode (its folders made when makeFolders):
+    // the file there when it may be resumed (openPartialIn) and not fresh, else a fresh one in its place;
+    // resumed tells which.
+    FILE* openPartial(const std::string& relative, bool makeFolders, bool fresh, FileId* id, bool* resumed,
+                      std::string* why) const;
+    // Makes a fresh file for the path (in a folder that must exist) that its commit renames into place: nothing
+    // at the name is opened (a link there fails it and is removed).
+    bool createFresh(const std::string& relative, FreshFile* file, std::string* why) const;
     // Opens a regular file to read as a descriptor the caller closes; -1 with the reason (a link: removed).
     int openRead(const std::string& relative, std::string* why) const;
     // Reads the whole file through sink, in pieces. False when it cannot be opened (a link: removed) or read.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/FileUtils.h"
+#include "device/linux/AtomicFile.h"
 #include "runtime/LocalStorage.h"
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
@@ -58,7 +59,9 @@ void js_system_register(JSContext* cx, JS::HandleObject global) {
         JS_DefineFunctions(cx, storage, functions);
     }
     jsb_report_pending_exception(cx);
-    // Does nothing while the store is open; a store closed since the last start is opened again.
+    // Does nothing while the store is open; a store closed since the last start is opened again. Its files (the
+    // journal made at each write too) are never opened through a hard link.
+    guardDatabaseFiles();
     localStorageInit(FileUtils::getInstance()->getWritablePath() + "/data.sqlite");
 }
 
