@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "device/FileUtils.h"
+#include "device/linux/AtomicFile.h"
 #include "device/linux/FolderTree.h"
 #include "extensions/assets-manager/AssetPath.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
@@ -1124,6 +1125,11 @@ bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::
             FolderTree::FileId id;
             const auto named = job.expected.find(relative);
             const bool checked = named != job.expected.end();
+            if (!checked && isFreshFileName(relative.substr(relative.find_last_of('/') + 1))) {
+                // Left by a run cut short while it unpacked an entry: half a file of no asset.
+                tree.remove(staged);
+                continue;
+            }
             if (checked && fileDigest(tree, staged, &id) != named->second.md5) {
                 // Changed since its download was verified: it goes, the install fails whole, and the asset is
                 // fetched again.

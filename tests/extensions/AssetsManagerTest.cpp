@@ -746,6 +746,40 @@ TEST_F(AssetsManagerTest, ArchivesUnpackBeforeTheInstall) {
     EXPECT_FALSE(exttest::exists(store + "project.manifest"));
 }
 
+// What a run cut short while it wrote an entry left in the staging folder (a fresh file never renamed into
+// place) is half a file of no asset: the install leaves it out, and it goes with the staging folder.
+TEST_F(AssetsManagerTest, AFreshFileLeftInTheStagingFolderIsNeverInstalled) {
+    const std::string& fixtures = exttest::assetFixtures();
+    ASSERT_FALSE(fixtures.empty());
+    bundle(kOld);
+    std::vector<Asset> assets = kNew;
+    assets.push_back({"pack.zip", exttest::readFile(fixtures + "good.zip"), "res/pack.zip", true});
+    publish("2.0", assets);
+    // A first run that fails keeps its staging folder for the run that goes on from it.
+    setFaults(R"({"@pkg/dir/b.txt":{"status":500,"times":1}})");
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(steps().back(), "UPDATE_FAILED");
+    const std::vector<std::string> strays = {".update-staging/res/dir/.a.txt.new-0a1b2c",
+                                             ".update-staging/.top.txt.new-uv0123"};
+    for (const std::string& stray : strays) {
+        std::filesystem::create_directories(std::filesystem::path(store + stray).parent_path());
+        exttest::writeFile(store + stray, "half an entry");
+    }
+    events.clear();
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED");
+    EXPECT_EQ(exttest::readFile(store + "dir/b.txt"), "new b");
+    EXPECT_EQ(exttest::readFile(store + "res/dir/a.txt"), "unpacked a\n");
+    for (const std::string& stray : strays) {
+        const std::string installed = store + stray.substr(std::string(".update-staging/").size());
+        EXPECT_FALSE(exttest::exists(installed)) << installed;
+        EXPECT_FALSE(exttest::exists(store + stray)) << stray;
+    }
+}
+
 // An unpacking whose completion is dropped unrun (the unpacking tasks stopped while it waited, or the game ended
 // after it had unpacked) lets go of the manager it held, and nothing of it runs later: no frame installs it.
 TEST_F(AssetsManagerTest, AnUnpackingDroppedUnrunLetsGoOfTheManager) {

@@ -25,10 +25,14 @@ void tell(std::string* why, std::string text) {
     if (why) *why = std::move(text);
 }
 
+constexpr char kFreshMark[] = ".new-";
+constexpr char kFreshDigits[] = "0123456789abcdefghijklmnopqrstuv";
+constexpr size_t kFreshNoise = 6;
+
 // A name no one has reason to use: the target's own (shortened, so that the name fits any file system) and
 // random letters.
 std::string freshNameFor(const std::string& name) {
-    unsigned char noise[6] = {};
+    unsigned char noise[kFreshNoise] = {};
     if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
         static std::atomic<unsigned> counter{0};
         const unsigned long long mixed = (static_cast<unsigned long long>(::getpid()) << 32) ^
@@ -36,9 +40,8 @@ std::string freshNameFor(const std::string& name) {
                                          static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&noise));
         std::memcpy(noise, &mixed, sizeof noise);
     }
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
-    std::string fresh = "." + name.substr(0, 200) + ".new-";
-    for (unsigned char byte : noise) fresh += kDigits[byte & 31];
+    std::string fresh = "." + name.substr(0, 200) + kFreshMark;
+    for (unsigned char byte : noise) fresh += kFreshDigits[byte & 31];
     return fresh;
 }
 
@@ -71,6 +74,16 @@ bool writeAll(int fd, const void* bytes, size_t size) {
 }
 
 } // namespace
+
+bool isFreshFileName(const std::string& name) {
+    const size_t mark = sizeof kFreshMark - 1;
+    if (name.size() < 2 + mark + kFreshNoise || name[0] != '.') return false;
+    const size_t noiseAt = name.size() - kFreshNoise;
+    if (name.compare(noiseAt - mark, mark, kFreshMark) != 0) return false;
+    for (size_t i = noiseAt; i < name.size(); ++i)
+        if (name[i] == '\0' || !std::strchr(kFreshDigits, name[i])) return false;
+    return true;
+}
 
 FreshFile::FreshFile(FreshFile&& other) noexcept
     : _dir(other._dir), _fd(other._fd), _name(std::move(other._name)), _fresh(std::move(other._fresh)) {

@@ -67,6 +67,8 @@ FILE* openPartialAt(const std::string& path, bool fresh, bool* resumed, std::str
 // The whole of a file the engine goes on from (a download's resume data): read only when it is a regular file of
 // the process's user with no other name (openOwnFileIn's test); false otherwise.
 bool readOwnFile(const std::string& path, std::string* bytes);
+// Whether name (an entry's name, no folder) is one FreshFile makes: what a run cut short while it wrote left.
+bool isFreshFileName(const std::string& name);
 // Whether path names nothing, or a regular file (a link there is not followed).
 bool namesAFileOrNothing(const std::string& path);
 // Makes every file SQLite creates by name (a store, its journal, its write-ahead log and shared memory) through
