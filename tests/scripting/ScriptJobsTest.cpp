@@ -178,7 +178,8 @@ TEST_F(ScriptJobsTest, UnhandledRejectionsAreToldOfOnce) {
 }
 
 // An error thrown after an `await` keeps the lines that led to the wait: the script engine keeps each wait's
-// stack (its async stacks, which the host leaves on although every promise then costs two stack captures).
+// stack (its async stacks, which the host leaves on although every promise then costs two stack captures), in
+// the error's `stack` and in the host's report of a rejection no handler took.
 TEST_F(ScriptJobsTest, AnErrorsStackThroughAwaitKeepsItsCallersLines) {
     struct Case {
         const char* form;
@@ -228,6 +229,18 @@ TEST_F(ScriptJobsTest, AnErrorsStackThroughAwaitKeepsItsCallersLines) {
         }
         EXPECT_EQ(found, expected) << c.form << "\n" << stack;
     }
+
+    // The report of a rejection no handler took names the calls that led to the wait too.
+    const std::string log = play("told.js", "async function fail() {\n"
+                                            "  await 0;\n"
+                                            "  throw new Error('told');\n"
+                                            "}\n"
+                                            "function caller() {\n"
+                                            "  fail();\n"
+                                            "}\n"
+                                            "caller();\n");
+    EXPECT_EQ(log, path("told.js") + ":3:Uncaught (in promise) Error: told\n    at fail (" + path("told.js") +
+                       ":3)\n    at caller (" + path("told.js") + ":6)\n    at " + path("told.js") + ":8\n");
 }
 
 // Many rejections in one call, handled or not, cost each the same: the loop ends well inside a bound that
