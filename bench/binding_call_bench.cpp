@@ -35,7 +35,13 @@ talvik2d::ScriptingCore* host() {
                       "var bunnies = []; for (var k = 0; k < 10000; k++) bunnies.push(new Bunny()); bunnies.forEach("
                       " function (b) { b.retain(); });"
                       "function bunnyLoop() { for (var i = 0; i < bunnies.length; i++) { var b = bunnies[i];"
-                      " b.setPosition(i, 1); b.setRotation(i); } }");
+                      " b.setPosition(i, 1); b.setRotation(i); } }"
+                      // Promise reactions, as a game's loads and waits make them: each runs as a job at the
+                      // end of the call (the host's checkpoint), inside the measured frame.
+                      "var reacted = 0; function react(v) { reacted += v; }"
+                      "function thenLoop(n) { for (var i = 0; i < n; i++) Promise.resolve(i).then(react); }"
+                      "async function step(i) { await null; reacted += i; }"
+                      "function awaitLoop(n) { for (var i = 0; i < n; i++) step(i); }");
         return c;
     }();
     return core;
@@ -138,6 +144,17 @@ void BunnymarkUpdate(benchmark::State& state) {
     for (auto _ : state) updateFrame(core, scene, dt);
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
+// 1,000 reactions a frame, each job run by the host's checkpoint: items/s counts reactions.
+constexpr int kReactions = 1000;
+void PromiseReactions(benchmark::State& state) {
+    run(state, "thenLoop(1000)");
+    state.SetItemsProcessed(state.iterations() * kReactions);
+}
+// The same through `await`: an async function's call, its wait and its continuation a reaction.
+void AwaitContinuations(benchmark::State& state) {
+    run(state, "awaitLoop(1000)");
+    state.SetItemsProcessed(state.iterations() * kReactions);
+}
 void PointAdd(benchmark::State& state) { run(state, "addLoop(zq.pAdd, 10000)"); }
 void PlainScriptFunctionBaseline(benchmark::State& state) { run(state, "loop(plain, 10000)"); }
 void ScriptPointAddBaseline(benchmark::State& state) { run(state, "addLoop(jsAdd, 10000)"); }
@@ -176,6 +193,8 @@ BENCHMARK(GeneratedSetterWithOneNumber);
 BENCHMARK(SettersAcrossManyNodes);
 BENCHMARK(SubclassSettersAcrossManyNodes);
 BENCHMARK(BunnymarkUpdate);
+BENCHMARK(PromiseReactions);
+BENCHMARK(AwaitContinuations);
 BENCHMARK(PointAdd);
 BENCHMARK(PlainScriptFunctionBaseline);
 BENCHMARK(ScriptPointAddBaseline);

@@ -573,6 +573,56 @@ TEST_F(WindowTest, SharedImagesLeaveNoEventsBehindOverManyFrames) {
     xc.destroyImage(image);
 }
 
+// The segments of shared memory this process has mapped of that many bytes (whole pages), by its mappings.
+int sharedSegmentsOf(size_t bytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t mapped = (bytes + page - 1) / page * page;
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("/SYSV") == std::string::npos) continue;
+        const size_t dash = line.find('-');
+        const size_t begin = std::stoull(line.substr(0, dash), nullptr, 16);
+        const size_t end = std::stoull(line.substr(dash + 1), nullptr, 16);
+        if (end - begin == mapped) ++count;
+    }
+    return count;
+}
+
+// A window shows its frames through one shared image the size of the window (each frame's read waits for the
+// server to have taken the one before, which it did long before): a resize replaces it, the presenter's end
+// lets it go.
+TEST_F(WindowTest, FramesGoThroughOneSharedImageTheSizeOfTheWindow) {
+    if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to reach the window";
+    // Sizes no other image of the test has.
+    const size_t first = 123 * 77 * 4, second = 157 * 91 * 4;
+    const int before = sharedSegmentsOf(first), beforeSecond = sharedSegmentsOf(second);
+    auto presenter = talvik2d::XShmPresenter::create(display, xwindow, 123, 77);
+    if (!presenter) GTEST_SKIP() << "no shared memory with this display";
+    ASSERT_TRUE(eagl->makeContextCurrent());
+    EXPECT_EQ(sharedSegmentsOf(first) - before, 1);
+    ASSERT_TRUE(presenter->resize(157, 91));
+    EXPECT_EQ(sharedSegmentsOf(first) - before, 0);
+    EXPECT_EQ(sharedSegmentsOf(second) - beforeSecond, 1);
+    // Frames one after the other through the one image each reach the window.
+    glViewport(0, 0, 157, 91);
+    const XCalls& xc = XCalls::get();
+    for (int frame = 1; frame <= 20; ++frame) {
+        glClearColor(static_cast<float>(frame * 10) / 255.0f, 0.5f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(presenter->present()) << frame;
+        if (frame % 5 != 0) continue;
+        presenter->sync();
+        xc.sync(display, 0);
+        XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 157, 91, XCalls::kAllPlanes, XCalls::kZPixmap);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ((xc.getPixel(image, 80, 45) >> 16) & 0xff, static_cast<unsigned long>(frame * 10)) << frame;
+        xc.destroyImage(image);
+    }
+    presenter.reset();
+    EXPECT_EQ(sharedSegmentsOf(second) - beforeSecond, 0);
+}
+
 // The game never waits for the window to take its frames: while another client holds the server, so that no
 // frame reaches the window, frames still end at once (each covers the one before it that was not read yet), and
 // once the server is let go the window shows the newest.

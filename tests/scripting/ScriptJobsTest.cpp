@@ -177,6 +177,72 @@ TEST_F(ScriptJobsTest, UnhandledRejectionsAreToldOfOnce) {
     EXPECT_EQ(evalToString("out.join()"), "handled in time");
 }
 
+// An error thrown after an `await` keeps the lines that led to the wait: the script engine keeps each wait's
+// stack (its async stacks, which the host leaves on although every promise then costs two stack captures), in
+// the error's `stack` and in the host's report of a rejection no handler took.
+TEST_F(ScriptJobsTest, AnErrorsStackThroughAwaitKeepsItsCallersLines) {
+    struct Case {
+        const char* form;
+        const char* file;
+        const char* script;
+        std::vector<std::string> lines; // each "name@LINE" of the stack, innermost first
+    } cases[] = {
+        {"awaits nested in a plain call",
+         "nested.js",
+         "async function inner() {\n"
+         "  await null;\n"
+         "  throw new Error('late');\n"
+         "}\n"
+         "async function outer() {\n"
+         "  await inner();\n"
+         "}\n"
+         "function start() {\n"
+         "  outer().catch(function (e) { out.push(e.stack); });\n"
+         "}\n"
+         "start();\n",
+         {"inner@3", "async*outer@6", "start@9", "@11"}},
+        {"a wait for a later promise",
+         "later.js",
+         "var settle;\n"
+         "async function wait() {\n"
+         "  await new Promise(function (r) { settle = r; });\n"
+         "  throw new Error('after');\n"
+         "}\n"
+         "function begin() { wait().catch(function (e) { out.push(e.stack); }); }\n"
+         "begin();\n"
+         "settle();\n",
+         {"wait@4", "async*begin@6", "@7"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(evalToString("out = []; 0"), "0");
+        EXPECT_EQ(play(c.file, c.script), "") << c.form;
+        const std::string stack = evalToString("out.join()");
+        std::string expected;
+        for (const std::string& line : c.lines) {
+            const size_t at = line.find('@');
+            expected += line.substr(0, at + 1) + path(c.file) + ":" + line.substr(at + 1) + ":";
+        }
+        std::string found; // the stack's frames without their columns
+        for (size_t begin = 0, end; (end = stack.find('\n', begin)) != std::string::npos; begin = end + 1) {
+            const std::string frame = stack.substr(begin, end - begin);
+            found += frame.substr(0, frame.rfind(':') + 1);
+        }
+        EXPECT_EQ(found, expected) << c.form << "\n" << stack;
+    }
+
+    // The report of a rejection no handler took names the calls that led to the wait too.
+    const std::string log = play("told.js", "async function fail() {\n"
+                                            "  await 0;\n"
+                                            "  throw new Error('told');\n"
+                                            "}\n"
+                                            "function caller() {\n"
+                                            "  fail();\n"
+                                            "}\n"
+                                            "caller();\n");
+    EXPECT_EQ(log, path("told.js") + ":3:Uncaught (in promise) Error: told\n    at fail (" + path("told.js") +
+                       ":3)\n    at caller (" + path("told.js") + ":6)\n    at " + path("told.js") + ":8\n");
+}
+
 // Many rejections in one call, handled or not, cost each the same: the loop ends well inside a bound that
 // tracking them by a search of the list passes (10^5 rejections and 8 x 10^4 handlers took about a minute so).
 // One checkpoint tells of the first 100 in full, in the order they were rejected, and counts the rest in a line.

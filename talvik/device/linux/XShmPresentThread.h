@@ -50,7 +50,7 @@ public:
     // Makes the surface of the newest frame ended the one drawn into, every frame handed over shown first (the
     // game goes on drawing there, over a frame already shown). False when it cannot be had.
     bool makeNewestCurrent();
-    // The frames' surfaces and the shared images at the new size; false, the old ones kept, when either
+    // The frames' surfaces and the shared image at the new size; false, the old ones kept, when either
     // cannot be had.
     bool resize(int width, int height);
     int width() const;

@@ -91,7 +91,7 @@ std::unique_ptr<XShmPresenter> XShmPresenter::create(void* display, unsigned lon
     presenter->_visual = attributes.visual;
     presenter->_depth = attributes.depth;
     presenter->_completionEvent = XShmGetEventBase(dpy) + ShmCompletion;
-    if (!presenter->makeImages(width, height)) return nullptr;
+    if (!presenter->makeImage(width, height)) return nullptr;
     presenter->_gc = XCreateGC(dpy, window, 0, nullptr);
     if (!presenter->_gc) return nullptr;
     return presenter;
@@ -101,11 +101,11 @@ XShmPresenter::~XShmPresenter() {
     if (!_display) return;
     if (DisplayConnection::lost()) {
         // No call on a lost connection returns for sure (one made on another thread may have left it locked):
-        // only this process's side of the images goes.
-        forgetImages(_images);
+        // only this process's side of the image goes.
+        forgetImage(_image);
         return;
     }
-    releaseImages();
+    releaseImage();
     if (_gc) XFreeGC(static_cast<Display*>(_display), static_cast<GC>(_gc));
     DisplayConnection::forget(_display);
     XCloseDisplay(static_cast<Display*>(_display));
@@ -128,25 +128,19 @@ void XShmPresenter::takeCompletions() {
         XNextEvent(dpy, &event);
         if (event.type != _completionEvent) continue;
         const auto& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
-        for (auto& slot : _images)
-            if (slot && slot->segment.shmseg == completion.shmseg) slot->queued = false;
+        if (_image && _image->segment.shmseg == completion.shmseg) _image->queued = false;
     }
 }
 
-bool XShmPresenter::makeImages(int width, int height) {
+bool XShmPresenter::makeImage(int width, int height) {
     auto* dpy = static_cast<Display*>(_display);
     auto* visual = static_cast<Visual*>(_visual);
-    std::unique_ptr<Image> made[2];
-    bool ok = true;
-    for (auto& slot : made) {
-        slot = std::make_unique<Image>();
-        Image& image = *slot;
+    auto made = std::make_unique<Image>();
+    Image& image = *made;
+    const auto attach = [&]() -> bool {
         image.image = XShmCreateImage(dpy, visual, static_cast<unsigned>(_depth), ZPixmap, nullptr, &image.segment,
                                       static_cast<unsigned>(width), static_cast<unsigned>(height));
-        if (!image.image) {
-            ok = false;
-            break;
-        }
+        if (!image.image) return false;
         PixelLayout layout;
         layout.trueColor = visual->c_class == TrueColor;
         layout.bitsPerPixel = image.image->bits_per_pixel;
@@ -156,23 +150,16 @@ bool XShmPresenter::makeImages(int width, int height) {
         layout.leastSignificantByteFirst = image.image->byte_order == LSBFirst;
         layout.bytesPerLine = image.image->bytes_per_line;
         layout.width = width;
-        if (!takesBGRARows(layout)) {
-            ok = false;
-            break;
-        }
+        if (!takesBGRARows(layout)) return false;
         const size_t bytes = static_cast<size_t>(image.image->bytes_per_line) * static_cast<size_t>(height);
         image.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (image.segment.shmid < 0) {
-            ok = false;
-            break;
-        }
+        if (image.segment.shmid < 0) return false;
         image.segment.shmaddr = static_cast<char*>(shmat(image.segment.shmid, nullptr, 0));
         // Marked for removal at once: it goes when this process and the server have both let go of it.
         shmctl(image.segment.shmid, IPC_RMID, nullptr);
         if (image.segment.shmaddr == reinterpret_cast<char*>(-1)) {
             image.segment.shmaddr = nullptr;
-            ok = false;
-            break;
+            return false;
         }
         image.image->data = image.segment.shmaddr;
         image.segment.readOnly = True;
@@ -183,57 +170,44 @@ bool XShmPresenter::makeImages(int width, int height) {
         XSync(dpy, False); // a server that cannot map the segment (another machine) refuses here
         XSetErrorHandler(previous);
         image.attached = requested && !s_attachFailed;
-        if (!image.attached) {
-            ok = false;
-            break;
-        }
-    }
-    if (!ok) {
-        freeImages(dpy, made);
+        return image.attached;
+    };
+    if (!attach()) {
+        freeImage(dpy, made);
         return false;
     }
-    releaseImages();
-    _images[0] = std::move(made[0]);
-    _images[1] = std::move(made[1]);
-    _next = 0;
+    releaseImage();
+    _image = std::move(made);
     _width = width;
     _height = height;
     return true;
 }
 
-void XShmPresenter::releaseImages() { freeImages(static_cast<Display*>(_display), _images); }
+void XShmPresenter::releaseImage() { freeImage(static_cast<Display*>(_display), _image); }
 
-void XShmPresenter::freeImages(void* display, std::unique_ptr<Image> (&images)[2]) {
-    auto* dpy = static_cast<Display*>(display);
-    bool detached = false;
-    for (auto& slot : images) {
-        if (!slot) continue;
-        if (slot->attached) {
-            XShmDetach(dpy, &slot->segment);
-            detached = true;
-        }
+void XShmPresenter::freeImage(void* display, std::unique_ptr<Image>& image) {
+    if (image && image->attached) {
+        XShmDetach(static_cast<Display*>(display), &image->segment);
+        // The server lets go of the segment (and is done with any frame queued from it) before it is unmapped.
+        XSync(static_cast<Display*>(display), False);
     }
-    // The server lets go of the segments (and is done with any frame queued from them) before they are unmapped.
-    if (detached) XSync(dpy, False);
-    forgetImages(images);
+    forgetImage(image);
 }
 
-void XShmPresenter::forgetImages(std::unique_ptr<Image> (&images)[2]) {
-    for (auto& slot : images) {
-        if (!slot) continue;
-        if (slot->image) {
-            slot->image->data = nullptr;
-            XDestroyImage(slot->image);
-        }
-        if (slot->segment.shmaddr) shmdt(slot->segment.shmaddr);
-        slot.reset();
+void XShmPresenter::forgetImage(std::unique_ptr<Image>& image) {
+    if (!image) return;
+    if (image->image) {
+        image->image->data = nullptr;
+        XDestroyImage(image->image);
     }
+    if (image->segment.shmaddr) shmdt(image->segment.shmaddr);
+    image.reset();
 }
 
 bool XShmPresenter::resize(int width, int height) {
     if (width <= 0 || height <= 0 || DisplayConnection::lost()) return false;
     if (width == _width && height == _height) return true;
-    return makeImages(width, height);
+    return makeImage(width, height);
 }
 
 double XShmPresenter::refreshRate() const {
@@ -262,12 +236,11 @@ double XShmPresenter::refreshRate() const {
 }
 
 bool XShmPresenter::present() {
-    if (!_images[0] || !_images[1] || DisplayConnection::lost()) return false;
+    if (!_image || DisplayConnection::lost()) return false;
     auto* dpy = static_cast<Display*>(_display);
-    Image& image = *_images[_next];
-    _next ^= 1;
-    // The server normally took this image's frame a frame ago and its word is already here; otherwise wait
-    // for it rather than overwrite a frame it is still copying. Past a round trip the server has handled the
+    Image& image = *_image;
+    // The server normally took the image's frame long ago and its word is already here; otherwise wait for it
+    // rather than overwrite a frame it is still copying. Past a round trip the server has handled the
     // put: a put it refused sends no word.
     takeCompletions();
     if (image.queued) {

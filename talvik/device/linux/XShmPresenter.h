@@ -5,8 +5,10 @@
 namespace talvik2d {
 
 // Shows the frames of an offscreen GL context in an X window through shared memory, without waiting for the
-// server: each frame is read into one of two shared images and queued to the window, and an image is only
-// written again once the server has said that it took the frame queued from it. The display's own GL on a software
+// server: each frame is read into one shared image the size of the window and queued to the window, and the
+// image is only written again once the server has said that it took the frame queued from it (the server copies
+// a frame as it handles the put, long before the window takes the next one, so a second image would only hold
+// memory). The display's own GL on a software
 // rasterizer instead waits in every swap until the server has copied the frame, and asks for the window's
 // geometry again before the next one.
 class XShmPresenter {
@@ -33,7 +35,7 @@ public:
     XShmPresenter(const XShmPresenter&) = delete;
     XShmPresenter& operator=(const XShmPresenter&) = delete;
 
-    // New images of the new size; false (the old ones kept) when they cannot be made.
+    // A new image of the new size; false (the old one kept) when it cannot be made.
     bool resize(int width, int height);
     // Reads the current context's default frame buffer and queues it to the window.
     bool present();
@@ -50,12 +52,12 @@ public:
 private:
     struct Image;
     XShmPresenter() = default;
-    bool makeImages(int width, int height);
-    void releaseImages();
-    static void freeImages(void* display, std::unique_ptr<Image> (&images)[2]);
-    // The process's side only: the images' memory and the segments' mappings.
-    static void forgetImages(std::unique_ptr<Image> (&images)[2]);
-    // Handles the events that came so far: each frees the image whose frame the server took.
+    bool makeImage(int width, int height);
+    void releaseImage();
+    static void freeImage(void* display, std::unique_ptr<Image>& image);
+    // The process's side only: the image's memory and the segment's mapping.
+    static void forgetImage(std::unique_ptr<Image>& image);
+    // Handles the events that came so far: the one for the frame queued frees the image.
     void takeCompletions();
 
     void* _display = nullptr;
@@ -64,8 +66,7 @@ private:
     void* _visual = nullptr;
     int _depth = 0;
     int _completionEvent = 0;
-    std::unique_ptr<Image> _images[2];
-    int _next = 0;
+    std::unique_ptr<Image> _image;
     int _width = 0;
     int _height = 0;
 };

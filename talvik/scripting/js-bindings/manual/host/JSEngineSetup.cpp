@@ -2,6 +2,7 @@
 // of its own: no table form describes it.
 #include "scripting/js-bindings/manual/host/JSEngineSetup.h"
 
+#include <js/ContextOptions.h>
 #include <js/Debug.h>
 #include <js/GlobalObject.h>
 #include <js/Initialization.h>
@@ -128,6 +129,11 @@ JSContext* JSEngineSetup::createContext() {
     JS_SetGCParameter(cx, JSGC_ALLOCATION_THRESHOLD, kCollectZoneFromMegabytes);
     JS_SetGCParameter(cx, JSGC_LOW_FREQUENCY_HEAP_GROWTH, kRareCollectionGrowthPercent);
     JS_SetNativeStackQuota(cx, kNativeStackQuota);
+    // Async stacks stay on, though they are most of what a promise costs (a reaction's 10,800 instructions are
+    // 4,900 without them: two stack captures and two clock reads a reaction, for the promises' creation and
+    // settling records): an error thrown after an `await` names the calls that led to the wait only through them, and a
+    // rejection's report finds its line in the promise's settling record.
+    JS::ContextOptionsRef(cx).setAsyncStack(true).setAsyncStackCaptureDebuggeeOnly(false);
     if (!JS::InitSelfHostedCode(cx)) {
         JS_DestroyContext(cx);
         return nullptr;

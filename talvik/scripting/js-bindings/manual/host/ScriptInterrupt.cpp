@@ -80,6 +80,8 @@ std::string jsb_format_stack(JSContext* cx, JSObject* top) {
         text += "    at " + (function.empty() ? place : function + " (" + place + ")") + "\n";
         JS::RootedObject parent(cx);
         JS::GetSavedFrameParent(cx, nullptr, frame, &parent, skip);
+        // Past an `await` (or a job) the calls that led to the wait follow: the line that started it is there.
+        if (!parent) JS::GetSavedFrameAsyncParent(cx, nullptr, frame, &parent, skip);
         frame = parent;
     }
     JS_ClearPendingException(cx);
