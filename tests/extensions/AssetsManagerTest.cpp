@@ -2016,9 +2016,15 @@ TEST(AssetsManagerChild, UpdateUntilKilled) {
         settings.temporaryManifestSeconds = 0;
         AssetsManagerEx::setDefaultSettings(settings);
     }
+    if (point.compare(0, 8, "install:") == 0) {
+        const size_t at = static_cast<size_t>(std::atoi(point.c_str() + 8));
+        AssetsManagerEx::setInstallStepHook([at](size_t step) {
+            if (step == at) ::raise(SIGKILL);
+        });
+    }
     auto* manager = new AssetsManagerEx(manifest, store);
-    // "asset:N" dies at the N-th downloaded asset, "ms:N" that long after the update began, "failed" as it hears
-    // the batch fail.
+    // "install:N" dies as the install is about to take its N-th step, "asset:N" dies at the N-th downloaded asset,
+    // "ms:N" that long after the update began, "failed" as it hears the batch fail.
     const int count = point.find(':') == std::string::npos ? 0 : std::atoi(point.c_str() + point.find(':') + 1);
     int downloaded = 0;
     auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* e) {
@@ -2172,6 +2178,94 @@ TEST_F(AssetsManagerTest, ARunKilledAtItsFailureResumesExactlyWhatFailed) {
         if (r.compare(0, 4, "pkg/") == 0) fetched.insert(r);
     EXPECT_EQ(fetched, failing);
     for (const Asset& a : assets) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
+}
+
+// An install killed after its commit point is finished by the next start. When that finish cannot place a file, its
+// undo puts back the killed run's steps too: the version before comes back whole, the files the killed run had moved
+// aside included, and the cached manifest describes it; once the file can be placed the update resumes with the staged
+// files and completes. A finish that can place every file installs the new version whole; a start that cannot read
+// the install manifest puts the killed run's steps back.
+TEST_F(AssetsManagerTest, AKilledInstallIsFinishedOrUndoneWholeAtTheNextStart) {
+    const std::vector<Asset> v2 = {{"a.txt", "v2 a"},          {"b.txt", "v2 b"},    {"level", "v2 level"},
+                                   {"maps/one.txt", "v2 one"}, {"keep.txt", "kept"}, {"gone.txt", "gone"},
+                                   {"zlocked/z.txt", "v2 z"}};
+    const std::vector<Asset> v3 = {{"a.txt", "v3 a"},        {"b.txt", "v3 b"},     {"level/data.txt", "v3 level"},
+                                   {"maps", "v3 maps"},      {"new/c.txt", "v3 c"}, {"keep.txt", "kept"},
+                                   {"zlocked/z.txt", "v3 z"}};
+    std::map<std::string, std::string> v3Digests;
+    for (const Asset& a : v3) v3Digests[a.key] = exttest::md5Of(a.bytes);
+    // The install's steps in name order: 0 a.txt aside, 1 a.txt in, 2-3 b.txt, 4 level aside, 5 level made a folder,
+    // 6 level/data.txt in, 7 maps aside, 8 maps in, 9 new made, 10 new/c.txt in, 11 zlocked/z.txt aside, 12 in.
+    for (const int killAt : {0, 1, 3, 5, 6, 8, 10, 11, 12}) {
+        for (const std::string finish : {"fails", "succeeds", "has no manifest"}) {
+            SCOPED_TRACE("killed at step " + std::to_string(killAt) + ", the finish " + finish);
+            const bool finishFails = finish == "fails", manifestLost = finish == "has no manifest";
+            struct Unlock {
+                std::string path;
+                ~Unlock() { lockFolder(path, false); }
+            } unlock{store + "zlocked"};
+            std::filesystem::remove_all(work);
+            bundle(kOld);
+            exttest::writeFile(store + "project.manifest",
+                               manifestText("2.0", url("pkg"), url("project.manifest"), url("version.manifest"), v2));
+            for (const Asset& a : v2) exttest::writeFile(store + a.key, a.bytes);
+            const std::map<std::string, std::string> old = installedFiles(store);
+            publish("3.0", v3);
+            ASSERT_EQ(runChild("install:" + std::to_string(killAt) + "|" + localManifest + "|" + store), SIGKILL);
+            ASSERT_TRUE(exttest::exists(store + "project.manifest.install"));
+            if (finishFails && !lockFolder(store + "zlocked", true))
+                GTEST_SKIP() << "this file system cannot lock a folder";
+            if (manifestLost) exttest::writeFile(store + "project.manifest.install", "{\"version\":");
+            skipRequests();
+            makeManager();
+            std::string version;
+            if (finish == "succeeds") {
+                EXPECT_EQ(manager->getLocalManifest()->getVersion(), "3.0");
+                EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+                EXPECT_EQ(version, "3.0");
+                EXPECT_EQ(digestsThere(store), v3Digests);
+                EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+                EXPECT_FALSE(exttest::exists(store + ".update-staging"));
+                EXPECT_FALSE(exttest::exists(store + ".update-steps"));
+                dropManager();
+                continue;
+            }
+            if (finishFails && killAt > 11) {
+                // The killed run moved zlocked/z.txt aside, which cannot go back into the locked folder: the shipped
+                // files count and the old one waits, until a start after the folder is unlocked finishes the undo.
+                EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+                EXPECT_TRUE(exttest::exists(store + ".update-undo"));
+                EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+                EXPECT_EQ(exttest::readFile(store + ".update-previous/zlocked/z.txt"), "v2 z");
+                lockFolder(store + "zlocked", false);
+                makeManager();
+            }
+            // Every file of the version before, with its bytes, and nothing of the new one.
+            EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+            EXPECT_EQ(installedFiles(store), old);
+            EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+            EXPECT_EQ(version, "2.0");
+            EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+            EXPECT_FALSE(exttest::exists(store + ".update-undo"));
+            EXPECT_FALSE(exttest::exists(store + ".update-steps"));
+
+            lockFolder(store + "zlocked", false);
+            makeManager();
+            EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+            events.clear();
+            manager->update();
+            ASSERT_TRUE(waitForEnd());
+            EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+            // Resumed from the staged files the undo gave back (with no install manifest, nothing tells they are done).
+            if (finishFails) {
+                EXPECT_EQ(takeAssetRequests(), std::vector<std::string>());
+            }
+            EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+            EXPECT_EQ(version, "3.0");
+            EXPECT_EQ(digestsThere(store), v3Digests);
+            dropManager();
+        }
+    }
 }
 
 } // namespace
