@@ -1135,10 +1135,13 @@ private:
             *why = "refused";
             return false;
         }
-        if (step.kind == Step::MADE_FOLDER) return _tree.remove(step.from, why);
         // A step from the journal or the record may not have been taken, or be back already (a run killed while
-        // it put steps back): nothing at to, or from taken again.
-        if (index < _recorded &&
+        // it put steps back): no folder there (what was moved aside for it may be back), nothing at to, or from
+        // taken again.
+        const bool recorded = index < _recorded;
+        if (step.kind == Step::MADE_FOLDER)
+            return (recorded && _tree.kindOf(step.from) != FolderTree::Kind::FOLDER) || _tree.remove(step.from, why);
+        if (recorded &&
             (_tree.kindOf(step.to) == FolderTree::Kind::NONE || _tree.kindOf(step.from) != FolderTree::Kind::NONE))
             return true;
         // The folders of from may be gone (a staging folder removed meanwhile): they are made again.
