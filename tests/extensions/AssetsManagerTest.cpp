@@ -185,6 +185,10 @@ protected:
         return out;
     }
     bool askedFor(const std::vector<std::string>& paths, size_t since) const;
+    // A fresh storage holding version 2.0 (stored, with its cached manifest) while the server publishes version 3.0;
+    // what the storage holds then, by path.
+    std::map<std::string, std::string> storeAndPublish(const std::vector<Asset>& stored,
+                                                       const std::vector<Asset>& published);
     size_t requestLogSize() const { return exttest::readFile(serveRoot + "_requests.log").size(); }
 
     AssetsManagerEx* makeManager() {
@@ -2188,6 +2192,17 @@ TEST_F(AssetsManagerTest, ARunKilledAtItsFailureResumesExactlyWhatFailed) {
     for (const Asset& a : assets) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
 }
 
+std::map<std::string, std::string> AssetsManagerTest::storeAndPublish(const std::vector<Asset>& stored,
+                                                                      const std::vector<Asset>& published) {
+    std::filesystem::remove_all(work);
+    bundle(kOld);
+    exttest::writeFile(store + "project.manifest",
+                       manifestText("2.0", url("pkg"), url("project.manifest"), url("version.manifest"), stored));
+    for (const Asset& a : stored) exttest::writeFile(store + a.key, a.bytes);
+    publish("3.0", published);
+    return installedFiles(store);
+}
+
 // An install killed after its commit point is finished by the next start. When that finish cannot place a file, its
 // undo puts back the killed run's steps too: the version before comes back whole, the files the killed run had moved
 // aside included, and the cached manifest describes it; once the file can be placed the update resumes with the staged
@@ -2217,13 +2232,7 @@ TEST_F(AssetsManagerTest, AKilledInstallIsFinishedOrUndoneWholeAtTheNextStart) {
                 std::string path;
                 ~Unlock() { lockFolder(path, false); }
             } unlock{store + "zlocked"};
-            std::filesystem::remove_all(work);
-            bundle(kOld);
-            exttest::writeFile(store + "project.manifest",
-                               manifestText("2.0", url("pkg"), url("project.manifest"), url("version.manifest"), v2));
-            for (const Asset& a : v2) exttest::writeFile(store + a.key, a.bytes);
-            const std::map<std::string, std::string> old = installedFiles(store);
-            publish("3.0", v3);
+            const std::map<std::string, std::string> old = storeAndPublish(v2, v3);
             if (inUndo && !lockFolder(store + "zlocked", true)) GTEST_SKIP() << "this file system cannot lock a folder";
             ASSERT_EQ(runChild(point + "|" + localManifest + "|" + store), SIGKILL);
             if (!finishFails) lockFolder(store + "zlocked", false);
@@ -2310,13 +2319,7 @@ TEST_F(AssetsManagerTest, AStartKilledWhileItFinishesAnUndoLosesNothing) {
             std::string path;
             ~Unlock() { lockFolder(path, false); }
         } unlock{store + "zlocked"};
-        std::filesystem::remove_all(work);
-        bundle(kOld);
-        exttest::writeFile(store + "project.manifest",
-                           manifestText("2.0", url("pkg"), url("project.manifest"), url("version.manifest"), v2));
-        for (const Asset& a : v2) exttest::writeFile(store + a.key, a.bytes);
-        const std::map<std::string, std::string> old = installedFiles(store);
-        publish("3.0", v3);
+        const std::map<std::string, std::string> old = storeAndPublish(v2, v3);
         if (!lockFolder(store + "zlocked", true)) GTEST_SKIP() << "this file system cannot lock a folder";
         const int refuse = row.refusedAt;
         AssetsManagerEx::setUndoStepCheck([refuse](size_t step) { return static_cast<int>(step) != refuse; });
