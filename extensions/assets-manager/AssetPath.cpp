@@ -13,6 +13,7 @@ const char* const kInstallingManifestName = "project.manifest.install";
 const char* const kStagingFolderName = ".update-staging";
 const char* const kPreviousFolderName = ".update-previous";
 const char* const kUndoRecordName = ".update-undo";
+const char* const kInstallJournalName = ".update-steps";
 
 namespace {
 
@@ -47,7 +48,7 @@ bool isSafeRelativePath(const std::string& path) {
         }
     }
     for (const char* own : {kVersionFileName, kCachedManifestName, kTemporaryManifestName, kInstallingManifestName,
-                            kStagingFolderName, kPreviousFolderName, kUndoRecordName}) {
+                            kStagingFolderName, kPreviousFolderName, kUndoRecordName, kInstallJournalName}) {
         if (sameNameIgnoringCase(first, own)) return false;
     }
     if (endsWith(path, ".tmp")) return false;

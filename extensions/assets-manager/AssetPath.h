@@ -13,6 +13,7 @@ extern const char* const kInstallingManifestName; // the new manifest while its 
 extern const char* const kStagingFolderName;      // downloads and unpacking before the install
 extern const char* const kPreviousFolderName;     // what an install replaces, until every new file is in place
 extern const char* const kUndoRecordName;         // the steps a failed install could not put back yet
+extern const char* const kInstallJournalName;     // the install's steps, each written before it is taken
 
 // The one rule for a relative path taken from outside (manifest asset paths, deletions, resume units, search
 // paths, zip entry names): not empty, no NUL byte, no leading "/" or "\", no drive letter, no ".." component

@@ -134,6 +134,7 @@ struct AssetsManagerEx::UnpackJob {
     std::shared_ptr<ResumeSaves> resumeSaves;
     bool installed = false;
     bool unfinished = false; // the install's undo could not put every step back (recorded for a later one)
+    bool finishing = false;  // the install a killed run began: its journal's steps are this install's first
     std::string installWhy;
     std::vector<std::string> refused; // keys of staged files that were no longer what was verified
 };
@@ -167,7 +168,7 @@ struct AssetsManagerEx::FailureJob {
 
 namespace {
 
-std::mutex& undoCheckMutex() {
+std::mutex& testHooksMutex() {
     static std::mutex mutex;
     return mutex;
 }
@@ -177,20 +178,35 @@ std::function<bool(size_t)>& undoCheck() {
     return check;
 }
 
-} // namespace
-
-void AssetsManagerEx::setUndoStepCheck(std::function<bool(size_t)> check) {
-    std::lock_guard<std::mutex> lock(undoCheckMutex());
-    undoCheck() = std::move(check);
+std::function<void(size_t)>& installHook() {
+    static std::function<void(size_t)> hook;
+    return hook;
 }
 
+// The tests set a hook while workers call it: each side holds the lock only to copy it.
+template <typename Hook> void setHook(Hook& slot, Hook hook) {
+    std::lock_guard<std::mutex> lock(testHooksMutex());
+    slot = std::move(hook);
+}
+template <typename Hook> Hook hookNow(const Hook& slot) {
+    std::lock_guard<std::mutex> lock(testHooksMutex());
+    return slot;
+}
+
+} // namespace
+
+void AssetsManagerEx::setUndoStepCheck(std::function<bool(size_t)> check) { setHook(undoCheck(), std::move(check)); }
+
 bool AssetsManagerEx::undoStepAllowed(size_t step) {
-    std::function<bool(size_t)> check;
-    {
-        std::lock_guard<std::mutex> lock(undoCheckMutex());
-        check = undoCheck();
-    }
+    const std::function<bool(size_t)> check = hookNow(undoCheck());
     return !check || check(step);
+}
+
+void AssetsManagerEx::setInstallStepHook(std::function<void(size_t)> hook) { setHook(installHook(), std::move(hook)); }
+
+void AssetsManagerEx::aboutToTakeInstallStep(size_t step) {
+    const std::function<void(size_t)> hook = hookNow(installHook());
+    if (hook) hook(step);
 }
 
 void AssetsManagerEx::setDefaultSettings(const Settings& settings) { defaultSettings() = settings; }
@@ -909,6 +925,42 @@ namespace {
 class InstallSteps {
 public:
     explicit InstallSteps(const FolderTree& tree) : _tree(tree) {}
+    ~InstallSteps() { closeJournal(); }
+    InstallSteps(const InstallSteps&) = delete;
+    InstallSteps& operator=(const InstallSteps&) = delete;
+
+    // Opens the journal every step is written to before it is taken, so that a run killed in the middle leaves
+    // what a later undo needs. finishing: the install a killed run began goes on, and its journal's steps count as
+    // this install's first (to put back too should it fail); otherwise any journal there is stale and starts
+    // afresh. False (no step taken) when the journal cannot be written.
+    bool begin(bool finishing, std::string* why) {
+        if (finishing) readJournal();
+        bool resumed = false;
+        _journal = _tree.openPartial(kInstallJournalName, false, !finishing, nullptr, &resumed, why);
+        if (!_journal) {
+            *why = std::string(kInstallJournalName) + ": " + *why;
+            return false;
+        }
+        // A line cut short by the kill is one of its own, never the start of the next.
+        bool written = !resumed || std::fputc('\n', _journal) != EOF;
+        if (!resumed)
+            for (const Step& step : _steps) written = written && std::fputs(journalLine(step).c_str(), _journal) >= 0;
+        if (written && std::fflush(_journal) == 0) return true;
+        *why = std::string(kInstallJournalName) + ": cannot be written";
+        return false;
+    }
+
+    // Puts back the steps a killed install wrote down (its manifest lost): as undo.
+    bool undoInterrupted() {
+        readJournal();
+        return undo();
+    }
+
+    // The install is whole: its journal goes.
+    void end() {
+        closeJournal();
+        _tree.remove(kInstallJournalName);
+    }
 
     // Moves the staged file to the storage's relative path. What stands in the way is what the new version
     // replaces: an old file where it needs a folder, an old folder (or link) where it puts a file. Those are
@@ -926,12 +978,11 @@ public:
             const FolderTree::Kind kind = _tree.kindOf(path);
             if (kind == FolderTree::Kind::FOLDER) continue;
             if (kind != FolderTree::Kind::NONE && !moveAside(path, why)) return false;
-            if (!_tree.makeFolders(path, why)) return false;
-            _steps.push_back({Step::MADE_FOLDER, path, ""});
+            if (!take({Step::MADE_FOLDER, path, ""}, why, [&] { return _tree.makeFolders(path, why); })) return false;
         }
         if (_tree.kindOf(relative) != FolderTree::Kind::NONE && !moveAside(relative, why)) return false;
-        if (!_tree.rename(staged, relative, false, why)) return false;
-        _steps.push_back({Step::MOVED, staged, relative});
+        if (!take({Step::MOVED, staged, relative}, why, [&] { return _tree.rename(staged, relative, false, why); }))
+            return false;
         FolderTree::FileId placed;
         if (verified && (_tree.kindOf(relative, &placed) != FolderTree::Kind::FILE || placed != *verified)) {
             *why = relative + ": not the file that was verified";
@@ -944,12 +995,14 @@ public:
     // stops it there: the steps still to put back are written to the undo record and the previous-version folder
     // keeps what it holds, so that the next start (or install) finishes the undo. True once every step is back.
     bool undo() {
+        closeJournal();
         while (!_steps.empty()) {
             std::string why;
             if (!putBack(_steps.back(), _steps.size() - 1, &why)) {
                 log("AssetsManagerEx: cannot put back %s: %s; the undo is finished later", _steps.back().from.c_str(),
                     why.c_str());
-                saveRecord();
+                // Without the record the journal still tells the next start every step.
+                if (saveRecord()) _tree.remove(kInstallJournalName);
                 // The files are no version until the undo is finished: the cached manifest waits with what it
                 // describes.
                 if (_tree.kindOf(kCachedManifestName) == FolderTree::Kind::FILE &&
@@ -962,6 +1015,7 @@ public:
         if (_tree.kindOf(keptManifest()) == FolderTree::Kind::FILE)
             _tree.rename(keptManifest(), kCachedManifestName, false, nullptr);
         _tree.remove(kUndoRecordName);
+        _tree.remove(kInstallJournalName);
         _tree.removeAll(kPreviousFolderName);
         return true;
     }
@@ -989,21 +1043,19 @@ public:
         }
         std::vector<Step> recorded;
         for (const JsonValue& item : steps->items()) {
-            const JsonValue* kind = item.find("kind");
-            const JsonValue* from = item.find("from");
-            const JsonValue* to = item.find("to");
-            if (!kind || !from || !to || !kind->isString() || !from->isString() || !to->isString()) {
+            recorded.emplace_back();
+            if (!readStep(item, &recorded.back())) {
                 *why = std::string(kUndoRecordName) + " is damaged";
                 return false;
             }
-            recorded.push_back(
-                {kind->asString() == "folder" ? Step::MADE_FOLDER : Step::MOVED, from->asString(), to->asString()});
         }
         log("AssetsManagerEx: finishing an undo of %zu steps", recorded.size());
+        // The record holds every step of the journal that is not back yet.
+        _tree.remove(kInstallJournalName);
         _steps = std::move(recorded);
-        _replaying = true;
+        _recorded = _steps.size();
         const bool done = undo();
-        _replaying = false;
+        _recorded = 0;
         _steps.clear();
         FileUtils::noteFilesChanged();
         if (done) return true;
@@ -1021,15 +1073,75 @@ private:
     // Where the cached manifest waits while an undo is unfinished (no asset path can take it).
     static std::string keptManifest() { return std::string(kPreviousFolderName) + "/" + kCachedManifestName; }
 
+    static JsonValue stepJson(const Step& step) {
+        JsonValue item(JsonValue::Type::OBJECT);
+        item.mutableMembers().emplace_back("kind", JsonValue::string(step.kind == Step::MOVED ? "moved" : "folder"));
+        item.mutableMembers().emplace_back("from", JsonValue::string(step.from));
+        item.mutableMembers().emplace_back("to", JsonValue::string(step.to));
+        return item;
+    }
+    static bool readStep(const JsonValue& item, Step* step) {
+        const JsonValue* kind = item.find("kind");
+        const JsonValue* from = item.find("from");
+        const JsonValue* to = item.find("to");
+        if (!kind || !from || !to || !kind->isString() || !from->isString() || !to->isString()) return false;
+        *step = {kind->asString() == "folder" ? Step::MADE_FOLDER : Step::MOVED, from->asString(), to->asString()};
+        return true;
+    }
+    // One line of the journal (the JSON text of a string holds no line break).
+    static std::string journalLine(const Step& step) { return writeJson(stepJson(step)) + "\n"; }
+
+    // The steps a killed install wrote down, in order. Each was written before it was taken, so the last may not
+    // have been taken; a line the kill cut short was not.
+    void readJournal() {
+        std::string text;
+        if (!_tree.read(
+                kInstallJournalName, [&text](const char* bytes, size_t count) { text.append(bytes, count); }, nullptr,
+                nullptr))
+            return;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) break;
+            JsonValue item;
+            Step step;
+            if (parseJson(text.substr(start, end - start), &item) && readStep(item, &step))
+                _steps.push_back(std::move(step));
+            start = end + 1;
+        }
+        _recorded = _steps.size();
+        if (_recorded) log("AssetsManagerEx: an interrupted install took %zu steps", _recorded);
+    }
+
+    // Writes the step down, then takes it; one that fails is not taken.
+    template <typename Action> bool take(Step step, std::string* why, const Action& action) {
+        const std::string line = journalLine(step);
+        if (!_journal || std::fputs(line.c_str(), _journal) < 0 || std::fflush(_journal) != 0) {
+            *why = std::string(kInstallJournalName) + ": cannot be written";
+            return false;
+        }
+        AssetsManagerEx::aboutToTakeInstallStep(_steps.size());
+        if (!action()) return false;
+        _steps.push_back(std::move(step));
+        return true;
+    }
+
+    void closeJournal() {
+        if (_journal) std::fclose(_journal);
+        _journal = nullptr;
+    }
+
     bool putBack(const Step& step, size_t index, std::string* why) {
         if (!AssetsManagerEx::undoStepAllowed(index)) {
             *why = "refused";
             return false;
         }
-        if (step.kind == Step::MADE_FOLDER) return _tree.remove(step.from, why);
-        // A run killed while it finished a recorded undo leaves steps in the record that are back already: nothing
-        // at to, or from taken again.
-        if (_replaying &&
+        // A step from the journal or the record may not have been taken, or be back already (a run killed while
+        // it put steps back): no folder there (what was moved aside for it may be back), nothing at to, or from
+        // taken again.
+        const bool recorded = index < _recorded;
+        if (step.kind == Step::MADE_FOLDER)
+            return (recorded && _tree.kindOf(step.from) != FolderTree::Kind::FOLDER) || _tree.remove(step.from, why);
+        if (recorded &&
             (_tree.kindOf(step.to) == FolderTree::Kind::NONE || _tree.kindOf(step.from) != FolderTree::Kind::NONE))
             return true;
         // The folders of from may be gone (a staging folder removed meanwhile): they are made again.
@@ -1037,20 +1149,14 @@ private:
     }
 
     // The steps not put back, in the order they were taken.
-    void saveRecord() const {
+    bool saveRecord() const {
         JsonValue steps(JsonValue::Type::ARRAY);
-        for (const Step& step : _steps) {
-            JsonValue item(JsonValue::Type::OBJECT);
-            item.mutableMembers().emplace_back("kind",
-                                               JsonValue::string(step.kind == Step::MOVED ? "moved" : "folder"));
-            item.mutableMembers().emplace_back("from", JsonValue::string(step.from));
-            item.mutableMembers().emplace_back("to", JsonValue::string(step.to));
-            steps.mutableItems().push_back(std::move(item));
-        }
+        for (const Step& step : _steps) steps.mutableItems().push_back(stepJson(step));
         JsonValue record(JsonValue::Type::OBJECT);
         record.mutableMembers().emplace_back("steps", std::move(steps));
-        if (!Manifest::saveDocument(record, _tree.root() + "/" + kUndoRecordName))
-            log("AssetsManagerEx: cannot write %s", kUndoRecordName);
+        if (Manifest::saveDocument(record, _tree.root() + "/" + kUndoRecordName)) return true;
+        log("AssetsManagerEx: cannot write %s", kUndoRecordName);
+        return false;
     }
 
     bool moveAside(const std::string& path, std::string* why) {
@@ -1063,15 +1169,14 @@ private:
         const std::string aside = std::string(kPreviousFolderName) + "/" + path;
         // Left by an install that was interrupted and finished later.
         _tree.removeAll(aside);
-        if (!_tree.rename(path, aside, true, why)) return false;
-        _steps.push_back({Step::MOVED, path, aside});
-        return true;
+        return take({Step::MOVED, path, aside}, why, [&] { return _tree.rename(path, aside, true, why); });
     }
 
     const FolderTree& _tree;
     bool _previousMade = false;
-    bool _replaying = false; // the steps come from the undo record
+    size_t _recorded = 0; // the first steps, which come from the journal or the undo record
     std::vector<Step> _steps;
+    FILE* _journal = nullptr;
 };
 
 } // namespace
@@ -1091,18 +1196,25 @@ bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::
                                    bool* unfinished) {
     const FolderTree& tree = job.tree;
     InstallSteps steps(tree);
+    // Every failure puts back every step taken, those of a killed run this install finishes included.
+    if (!steps.begin(job.finishing, why)) {
+        *unfinished = !steps.undo();
+        return false;
+    }
     const std::string staging = kStagingFolderName;
     const FolderTree::Kind stagingKind = tree.kindOf(staging);
     if (stagingKind == FolderTree::Kind::LINK) {
         // Not the files this update verified: the link goes, and the next update fetches them again.
         tree.remove(staging);
         *why = staging + ": a link, not the staged files";
+        *unfinished = !steps.undo();
         return false;
     }
     if (stagingKind == FolderTree::Kind::FOLDER) {
         std::vector<std::string> files, others;
         if (!tree.list(staging, &files, &others, why)) {
             *why = "the staged files cannot be listed: " + *why;
+            *unfinished = !steps.undo();
             return false;
         }
         if (!others.empty()) {
@@ -1114,6 +1226,7 @@ bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::
                 if (named != job.expected.end()) refusedAssets->push_back(named->second.key);
             }
             *why = staging + "/" + others.front() + ": a link, not a staged file (removed)";
+            *unfinished = !steps.undo();
             return false;
         }
         // In name order, whatever order the folder lists them in: an install places (and a failed one puts back)
@@ -1151,6 +1264,7 @@ bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::
     std::string notCached;
     if (!tree.rename(kInstallingManifestName, kCachedManifestName, false, &notCached))
         log("AssetsManagerEx: cannot make the install manifest the cached one: %s", notCached.c_str());
+    steps.end();
     tree.removeAll(staging);
     tree.removeAll(kPreviousFolderName);
     return true;
@@ -1311,11 +1425,19 @@ void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
             return;
         }
     }
-    if (_tree.kindOf(kInstallingManifestName) != FolderTree::Kind::FILE) return;
+    if (_tree.kindOf(kInstallingManifestName) != FolderTree::Kind::FILE) {
+        // The install it wrote down was made whole (or put back) before the kill.
+        _tree.remove(kInstallJournalName);
+        return;
+    }
     Manifest newer;
     newer.parse(_installManifestPath);
     if (!newer.isLoaded()) {
+        // Nothing to finish the install from: what the killed run moved goes back.
+        InstallSteps steps(_tree);
+        if (!steps.undoInterrupted()) _storageUnfinished = true;
         _tree.remove(kInstallingManifestName);
+        FileUtils::noteFilesChanged();
         return;
     }
     Manifest older;
@@ -1324,6 +1446,7 @@ void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
     log("AssetsManagerEx: finishing the interrupted install of version %s", newer.getVersion().c_str());
     UnpackJob job;
     job.tree = _tree;
+    job.finishing = true;
     planInstall(&job, older.isLoaded() ? &older : nullptr, &newer);
     const bool installed = commitOrResume(&job);
     if (job.unfinished) _storageUnfinished = true;

@@ -70,6 +70,10 @@ public:
     // install took them); false fails that step, as a file system that refuses it would. Empty: none asked.
     static void setUndoStepCheck(std::function<bool(size_t)> check);
     static bool undoStepAllowed(size_t step);
+    // Tests: called, on the worker, as an install is about to take a step (its index in the order the install
+    // takes them, once the step is written down to be undone). Empty: none called.
+    static void setInstallStepHook(std::function<void(size_t)> hook);
+    static void aboutToTakeInstallStep(size_t step);
 
     static AssetsManagerEx* create(const std::string& manifestUrl, const std::string& storagePath);
     AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath);

@@ -185,6 +185,10 @@ protected:
         return out;
     }
     bool askedFor(const std::vector<std::string>& paths, size_t since) const;
+    // A fresh storage holding version 2.0 (stored, with its cached manifest) while the server publishes version 3.0;
+    // what the storage holds then, by path.
+    std::map<std::string, std::string> storeAndPublish(const std::vector<Asset>& stored,
+                                                       const std::vector<Asset>& published);
     size_t requestLogSize() const { return exttest::readFile(serveRoot + "_requests.log").size(); }
 
     AssetsManagerEx* makeManager() {
@@ -2016,9 +2020,23 @@ TEST(AssetsManagerChild, UpdateUntilKilled) {
         settings.temporaryManifestSeconds = 0;
         AssetsManagerEx::setDefaultSettings(settings);
     }
+    if (point.compare(0, 8, "install:") == 0) {
+        const size_t at = static_cast<size_t>(std::atoi(point.c_str() + 8));
+        AssetsManagerEx::setInstallStepHook([at](size_t step) {
+            if (step == at) ::raise(SIGKILL);
+        });
+    }
+    if (point.compare(0, 5, "undo:") == 0) {
+        const size_t at = static_cast<size_t>(std::atoi(point.c_str() + 5));
+        AssetsManagerEx::setUndoStepCheck([at](size_t step) {
+            if (step == at) ::raise(SIGKILL);
+            return true;
+        });
+    }
     auto* manager = new AssetsManagerEx(manifest, store);
-    // "asset:N" dies at the N-th downloaded asset, "ms:N" that long after the update began, "failed" as it hears
-    // the batch fail.
+    // "install:N" dies as the install is about to take its N-th step, "undo:N" as a failed install's undo is about to
+    // put back its N-th, "asset:N" at the N-th downloaded asset, "ms:N" that long after the update began, "failed" as
+    // it hears the batch fail.
     const int count = point.find(':') == std::string::npos ? 0 : std::atoi(point.c_str() + point.find(':') + 1);
     int downloaded = 0;
     auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* e) {
@@ -2172,6 +2190,161 @@ TEST_F(AssetsManagerTest, ARunKilledAtItsFailureResumesExactlyWhatFailed) {
         if (r.compare(0, 4, "pkg/") == 0) fetched.insert(r);
     EXPECT_EQ(fetched, failing);
     for (const Asset& a : assets) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
+}
+
+std::map<std::string, std::string> AssetsManagerTest::storeAndPublish(const std::vector<Asset>& stored,
+                                                                      const std::vector<Asset>& published) {
+    std::filesystem::remove_all(work);
+    bundle(kOld);
+    exttest::writeFile(store + "project.manifest",
+                       manifestText("2.0", url("pkg"), url("project.manifest"), url("version.manifest"), stored));
+    for (const Asset& a : stored) exttest::writeFile(store + a.key, a.bytes);
+    publish("3.0", published);
+    return installedFiles(store);
+}
+
+// An install killed after its commit point is finished by the next start. When that finish cannot place a file, its
+// undo puts back the killed run's steps too: the version before comes back whole, the files the killed run had moved
+// aside included, and the cached manifest describes it; once the file can be placed the update resumes with the staged
+// files and completes. A finish that can place every file installs the new version whole; a start that cannot read
+// the install manifest puts the killed run's steps back.
+TEST_F(AssetsManagerTest, AKilledInstallIsFinishedOrUndoneWholeAtTheNextStart) {
+    const std::vector<Asset> v2 = {{"a.txt", "v2 a"},          {"b.txt", "v2 b"},    {"level", "v2 level"},
+                                   {"maps/one.txt", "v2 one"}, {"keep.txt", "kept"}, {"gone.txt", "gone"},
+                                   {"zlocked/z.txt", "v2 z"}};
+    const std::vector<Asset> v3 = {{"a.txt", "v3 a"},        {"b.txt", "v3 b"},     {"level/data.txt", "v3 level"},
+                                   {"maps", "v3 maps"},      {"new/c.txt", "v3 c"}, {"keep.txt", "kept"},
+                                   {"zlocked/z.txt", "v3 z"}};
+    std::map<std::string, std::string> v3Digests;
+    for (const Asset& a : v3) v3Digests[a.key] = exttest::md5Of(a.bytes);
+    // The install's steps in name order: 0 a.txt aside, 1 a.txt in, 2-3 b.txt, 4 level aside, 5 level made a folder,
+    // 6 level/data.txt in, 7 maps aside, 8 maps in, 9 new made, 10 new/c.txt in, 11 zlocked/z.txt aside, 12 in.
+    // "undo:N": the killed run's install could not place zlocked/z.txt (locked) and was killed as its undo was about
+    // to put back step N.
+    for (const std::string point : {"install:0", "install:1", "install:3", "install:5", "install:6", "install:8",
+                                    "install:10", "install:11", "install:12", "undo:9", "undo:4", "undo:0"}) {
+        const bool inUndo = point.compare(0, 5, "undo:") == 0;
+        const int killAt = inUndo ? -1 : std::atoi(point.c_str() + 8);
+        for (const std::string finish : {"fails", "succeeds", "has no manifest"}) {
+            SCOPED_TRACE("killed at " + point + ", the finish " + finish);
+            const bool finishFails = finish == "fails", manifestLost = finish == "has no manifest";
+            struct Unlock {
+                std::string path;
+                ~Unlock() { lockFolder(path, false); }
+            } unlock{store + "zlocked"};
+            const std::map<std::string, std::string> old = storeAndPublish(v2, v3);
+            if (inUndo && !lockFolder(store + "zlocked", true)) GTEST_SKIP() << "this file system cannot lock a folder";
+            ASSERT_EQ(runChild(point + "|" + localManifest + "|" + store), SIGKILL);
+            if (!finishFails) lockFolder(store + "zlocked", false);
+            ASSERT_TRUE(exttest::exists(store + "project.manifest.install"));
+            if (finishFails && !inUndo && !lockFolder(store + "zlocked", true))
+                GTEST_SKIP() << "this file system cannot lock a folder";
+            if (manifestLost) exttest::writeFile(store + "project.manifest.install", "{\"version\":");
+            skipRequests();
+            makeManager();
+            std::string version;
+            if (finish == "succeeds") {
+                EXPECT_EQ(manager->getLocalManifest()->getVersion(), "3.0");
+                EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+                EXPECT_EQ(version, "3.0");
+                EXPECT_EQ(digestsThere(store), v3Digests);
+                EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+                EXPECT_FALSE(exttest::exists(store + ".update-staging"));
+                EXPECT_FALSE(exttest::exists(store + ".update-steps"));
+                dropManager();
+                continue;
+            }
+            if (finishFails && killAt > 11) {
+                // The killed run moved zlocked/z.txt aside, which cannot go back into the locked folder: the shipped
+                // files count and the old one waits, until a start after the folder is unlocked finishes the undo.
+                EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+                EXPECT_TRUE(exttest::exists(store + ".update-undo"));
+                EXPECT_FALSE(exttest::exists(store + "project.manifest"));
+                EXPECT_EQ(exttest::readFile(store + ".update-previous/zlocked/z.txt"), "v2 z");
+                lockFolder(store + "zlocked", false);
+                makeManager();
+            }
+            // Every file of the version before, with its bytes, and nothing of the new one.
+            EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+            EXPECT_EQ(installedFiles(store), old);
+            EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+            EXPECT_EQ(version, "2.0");
+            EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+            EXPECT_FALSE(exttest::exists(store + ".update-undo"));
+            EXPECT_FALSE(exttest::exists(store + ".update-steps"));
+
+            lockFolder(store + "zlocked", false);
+            makeManager();
+            EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+            events.clear();
+            manager->update();
+            ASSERT_TRUE(waitForEnd());
+            EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+            // Resumed from the staged files the undo gave back (with no install manifest, nothing tells they are done).
+            if (finishFails) {
+                EXPECT_EQ(takeAssetRequests(), std::vector<std::string>());
+            }
+            EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+            EXPECT_EQ(version, "3.0");
+            EXPECT_EQ(digestsThere(store), v3Digests);
+            dropManager();
+        }
+    }
+}
+
+// A start that finishes a recorded undo and is killed in the middle leaves the rest to the start after it, which
+// passes over the steps back already: a folder the install made and the undo removed, with the old file put back in
+// its place, is not taken for that folder. The version before comes back whole.
+TEST_F(AssetsManagerTest, AStartKilledWhileItFinishesAnUndoLosesNothing) {
+    const std::vector<Asset> v2 = {
+        {"a.txt", "v2 a"}, {"level", "v2 level"}, {"keep.txt", "kept"}, {"zlocked/z.txt", "v2 z"}};
+    const std::vector<Asset> v3 = {{"a.txt", "v3 a"},
+                                   {"level/data.txt", "v3 level"},
+                                   {"new/c.txt", "v3 c"},
+                                   {"keep.txt", "kept"},
+                                   {"zlocked/z.txt", "v3 z"}};
+    // The install's steps: 0 a.txt aside, 1 a.txt in, 2 level aside, 3 level made a folder, 4 level/data.txt in,
+    // 5 new made, 6 new/c.txt in; zlocked/z.txt cannot be moved aside. The undo is refused at one step (the rest is
+    // recorded) and the start that finishes it is killed as it is about to put back another.
+    struct Row {
+        int refusedAt;
+        int killedAt;
+    } rows[] = {{6, 1}, {4, 2}, {3, 0}, {6, 5}};
+    struct Disarm {
+        ~Disarm() { AssetsManagerEx::setUndoStepCheck(nullptr); }
+    } disarm;
+    for (const Row& row : rows) {
+        SCOPED_TRACE("refused at " + std::to_string(row.refusedAt) + ", killed at " + std::to_string(row.killedAt));
+        struct Unlock {
+            std::string path;
+            ~Unlock() { lockFolder(path, false); }
+        } unlock{store + "zlocked"};
+        const std::map<std::string, std::string> old = storeAndPublish(v2, v3);
+        if (!lockFolder(store + "zlocked", true)) GTEST_SKIP() << "this file system cannot lock a folder";
+        const int refuse = row.refusedAt;
+        AssetsManagerEx::setUndoStepCheck([refuse](size_t step) { return static_cast<int>(step) != refuse; });
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+        AssetsManagerEx::setUndoStepCheck(nullptr);
+        dropManager();
+        ASSERT_TRUE(exttest::exists(store + ".update-undo"));
+        lockFolder(store + "zlocked", false);
+
+        ASSERT_EQ(runChild("undo:" + std::to_string(row.killedAt) + "|" + localManifest + "|" + store), SIGKILL);
+        EXPECT_TRUE(exttest::exists(store + ".update-undo"));
+        makeManager();
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+        EXPECT_EQ(installedFiles(store), old);
+        std::string version;
+        EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+        EXPECT_EQ(version, "2.0");
+        EXPECT_FALSE(exttest::exists(store + ".update-undo"));
+        EXPECT_FALSE(exttest::exists(store + ".update-previous"));
+        dropManager();
+    }
 }
 
 } // namespace

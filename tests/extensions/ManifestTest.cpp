@@ -256,6 +256,7 @@ TEST(AssetPathTest, OneRuleForEveryPathFromOutside) {
                 {".update-staging/x", false},
                 {".update-previous/x", false},
                 {".update-undo", false},
+                {".update-steps", false},
                 {"a.png.tmp", false},
                 {"sub/project.manifest", true}};
     for (const Row& row : rows) EXPECT_EQ(isSafeRelativePath(row.path), row.safe) << row.path;
