@@ -45,8 +45,8 @@ JS::HandleValue assigned(JSContext* cx, unsigned argc, JS::Value* vp);
 bool assignedNumber(Call& c, JS::HandleValue v, const char* name, double* out);
 // False, 0, NaN, null and undefined are false; anything else is true.
 bool truth(JS::HandleValue v);
-// The assigned array and its length; anything but an array is refused without a message, a length that
-// cannot be read with "<name> : Error processing arguments".
+// The assigned array and its length; anything but an array, or a length that cannot be read, is refused with
+// "<name> : Error processing arguments".
 bool assignedArray(Call& c, JS::HandleValue v, const char* name, JS::MutableHandleObject array, uint32_t* length);
 } // namespace fields
 

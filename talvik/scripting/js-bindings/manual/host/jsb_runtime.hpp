@@ -856,7 +856,7 @@ template <class T> T* autoreleased(T* native) {
     return native;
 }
 
-// Refusing variant: fails without a report.
+// Refusing variant: "<Class> : the class has no constructor", a script error.
 bool refusingConstructor(JSContext* cx, unsigned argc, JS::Value* vp);
 // Unavailable variant: "Constructor for the requested class is not available, please refer to the API
 // reference."
