@@ -6,6 +6,9 @@
 #include <string>
 
 #include "app/BindingModules.h"
+#include "editor-support/scene-editor/armature/ArmatureData.h"
+#include "editor-support/scene-editor/timeline/SkeletonNode.h"
+#include "scripting/js-bindings/manual/objects/JSBProxy.h"
 
 using namespace talvik2d;
 
@@ -16,6 +19,31 @@ class CatchableFailures : public scripttest::GeneratedBindings {
 protected:
     void registerModules() override {
         for (RegistrationCallback callback : bindingModules()) core()->addRegistrationCallback(callback);
+    }
+    // Natives whose names came from a file that is no UTF-8: md (a movement), ad (an animation with such a
+    // movement name) and sk (a skeleton with such a bone).
+    void SetUp() override {
+        scripttest::GeneratedBindings::SetUp();
+        const std::string bad = "walk\xff";
+        nativeOf<talvikstudio::MovementData>("var md = zqs.MovementData.create(); md")->name = bad;
+        auto* movement = nativeOf<talvikstudio::MovementData>("zqs.MovementData.create()");
+        nativeOf<talvikstudio::AnimationData>("var ad = zqs.AnimationData.create(); ad")
+            ->movementDataDic.insert(bad, movement);
+        nativeOf<timeline::BoneNode>("var sk = zqs.SkeletonNode.create(); sk.retain(); var bone ="
+                                     " zqs.BoneNode.create(); sk.addChild(bone); bone")
+            ->setName(bad);
+    }
+    void TearDown() override {
+        core()->evalString("sk.release();");
+        scripttest::GeneratedBindings::TearDown();
+    }
+    template <class T> T* nativeOf(const std::string& expression) {
+        JS::RootedValue value(cx());
+        if (!core()->evalString(expression.c_str(), &value) || !value.isObject()) return nullptr;
+        JSBProxy* proxy = jsb_proxy_for_js(&value.toObject());
+        T* native = proxy ? dynamic_cast<T*>(static_cast<Ref*>(proxy->native)) : nullptr;
+        EXPECT_NE(native, nullptr) << expression;
+        return native;
     }
 };
 
@@ -52,6 +80,9 @@ const Case kCases[] = {
     {"zq.PhysicsSprite.createWithSpriteFrameName({})", "Error: Error processing arguments"},
     {"new zq.Configuration()", "Error: Configuration : the class has no constructor"},
     {"new jsb.AudioEngine()", "Error: AudioEngine : the class has no constructor"},
+    {"md.name", "Error: js_get_MovementData_name : a text is not valid UTF-8"},
+    {"ad.movementDataDic", "Error: js_get_AnimationData_movementDataDic : a text is not valid UTF-8"},
+    {"sk.getAllSubBonesMap()", "Error: js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap : a text is not valid UTF-8"},
 };
 
 // Each row inside try/catch in a function: the catch sees the error and the function goes on to its end.

@@ -46,9 +46,9 @@ bool truth(JS::HandleValue v) {
     return !v.isNullOrUndefined();
 }
 
-// A converted value as the getter's result; a null one (the conversion failed) fails the getter.
+// A converted value as the getter's result; a null one (a text that is no UTF-8, or no memory) fails the getter.
 bool answered(Call& c, JS::Value value) {
-    if (value.isNull()) return false;
+    if (value.isNull()) return c.notUtf8(__LINE__);
     c.rval().set(value);
     return true;
 }

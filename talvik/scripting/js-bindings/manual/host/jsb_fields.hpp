@@ -160,7 +160,8 @@ struct ObjectMapField {
             if (value.isNull()) return false;
             if (entry.first.empty()) continue;
             key = std_string_to_jsval(cx, entry.first);
-            if (!key.isString() || !JS_ValueToId(cx, key, &id) || !JS_SetPropertyById(cx, obj, id, value)) return false;
+            if (!key.isString()) return c.notUtf8(__LINE__);
+            if (!JS_ValueToId(cx, key, &id) || !JS_SetPropertyById(cx, obj, id, value)) return false;
         }
         c.rval().setObject(*obj);
         return true;
