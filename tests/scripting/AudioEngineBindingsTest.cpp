@@ -86,9 +86,8 @@ TEST_F(AudioEngineBindings, ProfilesAreRecordsWithCheckedProperties) {
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("p.minDelay + ',' + p.maxInstances"), "0.25,3");
-    // The engine class cannot be made: the script stops without an error.
-    EXPECT_FALSE(core()->evalString("new jsb.AudioEngine()"));
-    EXPECT_EQ(takeError(), "<none>");
+    // The engine class cannot be made.
+    EXPECT_EQ(thrownMessage("new jsb.AudioEngine()"), "AudioEngine : the class has no constructor");
 }
 
 TEST_F(AudioEngineBindings, StaticFunctionsPlayWithProfilesAndReportTheirFailures) {
@@ -154,7 +153,7 @@ TEST_F(AudioEngineBindings, SimpleEngineFillsDefaultsAndEndDropsTheOldObject) {
                      " sae.getMusicVolume(), playing, sae.isMusicPlaying(), sae._className, sae.__is_ref].join()"),
         "true,number,true,0.25,0.5,true,false,SimpleAudioEngine,false");
     const FailureCase cases[] = {
-        {"new zq.AudioEngine()", "<failed>", false},
+        {"new zq.AudioEngine()", "AudioEngine : the class has no constructor", false},
         {"sae.playEffect(tone, false, 1, 0, 1, 6)",
          "js_talvik2dx_SimpleAudioEngine_playEffect : wrong number of arguments: 6, was expecting 1", false},
         {"sae.playEffect(tone, true, NaN)", "js_talvik2dx_SimpleAudioEngine_playEffect : Error processing arguments",

@@ -162,7 +162,7 @@ TEST_F(ChipmunkBindings, PlainFunctionsConvertByTheLibrarysTypes) {
         {"return cp.areaForPoly([0, 0, 10])", "throws: Array lenght should be even"},
         {"return cp.areaForPoly([0, 0, 10, 0, 10, 10])", "50"},
         {"return cp.centroidForPoly([0, 0, 3, 0, 0, 3]).x", "1"},
-        {"return cp.recenterPoly([])", "throws: <failed>"},
+        {"return cp.recenterPoly([])", "throws: cp.recenterPoly is not available"},
     };
     expectCases(cases);
 }
@@ -757,7 +757,8 @@ TEST_F(ChipmunkBindings, PhysicsNodeClassesTieBodiesAndSpaces) {
         {"var s = new zq.PhysicsSprite(); s._setCPBody(ball); return s.getCPBody().join() === ball.join()", "true"},
         {"var s = new zq.PhysicsSprite(); return s.getCPBody()", "null"},
         {"return zq.PhysicsSprite.createWithSpriteFrameName('no such frame')", "null"},
-        {"return zq.PhysicsSprite.create('a', {x: 0, y: 0, width: 1, height: 1}, 3)", "throws: <failed>"},
+        {"return zq.PhysicsSprite.create('a', {x: 0, y: 0, width: 1, height: 1}, 3)",
+         "throws: JSPROXY_ZQPhysicsSprite_spriteWithFile_rect__static : wrong number of arguments"},
         {"return zq.PhysicsSprite.createWithSpriteFrameName()",
          "throws: wrong number of arguments: 0, was expecting 1"},
         {"var s = new zq.PhysicsSprite(); return s._setCPBody(new Uint32Array([0, 64]))", "throws: Invalid handle"},

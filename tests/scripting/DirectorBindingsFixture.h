@@ -66,10 +66,12 @@ protected:
         for (const ResultCase& row : cases) EXPECT_EQ(evalToString(row.expression), row.expected) << row.expression;
     }
     // The refusing constructors end the evaluation without an exception.
-    void expectRefused(const char* statement) {
-        JS::RootedValue out(cx());
-        EXPECT_FALSE(core()->evalString(statement, &out)) << statement;
-        EXPECT_EQ(takeError(), "<none>") << statement;
+    // A refusal: an error the script catches, its message ending in `ending`.
+    void expectRefused(const char* statement, const std::string& ending = " : the class has no constructor") {
+        const std::string message = thrownMessage(statement);
+        EXPECT_TRUE(message.size() > ending.size() &&
+                    message.compare(message.size() - ending.size(), ending.size(), ending) == 0)
+            << statement << ": " << message;
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) director->mainLoop();

@@ -207,14 +207,6 @@ var sweep = (function () {
 }).call(this);
 )JS";
 
-// Calls that end the script's evaluation without an error by their bindings' definition: a value that is
-// not an array given to the touches of a touch event.
-const char* const kEndingByDefinition[] = {
-    "EventTouch#setTouches row 1", "EventTouch#setTouches row 2", "EventTouch#setTouches row 3",
-    "EventTouch#setTouches row 4", "EventTouch#setTouches row 5", "EventTouch#setTouches row 6",
-    "EventTouch#setTouches row 8", "EventTouch#setTouches row 9",
-};
-
 void ManifestSweep::sweepManifest(const char* manifestPath, int minClasses, const std::set<std::string>& allowed) {
     std::string manifest = scripttest::readText(manifestPath);
     ASSERT_FALSE(manifest.empty());
@@ -271,12 +263,8 @@ void ManifestSweep::sweepManifest(const char* manifestPath, int minClasses, cons
 }
 
 TEST_F(ManifestSweep, EveryMethodOfAFreshInstanceAloneAndInARunningScene) {
-    std::set<std::string> allowed;
-    for (const char* call : kEndingByDefinition) {
-        allowed.insert(std::string("alone ") + call);
-        allowed.insert(std::string("during ") + call);
-    }
-    sweepManifest(TALVIK_CORE_MANIFEST, 200, allowed);
+    // No call ends the evaluation: each failure is an error the sweep catches.
+    sweepManifest(TALVIK_CORE_MANIFEST, 200, {});
 }
 
 // The widgets: every method of a fresh `new` widget, which has not run its init (or, for the classes without a

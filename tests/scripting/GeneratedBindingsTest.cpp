@@ -172,10 +172,8 @@ TEST_F(GeneratedBindings, ConstructorsOfEachVariant) {
                            "zq.Node.prototype.__is_ref"),
               "NodeEventListenerCustomtruefalsetrue");
     EXPECT_EQ(evalToString("Object.getPrototypeOf(zq.Scene.prototype) === zq.Node.prototype"), "true");
-    // The refusing variant fails without a message (an uncatchable failure of the evaluation).
-    JS::RootedValue out(cx());
-    EXPECT_FALSE(core()->evalString("new zq.Configuration()", &out));
-    EXPECT_EQ(takeError(), "<none>");
+    // The refusing variant fails with an error naming the class.
+    EXPECT_EQ(thrownMessage("new zq.Configuration()"), "Configuration : the class has no constructor");
     // "_ctor" runs with the constructor's arguments and the new object as `this`.
     EXPECT_EQ(evalToString("zq.EventCustom.prototype._ctor = function (a, b) { this.seen = a + '/' + b; };"
                            "var e = new zq.EventCustom('x', 2); delete zq.EventCustom.prototype._ctor; e.seen"),

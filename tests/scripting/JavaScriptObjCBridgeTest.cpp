@@ -177,19 +177,15 @@ TEST_F(JavaScriptObjCBridgeTest, OnlyRegisteredMethodsCanBeCalled) {
     EXPECT_EQ(call("'Probe', 'temporary'"), "error: js_talvik2dx_JSObjCBridge : call result code: -3");
 }
 
-TEST_F(JavaScriptObjCBridgeTest, TooFewArgumentsStopTheScriptSilently) {
-    for (const char* script : {"bridge.callStaticMethod('Probe')", "bridge.callStaticMethod()"}) {
-        JS::RootedValue result(cx());
-        std::string out = captureLog([&] { EXPECT_FALSE(core()->evalString(script, &result)) << script; });
-        EXPECT_EQ(out, "") << script;
-        EXPECT_FALSE(JS_IsExceptionPending(cx()));
-    }
-    // A catch block does not see it either: the script just ends.
+TEST_F(JavaScriptObjCBridgeTest, TooFewArgumentsAreAnErrorTheScriptCatches) {
+    EXPECT_EQ(thrownMessage("bridge.callStaticMethod('Probe')"),
+              "js_talvik2dx_JSObjCBridge : wrong number of arguments: 1, was expecting 2");
+    EXPECT_EQ(thrownMessage("bridge.callStaticMethod()"),
+              "js_talvik2dx_JSObjCBridge : wrong number of arguments: 0, was expecting 2");
     EXPECT_EQ(
         evalToString("var reached = 'no'; try { bridge.callStaticMethod('Probe'); reached = 'after'; } catch (e) {"
-                     "reached = 'caught'; }"),
-        "<failed>");
-    EXPECT_EQ(evalToString("reached"), "no");
+                     "reached = 'caught'; } reached"),
+        "caught");
 }
 
 TEST_F(JavaScriptObjCBridgeTest, CallsNeedABridgeObject) {

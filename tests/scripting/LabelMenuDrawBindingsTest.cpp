@@ -146,9 +146,9 @@ TEST_F(LabelMenuDrawBindings, LabelDefaultsOverloadsAndTrueTypeConfigs) {
          "true"},
     };
     expectResults(results);
-    // Too few arguments end the script without a message.
-    EXPECT_FALSE(core()->evalString("zq.Label.createWithTTF({fontFilePath: FONT})"));
-    EXPECT_EQ(takeError(), "<none>");
+    // Too few arguments are refused as too many are.
+    EXPECT_EQ(thrownMessage("zq.Label.createWithTTF({fontFilePath: FONT})"),
+              "js_talvik2dx_Label_createWithTTF : wrong number of arguments");
     talvik2d::LabelTTF* ttf = nativeOf<talvik2d::LabelTTF>("ttf.enableShadow({width: 2, height: -2}, 0.5, 1, false);"
                                                            " ttf");
     ASSERT_NE(ttf, nullptr);

@@ -119,9 +119,7 @@ TEST_F(NodeSceneViewBindings, ScenesFocusEventsAndContainers) {
          "js_talvik2dx_ComponentContainer_isEmpty : Invalid Native Object", true},
     };
     expectFailures(cases);
-    JS::RootedValue out(cx());
-    EXPECT_FALSE(core()->evalString("new zq.ComponentContainer()", &out));
-    EXPECT_EQ(takeError(), "<none>");
+    EXPECT_EQ(thrownMessage("new zq.ComponentContainer()"), "ComponentContainer : the class has no constructor");
 }
 
 TEST_F(NodeSceneViewBindings, DestroyedSingletonsLeaveNoLiveScriptObject) {

@@ -514,10 +514,10 @@ TEST_F(OldActionComponentBindings, AccessorsConvertWhatTheyStore) {
     EXPECT_EQ(evalToString("[Object.keys(an.movementDataDic).join(), JSON.stringify(an.movementNames),"
                            " tx.contourDataList.length, an.name].join()"),
               "run,[\"walk\",\"run\",\"walk\",\"\"],0,hero");
-    // Refusals without a message end the evaluation.
+    // Values that are no arrays are refused.
     for (const char* refused : {"co.vertextList = {length: 1, 0: {x: 1, y: 1}}", "co.vertextList = 5",
                                 "tx.contourDataList = {}", "fr.setEasingParams(5)"})
-        expectRefused(refused);
+        expectRefused(refused, " : Error processing arguments");
     EXPECT_EQ(evalToString("[co.vertextList.length, JSON.stringify(fr.getEasingParams())].join()"), "3,[1,0.5,0]");
 }
 

@@ -160,7 +160,7 @@ TEST_F(RenderBindings, LightsAreConstructibleAndKeepTheirAngles) {
             " Math.round(d.z * 1000)].join()"),
         "true,true,2,1,0,1,0,0,-1000");
     const FailureCase cases[] = {
-        {"new zq.BaseLight()", "<failed>", false},
+        {"new zq.BaseLight()", "BaseLight : the class has no constructor", false},
         {"zq.SpotLight.create({x: 0, y: 0, z: -1}, {x: 0, y: 0, z: 0}, {r: 1, g: 1, b: 1}, 0.2, 0.4)",
          "js_talvik2dx_SpotLight_create : wrong number of arguments", false},
         {"zq.PointLight.create({x: 0, y: 0, z: 0}, {r: 1, g: 1, b: 1}, NaN)",

@@ -107,7 +107,7 @@ TEST_F(SpriteBindings, HostileArgumentsAndForeignThisOfTheNewClasses) {
         {"zq.LayerMultiplex.create().addLayer(null)",
          "js_talvik2dx_LayerMultiplex_addLayer : Error processing arguments", true},
         {"zq.Layer.create().setTouchMode(2)", "js_talvik2dx_Layer_setTouchMode : Error processing arguments", true},
-        {"new zq.SpriteFrameCache()", "<failed>", false},
+        {"new zq.SpriteFrameCache()", "SpriteFrameCache : the class has no constructor", false},
     };
     expectFailures(cases);
     // An empty list is refused; switching to a layer that is not there changes nothing.
@@ -309,7 +309,7 @@ TEST_F(SpriteBindings, ComponentsCamerasAndLights) {
          "js_talvik2dx_Camera_isVisibleInFrustum : Error processing arguments", true},
         {"cam.isVisibleInFrustum()",
          "js_talvik2dx_Camera_isVisibleInFrustum : wrong number of arguments: 0, was expecting 1", false},
-        {"new zq.BaseLight()", "<failed>", false},
+        {"new zq.BaseLight()", "BaseLight : the class has no constructor", false},
     };
     expectFailures(cases);
     EXPECT_EQ(evalToString("n.release(); 'ok'"), "ok");

@@ -164,7 +164,7 @@ bool readFile(JSContext* cx, unsigned argc, JS::Value* vp, const char* name, boo
 // By hand: this and the function go into a wrapper the manager calls back into script.
 bool js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback(JSContext* cx, unsigned argc, JS::Value* vp) {
     jsb::Call c(cx, argc, vp, "js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback", kZqbReaderSource);
-    if (argc == 0) return false;
+    if (argc == 0) return c.wrongCount(1);
     auto* manager = c.selfOrNull<ZQBAnimationManager>();
     if (!manager) {
         JS_ReportErrorUTF8(cx, "Invalid Native Object");
@@ -174,7 +174,7 @@ bool js_talvik2dx_ZQBAnimationManager_setCompletedAnimationCallback(JSContext* c
     if (!c.callbackArgument(__LINE__, 1, true)) return false;
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     auto* wrapper = new (std::nothrow) JSZQBAnimationWrapper(args.thisv());
-    if (!wrapper) return false;
+    if (!wrapper) return c.outOfMemory(__LINE__);
     wrapper->autorelease();
     wrapper->setCallbackThis(args[0]);
     if (argc >= 2) wrapper->setCallbackFunction(args[1]);

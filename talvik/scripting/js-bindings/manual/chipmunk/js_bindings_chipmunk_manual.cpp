@@ -402,6 +402,11 @@ bool JSB_cpCentroidForPoly(JSContext* cx, JS::CallArgs& args, const char* name) 
 }
 
 // By hand: the mass converts as an integer and the radius is optional, unlike the library's prototype.
+// By hand: a library function scripts can name but not call; the call is refused.
+bool JSB_cpRecenterPoly(JSContext* cx, JS::CallArgs&, const char* name) {
+    return cpManualFail(cx, __LINE__, name, "cp.recenterPoly is not available");
+}
+
 bool JSB_cpMomentForSegment(JSContext* cx, JS::CallArgs& args, const char* name) {
     int32_t mass = 0;
     cpVect a = cpvzero;
@@ -623,7 +628,7 @@ bool js_PhysicsSprite_create(JSContext* cx, jsb::Call& c, JS::CallArgs& args, co
         if (!ok) return cpManualFail(cx, __LINE__, name, "Error processing arguments");
         return c.ret(PhysicsSprite::create(file, rect));
     }
-    return false;
+    return c.wrongCount();
 }
 
 // By hand: the class is registered by the rigid-body namespace, which has no engine class table.
@@ -647,7 +652,9 @@ bool js_PhysicsSprite_createWithSpriteFrameName(JSContext* cx, jsb::Call& c, JS:
         return false;
     }
     std::string frameName;
-    if (!jsval_to_std_string(cx, args[0], &frameName)) return false;
+    if (!jsval_to_std_string(cx, args[0], &frameName))
+        return cpManualFail(cx, __LINE__, "js_talvik2dx_PhysicsSprite_createWithSpriteFrameName",
+                            "Error processing arguments");
     return c.ret(PhysicsSprite::createWithSpriteFrameName(frameName));
 }
 

@@ -93,7 +93,7 @@ bool createComposite(JSContext* cx, unsigned argc, JS::Value* vp, const char* na
     }
     // An empty list would leave a composite that cannot run.
     auto* composite = jsb::make<Composite>();
-    if (!composite) return false;
+    if (!composite) return c.outOfMemory(__LINE__);
     if (actions.empty() || !composite->init(actions)) {
         composite->release();
         JS_ReportErrorUTF8(cx, "wrong number of arguments");
@@ -141,7 +141,8 @@ bool js_callFunc(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     if (!c.callbackArgument(__LINE__, 0, true)) return false;
     auto* action = jsb::make<CallFuncN>();
-    if (!action || !returnNewAction(c, action, "talvik2d::CallFuncN")) return false;
+    if (!action) return c.outOfMemory(__LINE__);
+    if (!returnNewAction(c, action, "talvik2d::CallFuncN")) return false;
     JS::RootedValue owner(cx, c.args.rval());
     setCallFuncStep(c, action, owner);
     return true;
@@ -177,7 +178,7 @@ bool js_talvik2dx_ActionInterval_repeat(JSContext* cx, unsigned argc, JS::Value*
         return false;
     }
     auto* made = jsb::make<Repeat>();
-    if (!made) return false;
+    if (!made) return c.outOfMemory(__LINE__);
     made->initWithAction(self, static_cast<unsigned int>(times));
     return rebindThis(c, made, "talvik2d::Repeat");
 }
@@ -189,7 +190,7 @@ bool js_talvik2dx_ActionInterval_repeatForever(JSContext* cx, unsigned argc, JS:
     if (!self) return false;
     if (argc != 0) return c.counted(0);
     auto* made = jsb::make<RepeatForever>();
-    if (!made) return false;
+    if (!made) return c.outOfMemory(__LINE__);
     made->initWithAction(self);
     return rebindThis(c, made, "talvik2d::RepeatForever");
 }
@@ -208,7 +209,7 @@ bool js_talvik2dx_ActionInterval_speed(JSContext* cx, unsigned argc, JS::Value* 
         return false;
     }
     auto* made = jsb::make<Speed>();
-    if (!made) return false;
+    if (!made) return c.outOfMemory(__LINE__);
     made->initWithAction(self, static_cast<float>(speed));
     return rebindThis(c, made, "talvik2d::Speed");
 }
@@ -397,7 +398,7 @@ template <class T> bool createBezier(JSContext* cx, unsigned argc, JS::Value* vp
         return c.fail(__LINE__, "Error processing arguments");
     }
     auto* action = jsb::make<T>();
-    if (!action) return false;
+    if (!action) return c.outOfMemory(__LINE__);
     action->initWithDuration(duration, config);
     return returnNewAction(c, action, name);
 }
@@ -437,7 +438,7 @@ template <class T> bool createSpline(JSContext* cx, unsigned argc, JS::Value* vp
     SplineArguments a;
     if (!a.read(c, withTension)) return c.fail(__LINE__, "Error processing arguments");
     auto* action = jsb::make<T>();
-    if (!action) return false;
+    if (!action) return c.outOfMemory(__LINE__);
     action->CardinalSplineTo::initWithDuration(a.duration, a.points, a.tension);
     return returnNewAction(c, action, name);
 }

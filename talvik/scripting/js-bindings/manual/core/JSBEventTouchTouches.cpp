@@ -26,8 +26,8 @@ bool js_talvik2dx_EventTouch_getTouches(JSContext* cx, unsigned argc, JS::Value*
     return true;
 }
 
-// Elements that are not live touches are skipped; a value that is no array fails without a message.
-// By hand: a non-array stops the script without a message, where Items<T*> reports it.
+// By hand: elements that are not live touches are skipped, where Items<T*> refuses the list; a value that is no
+// array is refused.
 bool js_talvik2dx_EventTouch_setTouches(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_EventTouch_setTouches", js_talvik2dx_log_source);
     auto* self = c.self<talvik2d::EventTouch>(__LINE__);
@@ -35,7 +35,7 @@ bool js_talvik2dx_EventTouch_setTouches(JSContext* cx, unsigned argc, JS::Value*
     if (argc != 1) return c.wrongCount(1);
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     bool isArray = false;
-    if (!args[0].isObject() || !JS::IsArrayObject(cx, args[0], &isArray) || !isArray) return false;
+    if (!args[0].isObject() || !JS::IsArrayObject(cx, args[0], &isArray) || !isArray) return c.refuse(__LINE__);
     JS::RootedObject array(cx, &args[0].toObject());
     uint32_t length = 0;
     if (!talvik2d::jsb_array_length(cx, array, &length)) return false;

@@ -57,11 +57,10 @@ bool menuItemArguments(LabelMenuCall& c, Vector<MenuItem*>* items) {
     return true;
 }
 
-// By hand: the font is a TTF record that also yields its glyph text, and under two arguments it stops silently.
+// By hand: the font is a TTF record that also yields its glyph text.
 bool js_talvik2dx_Label_createWithTTF(JSContext* cx, unsigned argc, JS::Value* vp) {
     LabelMenuCall c(cx, argc, vp, "js_talvik2dx_Label_createWithTTF");
-    if (argc < 2) return false;
-    if (argc > 4) return c.wrongCount();
+    if (argc < 2 || argc > 4) return c.wrongCount();
     TTFConfig config;
     std::string customGlyphs, text;
     int32_t alignment = 0, maxLineWidth = 0;

@@ -46,9 +46,9 @@ bool truth(JS::HandleValue v) {
     return !v.isNullOrUndefined();
 }
 
-// A converted value as the getter's result; a null one (the conversion failed) fails the getter.
+// A converted value as the getter's result; a null one (a text that is no UTF-8, or no memory) fails the getter.
 bool answered(Call& c, JS::Value value) {
-    if (value.isNull()) return false;
+    if (value.isNull()) return c.notUtf8(__LINE__);
     c.rval().set(value);
     return true;
 }
@@ -82,10 +82,9 @@ bool TextsField::set(Call& c, JS::HandleValue v, const char* name, std::vector<s
 bool fields::assignedArray(Call& c, JS::HandleValue v, const char* name, JS::MutableHandleObject array,
                            uint32_t* length) {
     bool isArray = false;
-    if (!v.isObject()) return false;
-    array.set(&v.toObject());
-    if (!JS::IsArrayObject(c.cx(), array, &isArray) || !isArray) return false;
-    if (!jsb_array_length(c.cx(), array, length))
+    if (v.isObject()) array.set(&v.toObject());
+    if (!v.isObject() || !JS::IsArrayObject(c.cx(), array, &isArray) || !isArray ||
+        !jsb_array_length(c.cx(), array, length))
         return c.report(__LINE__, std::string(name) + " : Error processing arguments");
     return true;
 }

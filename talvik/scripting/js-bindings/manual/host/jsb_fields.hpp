@@ -45,8 +45,8 @@ JS::HandleValue assigned(JSContext* cx, unsigned argc, JS::Value* vp);
 bool assignedNumber(Call& c, JS::HandleValue v, const char* name, double* out);
 // False, 0, NaN, null and undefined are false; anything else is true.
 bool truth(JS::HandleValue v);
-// The assigned array and its length; anything but an array is refused without a message, a length that
-// cannot be read with "<name> : Error processing arguments".
+// The assigned array and its length; anything but an array, or a length that cannot be read, is refused with
+// "<name> : Error processing arguments".
 bool assignedArray(Call& c, JS::HandleValue v, const char* name, JS::MutableHandleObject array, uint32_t* length);
 } // namespace fields
 
@@ -160,7 +160,8 @@ struct ObjectMapField {
             if (value.isNull()) return false;
             if (entry.first.empty()) continue;
             key = std_string_to_jsval(cx, entry.first);
-            if (!key.isString() || !JS_ValueToId(cx, key, &id) || !JS_SetPropertyById(cx, obj, id, value)) return false;
+            if (!key.isString()) return c.notUtf8(__LINE__);
+            if (!JS_ValueToId(cx, key, &id) || !JS_SetPropertyById(cx, obj, id, value)) return false;
         }
         c.rval().setObject(*obj);
         return true;

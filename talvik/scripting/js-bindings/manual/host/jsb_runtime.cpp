@@ -354,7 +354,14 @@ void setLifecycleNative(LifecycleNative which, JSNative native) {
     ScriptingCore::getInstance()->setLifecycleNative(which, native);
 }
 
-bool refusingConstructor(JSContext*, unsigned, JS::Value*) { return false; }
+bool refusingConstructor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedString name(cx, JS_GetFunctionId(JS_GetObjectFunction(&args.callee())));
+    JS::UniqueChars text = name ? JS_EncodeStringToUTF8(cx, name) : nullptr;
+    if (name && !text) return false;
+    JS_ReportErrorUTF8(cx, "%s : the class has no constructor", text ? text.get() : "?");
+    return false;
+}
 
 bool unavailableConstructor(JSContext* cx, unsigned, JS::Value*) {
     JS_ReportErrorUTF8(cx, "Constructor for the requested class is not available, please refer to the API reference.");

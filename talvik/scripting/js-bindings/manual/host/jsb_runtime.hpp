@@ -602,6 +602,8 @@ public:
     // A native call that ran out of memory (an allocation a script's number sized past what the process may
     // have): " : out of memory" as a script error, never the end of the process.
     bool outOfMemory(int line) { return report(line, std::string(_name) + " : out of memory"); }
+    // A native text for the script that is no UTF-8 (a name read from a file): " : a text is not valid UTF-8".
+    bool notUtf8(int line) { return report(line, std::string(_name) + " : a text is not valid UTF-8"); }
     // Argument `index` (from 0) kept as a function for a later call: a function, or null or undefined where
     // `noneAllowed` (no callback). Else " : argument N is not a function" as a TypeError, and false.
     bool callbackArgument(int line, unsigned index, bool noneAllowed);
@@ -856,7 +858,7 @@ template <class T> T* autoreleased(T* native) {
     return native;
 }
 
-// Refusing variant: fails without a report.
+// Refusing variant: "<Class> : the class has no constructor", a script error.
 bool refusingConstructor(JSContext* cx, unsigned argc, JS::Value* vp);
 // Unavailable variant: "Constructor for the requested class is not available, please refer to the API
 // reference."

@@ -49,7 +49,10 @@ static bool xhrToString(JSContext* cx, JS::HandleValue value, std::string* out) 
 static bool xhrConstructor(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JSBindingType* type = xhrType();
-    if (!type) return false;
+    if (!type) {
+        JS_ReportErrorUTF8(cx, "XMLHttpRequest is not registered");
+        return false;
+    }
     JS::RootedObject proto(cx, type->proto);
     JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, type->jsclass, proto));
     if (!obj) return false;
@@ -76,7 +79,7 @@ static bool xhrOpen(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// By hand: the body is a text or a byte view, and any other value fails without a message.
+// By hand: the body is a text or a byte view; any other value is refused as an argument of the wrong kind.
 static bool xhrSend(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("send");
     std::vector<char> body;
@@ -86,13 +89,12 @@ static bool xhrSend(JSContext* cx, unsigned argc, JS::Value* vp) {
             std::string text;
             if (!jsval_to_std_string(cx, args[0], &text)) return false;
             body.assign(text.begin(), text.end());
-        } else if (args[0].isObject()) {
-            JS::RootedObject obj(cx, &args[0].toObject());
-            std::vector<unsigned char> bytes;
-            if (!jsb_network_bytes_of(cx, obj, &bytes)) return false;
-            body.assign(bytes.begin(), bytes.end());
         } else {
-            return false;
+            std::vector<unsigned char> bytes;
+            JS::RootedObject obj(cx, args[0].isObject() ? &args[0].toObject() : nullptr);
+            if (!obj || !jsb_network_bytes_of(cx, obj, &bytes))
+                return jsb_report_bad_argument(cx, "XMLHttpRequest.send", 1, "a text or a byte view");
+            body.assign(bytes.begin(), bytes.end());
         }
         hasBody = true;
     }
@@ -112,7 +114,10 @@ static bool xhrAbort(JSContext* cx, unsigned argc, JS::Value* vp) {
 // By hand: a header holding CR, LF or NUL is refused with a message naming it.
 static bool xhrSetRequestHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("setRequestHeader");
-    if (argc < 2) return false;
+    if (argc < 2) {
+        JS_ReportErrorUTF8(cx, "invalid call: %s", "setRequestHeader");
+        return false;
+    }
     std::string name, value;
     if (!xhrToString(cx, args[0], &name) || !xhrToString(cx, args[1], &value)) return false;
     if (!xhr->addRequestHeader(name, value)) {
@@ -140,7 +145,11 @@ static bool xhrGetAllResponseHeaders(JSContext* cx, unsigned argc, JS::Value* vp
 // By hand: the name is lower-cased to find the header; a missing one is undefined.
 static bool xhrGetResponseHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("getResponseHeader");
-    if (argc < 1 || !args[0].isString()) return false;
+    if (argc < 1) {
+        JS_ReportErrorUTF8(cx, "invalid call: %s", "getResponseHeader");
+        return false;
+    }
+    if (!args[0].isString()) return jsb_report_bad_argument(cx, "XMLHttpRequest.getResponseHeader", 1, "a text");
     std::string name;
     if (!jsval_to_std_string(cx, args[0], &name)) return false;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

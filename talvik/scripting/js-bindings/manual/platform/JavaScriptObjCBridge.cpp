@@ -216,8 +216,10 @@ bool js_talvik2dx_JSObjCBridge_callStaticMethod(JSContext* cx, unsigned argc, JS
 // By hand: the class and method are names looked up at the call, each argument a typed value of its own.
 bool js_talvik2dx_JSObjCBridge(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    // Too few arguments stop the script without an exception.
-    if (argc < 2) return false;
+    if (argc < 2) {
+        JS_ReportErrorUTF8(cx, "js_talvik2dx_JSObjCBridge : wrong number of arguments: %u, was expecting %d", argc, 2);
+        return false;
+    }
     JSUtf8String className(args[0], cx);
     JSUtf8String methodName(args[1], cx);
     JavaScriptObjCBridge::CallInfo call(className.get(), methodName.get());

@@ -47,7 +47,7 @@ bool js_talvik2dx_studio_ColliderBody_getCalculatedVertexList(JSContext* cx, uns
     return true;
 }
 
-// By hand: non-numbers count as 0 and a non-array stops the script without a message.
+// By hand: non-numbers count as 0; a non-array is refused as the failed conversions are.
 bool js_talvik2dx_studio_Frame_setEasingParams(JSContext* cx, unsigned argc, JS::Value* vp) {
     talvik2d::jsb::Call c(cx, argc, vp, "js_talvik2dx_studio_Frame_setEasingParams", js_talvik2dx_studio_log_source);
     auto* self = c.selfOrNull<Frame>();
@@ -58,9 +58,9 @@ bool js_talvik2dx_studio_Frame_setEasingParams(JSContext* cx, unsigned argc, JS:
     }
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     bool isArray = false;
-    if (!args[0].isObject()) return false;
+    if (!args[0].isObject()) return c.refuse(__LINE__);
     JS::RootedObject array(cx, &args[0].toObject());
-    if (!JS::IsArrayObject(cx, array, &isArray) || !isArray) return false;
+    if (!JS::IsArrayObject(cx, array, &isArray) || !isArray) return c.refuse(__LINE__);
     uint32_t length = 0;
     bool fetched = talvik2d::jsb_array_length(cx, array, &length);
     std::vector<float> params;

@@ -127,7 +127,8 @@ bool js_talvik2dx_studio_SkeletonNode_getAllSubBonesMap(JSContext* cx, unsigned 
         if (entry.first.empty()) continue;
         // Names are UTF-8 text, as the bones were given them.
         key = talvik2d::std_string_to_jsval(cx, entry.first);
-        if (!key.isString() || !JS_ValueToId(cx, key, &id)) return false;
+        if (!key.isString()) return c.notUtf8(__LINE__);
+        if (!JS_ValueToId(cx, key, &id)) return false;
         bone = talvik2d::jsb::objectValue(cx, entry.second);
         if (bone.isNull()) bone.setUndefined();
         if (!JS_SetPropertyById(cx, obj, id, bone)) return false;
