@@ -116,8 +116,10 @@ TEST(ScriptNetworkArgumentsTest, AnArgumentOfTheWrongKindIsToldInOneLineNamingTh
     for (const Case& c : cases)
         script +=
             std::string("try { ") + c.call + "; } catch (err) { log('caught ' + err.name + ': ' + err.message); }\n";
-    script += "close();\n";
+    // The game ends once the connection to no server has failed: the handshake is not left in flight.
+    script += "sio.on('error', function () { log('refused'); close(); });\n";
     const std::string out = playScript("network-arguments", script, 0);
+    EXPECT_TRUE(has(out, "refused")) << out;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         EXPECT_TRUE(has(out, c.told)) << out;

@@ -105,7 +105,9 @@ public:
         if (!_client) return;
         _client->setDelegate(nullptr);
         if (JSBProxy* proxy = jsb_proxy_for_native(_client)) jsb_proxy_remove(proxy);
-        if (!_client->hasConnection()) _client->disconnect(); // gives up an owner reference no one else will
+        // Gives up the owner reference: once the delegate goes (the client done, or the host going while it still
+        // connects) no one else will, and a handshake refused after the host went would leave the client held.
+        _client->disconnect();
         _client->release();
     }
 
