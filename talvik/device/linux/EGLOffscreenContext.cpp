@@ -288,6 +288,10 @@ bool EGLOffscreenContext::swapBuffers() {
     const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
     void* frame = fenceDrawing();
     waitPendingFrame();
+    if (frame && _frameEnds.waitAtOnce(FrameEndChoice::Clock::now())) {
+        finishFence(frame);
+        frame = nullptr;
+    }
     _pendingFrame = frame;
     return swapped;
 }

@@ -13,7 +13,7 @@
 namespace talvik2d {
 
 namespace {
-constexpr int kSurfaces = 3;
+constexpr int kSurfaces = 2;
 // A screen that does not say.
 constexpr double kRefreshRate = 60;
 
@@ -104,7 +104,7 @@ void XShmPresentThread::beginFrame() {
     _frames->waitFence(_pacing.get());
     _pacing.reset();
     // A frame held back is drawn by now: once its turn has come it goes to the window rather than be drawn over.
-    if (_held.surface && std::chrono::steady_clock::now() - _lastHandOver >= _handOverInterval) handOver();
+    if (_held.surface && std::chrono::steady_clock::now() - _lastHandOver >= _handOverInterval) handOver(false);
 }
 
 bool XShmPresentThread::present() {
@@ -112,6 +112,10 @@ bool XShmPresentThread::present() {
     _held = Frame{_frames->drawSurface(), share(_frames->fenceDrawing())};
     _frames->waitFence(_pacing.get());
     _pacing = _held.fence;
+    if (_pacing && _frameEnds.waitAtOnce(FrameEndChoice::Clock::now())) {
+        _frames->waitFence(_pacing.get());
+        _pacing.reset();
+    }
     // Frames played faster than the screen can show them: the window takes one in most of a refresh, and the
     // others are drawn over in the same surface, as offscreen, at the cost of neither a read nor a change of
     // surface (which costs the game's thread a fifth of a millisecond in the driver).
@@ -119,21 +123,27 @@ bool XShmPresentThread::present() {
         std::lock_guard<std::mutex> lock(_mutex);
         return !_failed;
     }
-    return handOver();
+    return handOver(false);
 }
 
-bool XShmPresentThread::handOver() {
-    _lastHandOver = std::chrono::steady_clock::now();
-    Frame frame = std::move(_held);
-    _held = Frame();
+bool XShmPresentThread::handOver(bool wait) {
     void* next = nullptr;
     {
         std::unique_lock<std::mutex> lock(_mutex);
-        _changed.wait(lock, [&] { return (next = surfaceToDrawInto()) != nullptr; });
+        if (wait)
+            _changed.wait(lock, [&] { return (next = surfaceToDrawInto()) != nullptr; });
+        else
+            next = surfaceToDrawInto();
+        // The thread still reads the other surface: the frame stays held, and goes at the next frame's start
+        // unless the next frame, drawn over it, comes first.
+        if (!next) return !_failed;
         // A frame handed over and not read yet is covered by this one: it is never read.
         _queued.erase(std::remove_if(_queued.begin(), _queued.end(), [&](const Frame& f) { return f.surface == next; }),
                       _queued.end());
     }
+    _lastHandOver = std::chrono::steady_clock::now();
+    Frame frame = std::move(_held);
+    _held = Frame();
     _newest = frame.surface;
     // The thread can only take the surface once this context has let go of it.
     const bool switched = _frames->switchSurfaces(next);
@@ -178,7 +188,7 @@ void XShmPresentThread::run() {
 
 void XShmPresentThread::finish() {
     // The newest frame is shown, its turn come or not.
-    if (_held.surface) handOver();
+    if (_held.surface) handOver(true);
     {
         std::unique_lock<std::mutex> lock(_mutex);
         _changed.wait(lock, [&] { return _queued.empty() && _reading == nullptr; });

@@ -7,21 +7,23 @@
 #include <mutex>
 #include <thread>
 
+#include "device/linux/FrameEndChoice.h"
+
 namespace talvik2d {
 
 class EGLOffscreenContext;
 class XShmPresenter;
 
-// Takes the read of each finished frame off the game's thread. The game's context draws into one of three
-// surfaces; at the frame's end it hands the frame over and moves on to another surface, and this thread waits
+// Takes the read of each finished frame off the game's thread. The game's context draws into one of two
+// surfaces; at the frame's end it hands the frame over and moves on to the other surface, and this thread waits
 // for the finished frame's fence, reads it with a context of its own and queues it to the window. As
 // offscreen, the game waits at a frame's end until the frame before it is drawn, so the driver has at most one
-// frame to draw. It never waits for this thread: it moves on to a surface that holds no frame, else to the one
-// whose frame is still waiting to be read, which the new frame covers and which is then never read (the window
-// shows the newest frame). A read of a whole frame takes about as long as drawing one, so with two surfaces the
-// game would wait for most of each read. Frames played faster than the screen refreshes are handed over at
-// most one in three quarters of a refresh: the others would cost reads, copies and changes of surface for
-// frames no screen shows.
+// frame to draw. It never waits for this thread: when the other surface holds a frame still waiting to be read,
+// the new frame covers it and that one is never read; when the thread is still reading it, the new frame is held
+// in its own surface and goes at the next frame's start, else the next frame is drawn over it (the window shows
+// the newest frame either way). Frames played faster than the screen refreshes are handed over at most one in
+// three quarters of a refresh: the others would cost reads, copies and changes of surface for frames no screen
+// shows.
 class XShmPresentThread {
 public:
     // Null when the frames cannot have a second surface or no reader context can be made. frames must
@@ -70,10 +72,11 @@ private:
     };
     XShmPresentThread() = default;
     void run();
-    // Hands _held to the thread and switches to another surface.
-    bool handOver();
+    // Hands _held to the thread and switches to the other surface; while the thread still reads that one,
+    // waits for it, or without wait keeps _held.
+    bool handOver(bool wait);
     bool holds(void* surface) const;
-    // A spare surface free of frames, else the one of the oldest frame not being read; null when there is none.
+    // The spare surface when it is free of frames or its frame is not being read; null while it is read.
     void* surfaceToDrawInto() const;
     std::shared_ptr<void> share(void* fence) const;
 
@@ -82,6 +85,8 @@ private:
     void* _reader = nullptr;
     // The fence of the frame before, which the game waits for as an offscreen view does.
     std::shared_ptr<void> _pacing;
+    // Whether the game waits for a frame at its end rather than at the next frame's start.
+    FrameEndChoice _frameEnds;
     // The frame last ended while it is not handed over (game's thread only), when the last was handed over, and
     // how long after it the next may be.
     Frame _held;
