@@ -439,12 +439,15 @@ TEST_P(CurlDownloaderTest, OnlyRunningTransfersHoldTheirFiles) {
         }
         return open;
     };
+    // A listing of /proc/self/fd is no snapshot: a file closed after it was listed and another opened under a
+    // later number both count. Two listings in a row agree on what stayed open.
+    auto heldOpen = [&] { return std::min(openHere(), openHere()); };
     const int tasks = 150;
     for (int i = 0; i < tasks; ++i)
         downloader->createFileTask(peer->url("/file/64"), folder + std::to_string(i) + ".bin", std::to_string(i));
-    int most = openHere();
+    int most = heldOpen();
     ASSERT_TRUE(nettest::pumpUntil([&] {
-        most = std::max(most, openHere());
+        most = std::max(most, heldOpen());
         return outcomes.size() >= static_cast<size_t>(tasks);
     }));
     EXPECT_LE(most, 4);
