@@ -1,88 +1,83 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
+#include <sched.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "device/linux/FrameEndChoice.h"
 
 using talvik2d::FrameEndChoice;
-using namespace std::chrono;
 
 namespace {
 
-// A frame's length in milliseconds by its number and how the frame before it ended (true: waited for at once).
-using Cost = std::function<double(long frame, bool atOnce)>;
-
-struct Played {
-    long frames = 0;
-    double spentMs = 0;
-    double bestMs = 0; // had every frame gone the way faster for it
-    long slowerWayFrames = 0;
-    long atOnceFrames = 0;
-    bool atOnceInTheFirstFrames = false;
-    FrameEndChoice choice;
-};
-
-// Frames for `seconds` of their own time; `hitch` adds to a frame's length whichever way the frame before ended.
-Played play(double seconds, const Cost& cost, const std::function<double(long)>& hitch = nullptr) {
-    Played played;
-    FrameEndChoice::Clock::time_point now{};
-    bool atOnce = false; // how the frame before ended
-    for (long frame = 1; played.spentMs < seconds * 1e3; ++frame) {
-        const double extra = hitch ? hitch(frame) : 0;
-        const double ms = cost(frame, atOnce) + extra;
-        played.spentMs += ms;
-        played.bestMs += std::min(cost(frame, true), cost(frame, false)) + extra;
-        played.slowerWayFrames += cost(frame, atOnce) > cost(frame, !atOnce);
-        now += duration_cast<FrameEndChoice::Clock::duration>(duration<double, std::milli>(ms));
-        atOnce = played.choice.waitAtOnce(now);
-        played.atOnceFrames += atOnce;
-        if (frame <= FrameEndChoice::kFramesBeforeFirstTrial && atOnce) played.atOnceInTheFirstFrames = true;
-        played.frames = frame;
+// LP_NUM_THREADS set (or unset) for a scope.
+class DriverThreads {
+public:
+    explicit DriverThreads(const char* value) {
+        if (const char* was = std::getenv("LP_NUM_THREADS")) _was = was;
+        if (value)
+            ::setenv("LP_NUM_THREADS", value, 1);
+        else
+            ::unsetenv("LP_NUM_THREADS");
     }
-    return played;
-}
+    ~DriverThreads() {
+        if (_was)
+            ::setenv("LP_NUM_THREADS", _was->c_str(), 1);
+        else
+            ::unsetenv("LP_NUM_THREADS");
+    }
+
+private:
+    std::optional<std::string> _was;
+};
 
 } // namespace
 
-// The way kept is the faster one as the frames show it, found by the first trial and followed when the frames
-// change; a level or barely different pair keeps the frame handed over while the next is made, and hitches do not
-// decide. Frames go the slower way only before the first trial, in half of each trial, and until a trial after
-// the game changed: the choice costs little against the faster way throughout.
-TEST(FrameEndChoiceTest, TheFasterWayIsKeptAndTheOtherTriedNowAndThen) {
-    constexpr double kSeconds = 120;
-    const auto steady = [](double handedOver, double atOnce) {
-        return Cost([=](long, bool waited) { return waited ? atOnce : handedOver; });
-    };
+// Only the software rasterizer on two cores, with a thread of its own on each, waits for each frame at once: with a
+// core left for the game's thread, or on more cores, the frame is handed over while the next is made.
+TEST(FrameEndChoiceTest, TwoCoresEachWithADriverThreadWaitForTheFrameAtOnce) {
+    const std::string soft = "llvmpipe (LLVM 15.0.6, 256 bits)";
     struct Case {
         const char* name;
-        Cost cost;
-        bool keptAtOnce;
-        unsigned changes;
-        double slowerShare; // at most this share of the frames go the way slower for them
-        double costShare;   // and cost at most this share more than the faster way throughout
-        std::function<double(long)> hitch;
+        std::string renderer;
+        int cores;
+        int threads;
+        bool atOnce;
     } cases[] = {
-        {"a small frame on two cores: waiting at once is faster", steady(1.9, 1.15), true, 1, 0.06, 0.03, nullptr},
-        {"many cores or a long update: handing over is faster", steady(6.0, 7.2), false, 0, 0.06, 0.03, nullptr},
-        {"paced frames: level", steady(16.7, 16.7), false, 0, 0, 0, nullptr},
-        {"waiting at once barely faster", steady(1.00, 0.99), false, 0, 1, 0.011, nullptr},
-        {"the game's frames grow at frame 20,000",
-         Cost([](long frame, bool waited) { return frame < 20000 ? (waited ? 1.15 : 1.9) : (waited ? 7.2 : 6.0); }),
-         false, 2, 0.12, 0.04, nullptr},
-        {"a 40 ms hitch in every fiftieth frame", steady(1.9, 1.15), true, 1, 0.06, 0.03,
-         [](long frame) { return frame % 50 == 0 ? 40.0 : 0.0; }},
+        {"two cores, the driver's own count", soft, 2, -1, true},
+        {"two cores, two threads told", soft, 2, 2, true},
+        {"two cores, four threads told", soft, 2, 4, true},
+        {"two cores, one thread told: a core for the game", soft, 2, 1, false},
+        {"two cores, drawn on the flushing thread", soft, 2, 0, false},
+        {"one core: drawn on the flushing thread", soft, 1, -1, false},
+        {"three cores", soft, 3, -1, false},
+        {"fifteen cores", soft, 15, -1, false},
+        {"a GPU on two cores", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 2, -1, false},
     };
-    for (const Case& c : cases) {
-        const Played played = play(kSeconds, c.cost, c.hitch);
-        EXPECT_FALSE(played.atOnceInTheFirstFrames) << c.name;
-        EXPECT_EQ(played.choice.keepsWaitingAtOnce(), c.keptAtOnce) << c.name;
-        EXPECT_EQ(played.choice.changes(), c.changes) << c.name;
-        // A trial every ten seconds or so (and every few hundred frames at the least).
-        EXPECT_GE(played.choice.trials(), 8u) << c.name;
-        EXPECT_LE(played.choice.trials(), static_cast<unsigned>(kSeconds / 10) + 2) << c.name;
-        EXPECT_LE(static_cast<double>(played.slowerWayFrames), c.slowerShare * static_cast<double>(played.frames))
-            << c.name;
-        EXPECT_LE(played.spentMs, (1 + c.costShare) * played.bestMs) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(FrameEndChoice::waitAtOnce(c.renderer, c.cores, c.threads), c.atOnce) << c.name;
+
+    // This process's own cores (the calling thread's) and the rasterizer's setting.
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "fewer than three cores to choose two of";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), ++taken;
+    {
+        DriverThreads unset(nullptr);
+        EXPECT_FALSE(FrameEndChoice::waitAtOnceHere(soft)) << "all of this machine's cores";
     }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+    struct Told {
+        const char* value;
+        bool atOnce;
+    } told[] = {{nullptr, true}, {"2", true}, {"1", false}, {"0", false}, {"many", true}};
+    for (const Told& t : told) {
+        DriverThreads setting(t.value);
+        EXPECT_EQ(FrameEndChoice::waitAtOnceHere(soft), t.atOnce) << (t.value ? t.value : "unset");
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
 }

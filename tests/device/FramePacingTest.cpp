@@ -16,7 +16,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "ViewTestSupport.h"
 #include "XvfbServer.h"
+#include "device/linux/EGLOffscreenContext.h"
 #include "device/linux/GLFWWindow.h"
+#include "device/linux/ZQES2Renderer.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/Texture2D.h"
 #include "scene/graph/Sprite.h"
@@ -112,6 +114,10 @@ protected:
         // Both heaps with the first frame's pixels held, neither with the second's.
         run.finishedFrame = view->getZQEAGLView()->readPixels();
         run.finishedHeap = heapInUse();
+        // Handed over, whatever this machine's cores would have the view do.
+        EGLOffscreenContext* frames = view->getZQEAGLView()->context()->frames();
+        EXPECT_NE(frames, nullptr);
+        if (frames) frames->setWaitsAtOnce(false);
         for (int i = 0; i < 16; ++i) caller->stepFrame(1.0f / 60);
         run.pacedHeap = heapInUse();
         run.pacedFrame = view->getZQEAGLView()->readPixels();

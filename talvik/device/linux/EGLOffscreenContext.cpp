@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device/linux/FrameEndChoice.h"
 #include "device/linux/GLFWWindow.h"
 
 namespace talvik2d {
@@ -137,6 +138,7 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
     // memory for the whole size taken.
     // (The config's pbuffer limit is no bound: the driver draws larger pbuffers as well.)
     ctx->_largestSide = largestSideOfCurrentContext();
+    ctx->_waitAtOnce = FrameEndChoice::waitAtOnceHere(ctx->renderer());
     if (!ctx->fits(width, height)) {
         s_lastError = "a " + std::to_string(width) + "x" + std::to_string(height) +
                       " surface is past the largest this GL can make, " + std::to_string(ctx->_largestSide) + "x" +
@@ -288,7 +290,7 @@ bool EGLOffscreenContext::swapBuffers() {
     const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
     void* frame = fenceDrawing();
     waitPendingFrame();
-    if (frame && _frameEnds.waitAtOnce(FrameEndChoice::Clock::now())) {
+    if (frame && _waitAtOnce) {
         finishFence(frame);
         frame = nullptr;
     }

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "device/linux/FrameEndChoice.h"
-
 namespace talvik2d {
 
 // An offscreen GLES2 context on Mesa: EGL's surfaceless platform with an RGBA8 pbuffer,
@@ -31,8 +29,7 @@ public:
     bool resize(int width, int height);
     // Ends the frame as a window's swap does: hands it to the driver and, unless waitPendingFrame() came
     // first, waits until the frame before it is done, so at most one frame is ever outstanding (a pbuffer's
-    // own swap does neither). Whether the frame itself is waited for at once or at the next frame's start is
-    // frameEnds()' choice.
+    // own swap does neither). On few cores the frame itself is waited for at once (waitsAtOnce()).
     bool swapBuffers();
     // Waits until the frame last handed over is done. Called before a frame's first GL command: a frame
     // started while the one before is still drawn takes a second set of the driver's bins (llvmpipe keeps
@@ -40,7 +37,9 @@ public:
     void waitPendingFrame();
     // Whether frames end on a fence (else every frame is finished before the next starts).
     bool pacesWithFence() const { return _createSync != nullptr || _glFences; }
-    const FrameEndChoice& frameEnds() const { return _frameEnds; }
+    // Whether a frame is waited for at its end rather than at the next frame's start (FrameEndChoice).
+    bool waitsAtOnce() const { return _waitAtOnce; }
+    void setWaitsAtOnce(bool atOnce) { _waitAtOnce = atOnce; }
 
     // A window's frames take turns among several surfaces: the game draws into one while another thread reads
     // finished frames from the others. Makes surfaces of the same size until there are count; false when they
@@ -96,7 +95,7 @@ private:
     int (*_clientWaitSync)(void*, void*, int, uint64_t) = nullptr;
     unsigned (*_destroySync)(void*, void*) = nullptr;
     void* _pendingFrame = nullptr;
-    FrameEndChoice _frameEnds;
+    bool _waitAtOnce = false;
     // The frames fence in GL rather than EGL (addSurfaces).
     bool _glFences = false;
     bool fits(int width, int height) const;

@@ -46,6 +46,8 @@ public:
     Presentation presentation() const { return _presentation; }
     // The thread that shows the frames (SHARED_MEMORY), else null.
     const XShmPresentThread* presentThread() const { return _presenter.get(); }
+    // The offscreen surfaces shared-memory frames are drawn into; null with the display's own context.
+    EGLOffscreenContext* frames() const { return _presenter ? _frames.get() : nullptr; }
 
     // Null (with the reason logged) when there is no display or no such context can be made.
     static std::unique_ptr<GLFWWindow> create(int width, int height, const std::string& title, int samples,

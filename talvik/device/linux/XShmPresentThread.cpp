@@ -112,7 +112,7 @@ bool XShmPresentThread::present() {
     _held = Frame{_frames->drawSurface(), share(_frames->fenceDrawing())};
     _frames->waitFence(_pacing.get());
     _pacing = _held.fence;
-    if (_pacing && _frameEnds.waitAtOnce(FrameEndChoice::Clock::now())) {
+    if (_pacing && _frames->waitsAtOnce()) {
         _frames->waitFence(_pacing.get());
         _pacing.reset();
     }

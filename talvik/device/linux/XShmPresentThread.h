@@ -7,8 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#include "device/linux/FrameEndChoice.h"
-
 namespace talvik2d {
 
 class EGLOffscreenContext;
@@ -85,8 +83,6 @@ private:
     void* _reader = nullptr;
     // The fence of the frame before, which the game waits for as an offscreen view does.
     std::shared_ptr<void> _pacing;
-    // Whether the game waits for a frame at its end rather than at the next frame's start.
-    FrameEndChoice _frameEnds;
     // The frame last ended while it is not handed over (game's thread only), when the last was handed over, and
     // how long after it the next may be.
     Frame _held;

@@ -96,6 +96,11 @@ bool ZQES2Renderer::present(bool discardDepth) {
     return false;
 }
 
+EGLOffscreenContext* ZQES2Renderer::frames() const {
+    if (_offscreen) return _offscreen.get();
+    return _window ? _window->frames() : nullptr;
+}
+
 void ZQES2Renderer::beginFrame() {
     if (_window) _window->beginFrame();
     if (_offscreen) _offscreen->waitPendingFrame();

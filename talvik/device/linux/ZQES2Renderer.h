@@ -43,6 +43,8 @@ public:
 
     Surface getSurface() const { return _surface; }
     GLFWWindow* getWindow() const { return _window.get(); }
+    // The context frames are drawn with, offscreen or behind a window's shared-memory frames; null otherwise.
+    EGLOffscreenContext* frames() const;
     unsigned getDefaultFrameBuffer() const { return 0; }
     unsigned getDepthFormat() const { return _depthFormat; }
     unsigned getPixelFormat() const { return _pixelFormat; }
