@@ -71,7 +71,7 @@ test-asan: deps
 
 # Threaded code under ThreadSanitizer: only the test programs of the subsystems that run threads (and the layer
 # order's check, which every flavour runs).
-TSAN_SUITES ?= runtime sound net publisher extensions armature mesh3d
+TSAN_SUITES ?= runtime sound net publisher extensions armature mesh3d device
 empty :=
 space := $(empty) $(empty)
 test-tsan: deps
