@@ -7,6 +7,7 @@
 #include "device/GLView.h"
 #include "device/ResourceNameMapping.h"
 #include "editor-support/scene-editor/armature/ArmatureDataManager.h"
+#include "net/NetworkWork.h"
 #include "physics2d/PhysicsWorld.h"
 #include "physics3d-navigation/physics3d/Physics3DWorld.h"
 #include "runtime/CallWatchdog.h"
@@ -125,6 +126,9 @@ void AppDelegate::installScriptHooks() {
         // on (a sound would never finish, its finish callback never come), and their ids, callbacks and
         // playing sounds were the old game's.
         endSound();
+        // The old game's requests, sockets and downloads end with it: kept, each would hold its connections,
+        // threads and share of the network budget for as long as its peer sends.
+        network::NetworkWork::endAll();
         applicationDidFinishLaunching();
     };
     hooks.exitProcess = [this](int code) {

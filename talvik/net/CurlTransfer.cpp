@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "net/CurlLibrary.h"
+#include "net/RequestText.h"
 
 namespace talvik2d {
 namespace network {
@@ -24,9 +25,11 @@ void CurlTransfer::globalInit() {
 
 std::thread::id CurlTransfer::globalInitThread() { return s_globalInitThread; }
 
-bool CurlTransfer::applyCommonOptions(void* curlHandle, const CurlTransferOptions& options) {
+bool CurlTransfer::applyCommonOptions(void* curlHandle, const CurlTransferOptions& options, std::string* why) {
     CURL* curl = static_cast<CURL*>(curlHandle);
-    bool ok = curlLibrary().easy_setopt(curl, CURLOPT_URL, options.url.c_str()) == CURLE_OK;
+    RequestText url;
+    if (!RequestText::url(options.url, &url, why)) return false;
+    bool ok = curlLibrary().easy_setopt(curl, CURLOPT_URL, url.checkedCString()) == CURLE_OK;
     ok &= curlLibrary().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     // libcurl would otherwise fetch file://, scp:// and the like, also through a redirect.
     ok &= curlLibrary().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
@@ -96,8 +99,9 @@ int CurlHopGuard::beforeRequest(void* self, char* primaryIp, char*, int, int) {
     }
     if (guard->cookies) {
         // Set for this hop only: the next hop gets its own (libcurl sends the option's text on every hop).
-        guard->_cookie = guard->cookies(url);
-        curlLibrary().easy_setopt(curl, CURLOPT_COOKIE, guard->_cookie.empty() ? nullptr : guard->_cookie.c_str());
+        // A value a header line cannot carry (a control byte a peer's cookie kept) sends no cookie at all.
+        if (!RequestText::fieldValue(guard->cookies(url), &guard->_cookie, nullptr)) guard->_cookie = RequestText();
+        curlLibrary().easy_setopt(curl, CURLOPT_COOKIE, guard->_cookie.empty() ? nullptr : guard->_cookie.checkedCString());
     }
     return CURL_PREREQFUNC_OK;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "net/RequestText.h"
+
 namespace talvik2d {
 namespace network {
 
@@ -47,7 +49,7 @@ private:
     void* _curl = nullptr;
     bool _reachedHttps = false;
     std::string _refusal;
-    std::string _cookie;
+    RequestText _cookie;
 };
 
 // The header and trailer lines of one request, counted together over all its responses (redirects and interim
@@ -84,8 +86,8 @@ public:
     // The thread the set-up ran on; no thread's id while it has not run.
     static std::thread::id globalInitThread();
     // URL, protocols (http and https only, redirects included), TLS verification, timeouts, redirects.
-    // Returns false when a setting is refused by libcurl.
-    static bool applyCommonOptions(void* curlHandle, const CurlTransferOptions& options);
+    // Returns false when a setting is refused by libcurl, or the URL by RequestText::url (why then says so).
+    static bool applyCommonOptions(void* curlHandle, const CurlTransferOptions& options, std::string* why = nullptr);
 };
 
 } // namespace network

@@ -2,6 +2,7 @@
 
 #include "net/DownloaderCURL.h"
 #include "net/DownloaderAppleImpl.h"
+#include "net/RequestText.h"
 
 #include <algorithm>
 
@@ -40,6 +41,17 @@ Downloader::Downloader(const DownloaderHints& hints, Backend backend) {
 
 Downloader::~Downloader() { _impl.reset(); }
 
+bool Downloader::checkUrl(DownloadTask& task) {
+    RequestText url;
+    std::string why;
+    if (!RequestText::url(task.url, &url, &why)) {
+        if (onError) onError(task, ERROR_INVALID_PARAMS, 0, why);
+        return false;
+    }
+    task.url = url.text();
+    return true;
+}
+
 std::shared_ptr<const DownloadTask> Downloader::createDataTask(const std::string& srcUrl,
                                                                const std::string& identifier) {
     auto* task = new (std::nothrow) DownloadTask();
@@ -51,6 +63,7 @@ std::shared_ptr<const DownloadTask> Downloader::createDataTask(const std::string
         if (onError) onError(*task, ERROR_INVALID_PARAMS, 0, "URL or is empty.");
         return nullptr;
     }
+    if (!checkUrl(*task)) return nullptr;
     task->implTask.reset(_impl->createImplTask(shared));
     return shared;
 }
@@ -71,6 +84,7 @@ std::shared_ptr<const DownloadTask> Downloader::createFileTask(const std::string
         if (onError) onError(*task, ERROR_INVALID_PARAMS, 0, "URL or storage path is empty.");
         return nullptr;
     }
+    if (!checkUrl(*task)) return nullptr;
     task->implTask.reset(_impl->createImplTask(shared));
     return shared;
 }

@@ -108,6 +108,10 @@ public:
         std::function<bool(const FolderTree& tree, const std::string& relative, std::string* why)> verify = nullptr);
 
 private:
+    // Puts the task's URL through RequestText::url (what is sent is what a browser sends); a URL it refuses
+    // fails the task at once, as an empty one does.
+    bool checkUrl(DownloadTask& task);
+
     std::unique_ptr<IDownloaderImpl> _impl;
 };
 

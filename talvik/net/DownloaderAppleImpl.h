@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/Downloader.h"
+#include "net/NetworkWork.h"
 #include "net/UrlSession.h"
 
 namespace talvik2d {
@@ -13,7 +14,8 @@ namespace network {
 
 // The downloader over the URL-session layer: data tasks become session data tasks, file tasks become
 // download tasks that resume from the bytes a cancelled one left in storage path + suffix.
-class DownloaderAppleImpl : public IDownloaderImpl, public UrlSession::Delegate {
+// A member of NetworkWork: ended, its session is cancelled and dropped as at its destruction.
+class DownloaderAppleImpl : public IDownloaderImpl, public UrlSession::Delegate, public NetworkWork {
 public:
     explicit DownloaderAppleImpl(const DownloaderHints& hints);
     ~DownloaderAppleImpl() override;
@@ -42,6 +44,7 @@ public:
     };
 
 private:
+    void endWork() override { doDestroy(); }
     void doDestroy();
     void enqueue(const std::shared_ptr<UrlSessionTask>& sessionTask);
     std::string destinationOf(const DownloadTask& task) const;

@@ -354,11 +354,19 @@ DownloaderCURL::~DownloaderCURL() {
     _impl->stopWorker();
 }
 
+void DownloaderCURL::endWork() {
+    _ended = true;
+    _scheduler->unschedule(_schedulerKey, this);
+    _impl->stopWorker();
+}
+
 IDownloadTask* DownloaderCURL::createImplTask(const std::shared_ptr<const DownloadTask>& task) {
     auto* coTask = new DownloadTaskCURL();
+    if (_ended) coTask->setError(Downloader::ERROR_IMPL_INTERNAL, 0, "The game that made the downloader ended");
     coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix, _impl->tree);
     coTask->maxBytes = Downloader::byteBoundOf(*task, _impl->hints);
     _impl->addTask(DownloadTaskPair(task, coTask));
+    if (_ended) return coTask; // never started, never reported
     _impl->startWorker();
     _scheduler->resumeTarget(this);
     return coTask;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "net/Downloader.h"
+#include "net/NetworkWork.h"
 
 namespace talvik2d {
 
@@ -14,7 +15,8 @@ namespace network {
 class DownloadTaskCURL;
 
 // The libcurl downloader: one worker thread per downloader while it has transfers, polled every 0.1 s.
-class DownloaderCURL : public IDownloaderImpl {
+// A member of NetworkWork: ended, its worker drops its transfers and no task reports any more.
+class DownloaderCURL : public IDownloaderImpl, public NetworkWork {
 public:
     explicit DownloaderCURL(const DownloaderHints& hints);
     ~DownloaderCURL() override;
@@ -24,6 +26,7 @@ public:
     class Impl;
 
 private:
+    void endWork() override;
     void pollTasks(float dt);
     void reportProgress(const DownloadTask& task, DownloadTaskCURL& coTask);
 
@@ -32,6 +35,7 @@ private:
     TransferDataToBuffer _transferDataToBuffer;
     std::string _schedulerKey;
     Scheduler* _scheduler;
+    bool _ended = false;
 };
 
 } // namespace network

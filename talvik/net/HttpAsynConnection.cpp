@@ -9,6 +9,7 @@
 #include "net/CurlMultiLoop.h"
 #include "net/CurlTransfer.h"
 #include "net/HttpRequest.h"
+#include "net/RequestText.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
@@ -223,10 +224,10 @@ bool HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
     return true;
 }
 
-bool HttpAsynConnection::buildHeaderLines(const std::vector<std::string>& lines, std::vector<std::string>* out) {
+bool HttpAsynConnection::buildHeaderLines(const std::vector<std::string>& lines, std::vector<RequestText>* out,
+                                          std::string* why) {
     std::vector<std::pair<std::string, std::string>> fields;
     for (const std::string& line : lines) {
-        if (line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return false;
         const size_t colon = line.find(':');
         std::string name = colon == std::string::npos ? line : line.substr(0, colon);
         std::string value = colon == std::string::npos ? line : line.substr(colon + 1);
@@ -239,9 +240,11 @@ bool HttpAsynConnection::buildHeaderLines(const std::vector<std::string>& lines,
             fields.emplace_back(std::move(name), std::move(value));
     }
     out->clear();
-    // libcurl drops a header given as "Name:" with nothing after it; "Name;" sends it empty.
-    for (const auto& field : fields)
-        out->push_back(field.second.empty() ? field.first + ";" : field.first + ":" + field.second);
+    for (const auto& field : fields) {
+        RequestText line;
+        if (!RequestText::curlHeaderLine(field.first, field.second, &line, why)) return false;
+        out->push_back(std::move(line));
+    }
     return true;
 }
 
@@ -256,12 +259,24 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     headerTooLarge = false;
     cancelled = false;
 
-    std::vector<std::string> lines;
-    if (!buildHeaderLines(request->getHeaders(), &lines)) {
-        connError = "Invalid header line: CR, LF or NUL in a request header";
+    // A PUT always goes as a form body, whatever content type the header lines gave.
+    std::vector<std::string> given = request->getHeaders();
+    const HttpRequest::Type type = request->getRequestType();
+    if (type == HttpRequest::Type::PUT) {
+        given.erase(std::remove_if(given.begin(), given.end(),
+                                   [](const std::string& line) {
+                                       const std::string name = httpConnectionLower(line.substr(0, line.find(':')));
+                                       return name == "content-type";
+                                   }),
+                    given.end());
+        given.push_back("Content-Type: application/x-www-form-urlencoded");
+    }
+    std::vector<RequestText> lines;
+    if (!buildHeaderLines(given, &lines, &connError)) {
         finish = true;
         return false;
     }
+    if (type == HttpRequest::Type::POST || type == HttpRequest::Type::PUT) lines.push_back(RequestText::curlNoHeader("Expect"));
     CURL* curl = curlLibrary().easy_init();
     if (!curl) {
         connError = "Could not create a transfer";
@@ -276,7 +291,8 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     options.maxRedirects = kMaxRedirects;
     options.totalTimeout = totalTimeoutSeconds;
     char errorText[CURL_ERROR_SIZE] = {};
-    bool ok = CurlTransfer::applyCommonOptions(curl, options);
+    std::string refusedUrl;
+    bool ok = CurlTransfer::applyCommonOptions(curl, options, &refusedUrl);
     CurlHopGuard guard;
     guard.cookies = cookiesFor;
     guard.rule = addressRule;
@@ -292,35 +308,23 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
     // A declared length past the bound fails at once; a body without one is counted as it arrives.
     if (maxBodyBytes) curlLibrary().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
 
-    const HttpRequest::Type type = request->getRequestType();
-    if (type == HttpRequest::Type::PUT) {
-        // PUT always goes as a form body, whatever content type the header lines gave.
-        lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [](const std::string& line) {
-                                       return httpConnectionLower(line.substr(0, 13)) == "content-type:" ||
-                                              httpConnectionLower(line.substr(0, 13)) == "content-type;";
-                                   }),
-                    lines.end());
-        lines.push_back("Content-Type: application/x-www-form-urlencoded");
-    }
     if (type == HttpRequest::Type::POST || type == HttpRequest::Type::PUT) {
         curlLibrary().easy_setopt(curl, CURLOPT_POST, 1L);
         curlLibrary().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                                   static_cast<curl_off_t>(request->getRequestDataSize()));
         curlLibrary().easy_setopt(curl, CURLOPT_POSTFIELDS, request->getRequestData() ? request->getRequestData() : "");
         if (type == HttpRequest::Type::PUT) curlLibrary().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
-        lines.push_back("Expect:");
     } else if (type == HttpRequest::Type::DELETE) {
         curlLibrary().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
     }
     curl_slist* headerList = nullptr;
-    for (const std::string& line : lines) headerList = curlLibrary().slist_append(headerList, line.c_str());
+    for (const RequestText& line : lines) headerList = curlLibrary().slist_append(headerList, line.checkedCString());
     curlLibrary().easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
     const CURLcode result = ok ? static_cast<CURLcode>(perform(curl)) : CURLE_BAD_FUNCTION_ARGUMENT;
     if (result != CURLE_OK) {
         bodyTooLarge = bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED;
-        connError = errorText[0] ? errorText : curlLibrary().easy_strerror(result);
+        connError = !refusedUrl.empty() ? refusedUrl : errorText[0] ? errorText : curlLibrary().easy_strerror(result);
         if (!guard.refusal().empty()) {
             connError = guard.refusal();
             log("HTTP: %s", connError.c_str());

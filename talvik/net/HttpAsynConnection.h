@@ -7,6 +7,7 @@
 
 #include "net/CurlTransfer.h"
 #include "net/NetworkBudget.h"
+#include "net/RequestText.h"
 
 namespace talvik2d {
 namespace network {
@@ -47,8 +48,10 @@ public:
     // "HTTP/1.1 <code> <reason>" and one "Name: value" line per header, without the final line break.
     std::string headerBlock() const;
 
-    // The header lines a request would send, or false when one holds CR, LF or NUL.
-    static bool buildHeaderLines(const std::vector<std::string>& lines, std::vector<std::string>* out);
+    // The header lines a request sends ("Name: value" each, a later one of a name replacing an earlier), or false
+    // (why set) when one fails RequestText's check: a name that is no token, a control byte in a value.
+    static bool buildHeaderLines(const std::vector<std::string>& lines, std::vector<RequestText>* out,
+                                 std::string* why);
     static const char* reasonPhrase(long code);
 
     // Takes one line as libcurl hands it over: a field's value never holds CR, LF or NUL, a folded line joins the

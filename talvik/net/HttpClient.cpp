@@ -112,6 +112,7 @@ void HttpClient::networkThreadAlone(HttpResponse* response) {
 
 void HttpClient::deliver(HttpResponse* response) {
     HttpRequest* request = response->getRequest();
+    if (request->isEnded()) return; // its game ended: nothing of it reaches a later one
     if (request->getCallback()) {
         // The callback may give its request another one.
         callKeptCallback(request->getCallback(), this, response);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "net/NetworkWork.h"
 #include "runtime/Ref.h"
 
 namespace talvik2d {
@@ -46,8 +47,9 @@ private:
     std::function<void()> _wake;
 };
 
-// One HTTP request: filled by the caller, then only read by the client's threads.
-class HttpRequest : public Ref {
+// One HTTP request: filled by the caller, then only read by the client's threads. A member of NetworkWork:
+// ended, its transfer is cancelled and its response never delivered (no callback, no target called).
+class HttpRequest : public Ref, public NetworkWork {
 public:
     enum class Type : int { GET = 0, POST = 1, PUT = 2, DELETE = 3, UNKNOWN = 4 };
 
@@ -97,8 +99,15 @@ public:
     // Stops the transfer (safe from any thread, also before or after it runs).
     void cancel() { _cancellation->cancel(); }
     const std::shared_ptr<HttpCancellation>& getCancellation() const { return _cancellation; }
+    // Ended with the game's network work: its response is dropped undelivered. Engine thread.
+    bool isEnded() const { return _ended; }
 
 private:
+    void endWork() override {
+        _ended = true;
+        cancel();
+    }
+
     Type _requestType = Type::UNKNOWN;
     std::string _url;
     std::vector<char> _requestData;
@@ -112,6 +121,7 @@ private:
     std::string _sslCaFile;
     HttpAddressRule _addressRule;
     std::shared_ptr<HttpCancellation> _cancellation = std::make_shared<HttpCancellation>();
+    bool _ended = false;
 };
 
 } // namespace network

@@ -29,8 +29,8 @@ private:
     Ref* _ref;
 };
 
-SIOClientImpl::SIOClientImpl(const std::string& host, int port, bool secure)
-    : _port(port), _host(host), _uri(host + ":" + std::to_string(port)), _secure(secure) {}
+SIOClientImpl::SIOClientImpl(const std::string& host, int port, bool secure, const std::string& query)
+    : _port(port), _host(host), _uri(host + ":" + std::to_string(port)), _query(query), _secure(secure) {}
 
 SIOClientImpl::~SIOClientImpl() {
     if (_connected) shutdown();
@@ -43,7 +43,8 @@ SIOClientImpl::~SIOClientImpl() {
 
 void SIOClientImpl::startHandshake() {
     const std::string url =
-        std::string(_secure ? "https://" : "http://") + _uri + "/socket.io/1/?EIO=2&transport=polling&b64=true";
+        std::string(_secure ? "https://" : "http://") + _uri + "/socket.io/1/?EIO=2&transport=polling&b64=true" +
+        (_query.empty() ? "" : "&" + _query);
     auto* request = new HttpRequest();
     request->setUrl(url);
     request->setRequestType(HttpRequest::Type::GET);
@@ -121,8 +122,10 @@ void SIOClientImpl::handleHandshakeReply(HttpClient*, HttpResponse* response) {
     openTransport();
 }
 
-std::string SIOClientImpl::transportPath(bool v10x, const std::string& sid) {
-    return (v10x ? "/socket.io/1/websocket/?EIO=2&transport=websocket&sid=" : "/socket.io/1/websocket/") + sid;
+std::string SIOClientImpl::transportPath(bool v10x, const std::string& sid) const {
+    if (v10x)
+        return "/socket.io/1/websocket/?EIO=2&transport=websocket&sid=" + sid + (_query.empty() ? "" : "&" + _query);
+    return "/socket.io/1/websocket/" + sid + (_query.empty() ? "" : "?" + _query);
 }
 
 void SIOClientImpl::openTransport() {
@@ -130,7 +133,16 @@ void SIOClientImpl::openTransport() {
                                 transportPath(_version == SocketIOPacket::ProtocolVersion::V10x, _sid);
     _ws = new WebSocket();
     if (_secure) _ws->setCaFile(SocketIO::getCaFile());
-    _ws->init(*this, address);
+    std::string why;
+    if (!_ws->init(*this, address, nullptr, &why)) {
+        // Never sent: the connection goes as a refused handshake does, its clients told why.
+        _ws->destroy();
+        _ws = nullptr;
+        _creationReleased = true;
+        SIOKeepAlive keep(this);
+        release();
+        failHandshake(why);
+    }
 }
 
 void SIOClientImpl::addClient(const std::string& endpoint, SIOClient* client) {

@@ -17,7 +17,8 @@ class SIOClient;
 // One Socket.IO connection to a host and port, shared by the clients of its namespaces.
 class SIOClientImpl : public Ref, public WebSocket::Delegate {
 public:
-    SIOClientImpl(const std::string& host, int port, bool secure = false);
+    // `query`: what the URL's query was (encoded, without "?"), sent with the handshake and the transport.
+    SIOClientImpl(const std::string& host, int port, bool secure = false, const std::string& query = "");
     ~SIOClientImpl() override;
 
     void startHandshake();
@@ -49,7 +50,7 @@ public:
 
 private:
     // The path of the transport's upgrade request.
-    static std::string transportPath(bool v10x, const std::string& sid);
+    std::string transportPath(bool v10x, const std::string& sid) const;
     void handleV09x(const std::string& text);
     void handleV10x(const std::string& text);
     void failHandshake(const std::string& text);
@@ -61,6 +62,7 @@ private:
     std::string _host;
     std::string _sid;
     std::string _uri;
+    std::string _query;
     bool _connected = false;
     bool _secure;
     bool _creationReleased = false;

@@ -5,6 +5,7 @@
 
 #include "net/SIOClient.h"
 #include "net/SIOClientImpl.h"
+#include "net/RequestText.h"
 
 namespace talvik2d {
 namespace network {
@@ -53,8 +54,10 @@ void SocketIO::unregisterConnection(const std::string& key) {
     conn->release();
 }
 
-SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate) {
-    std::string text = uri;
+SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate, std::string* why) {
+    RequestText checked;
+    if (!RequestText::url(uri, &checked, why)) return nullptr;
+    std::string text = checked.text();
     bool secure = false;
     const size_t schemeEnd = text.find("//");
     if (schemeEnd != std::string::npos) {
@@ -63,15 +66,24 @@ SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate) {
         secure = scheme == "https:" || scheme == "wss:";
         text.erase(0, schemeEnd + 2);
     }
+    // A fragment is never sent; the query is the connection's, the path alone names the namespace.
+    text = text.substr(0, text.find('#'));
+    const size_t question = text.find('?');
+    const std::string query = question == std::string::npos ? std::string() : text.substr(question + 1);
+    text = text.substr(0, question);
     const size_t colon = text.find(':');
     const size_t slash = text.find('/');
     int port = 0;
-    if (colon != std::string::npos) {
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
         const long value = std::strtol(text.c_str() + colon + 1, nullptr, 10);
         port = value > 0 && value < 65536 ? static_cast<int>(value) : 0;
     }
     const std::string path = slash == std::string::npos ? "/" : "/" + text.substr(slash + 1);
-    const std::string host = colon != std::string::npos ? text.substr(0, colon) : text.substr(0, slash);
+    const std::string host =
+        colon != std::string::npos && (slash == std::string::npos || colon < slash) ? text.substr(0, colon)
+                                                                                  : text.substr(0, slash);
+    RequestText checkedHost;
+    if (!RequestText::host(host, &checkedHost, why)) return nullptr;
     const std::string key = host + ":" + std::to_string(port);
 
     SocketIO* registry = getInstance();
@@ -83,7 +95,7 @@ SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate) {
         return client;
     }
     if (socket) socket->findClient(path)->disconnect();
-    socket = new SIOClientImpl(host, port, secure);
+    socket = new SIOClientImpl(host, port, secure, query);
     auto* client = new SIOClient(host, port, path, socket, delegate);
     socket->addClient(path, client);
     socket->startHandshake();

@@ -25,8 +25,11 @@ public:
     static SocketIO* getInstance();
 
     // A client for the URL's host, port and path, with its owner reference for the caller. https:// and
-    // wss:// URLs connect with TLS; any other scheme, or none, connects plain.
-    static SIOClient* connect(const std::string& uri, SIODelegate& delegate);
+    // wss:// URLs connect with TLS; any other scheme, or none, connects plain. The path is the namespace joined;
+    // the query goes in the handshake's and the transport's requests (the connection's first client's query
+    // serves its later ones). Path and query go percent-encoded (RequestText::url); a URL whose host part holds
+    // a control byte or a space is refused: null, with why set, and nothing is sent.
+    static SIOClient* connect(const std::string& uri, SIODelegate& delegate, std::string* why = nullptr);
     // Makes later TLS connections trust only the certificates of this PEM file (empty: the system's).
     static void setCaFile(const std::string& caFile);
     static std::string getCaFile();

@@ -225,22 +225,35 @@ void WebSocket::parseUrl(const std::string& url) {
         _secure = true;
     }
     const size_t colon = text.find(':');
-    const size_t slash = text.find('/');
+    const size_t slash = text.find_first_of("/?#");
     _port = _secure ? 443 : 80;
     if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
         const long port = std::strtol(text.c_str() + colon + 1, nullptr, 10);
         _port = port > 0 && port < 65536 ? static_cast<int>(port) : _port;
     }
-    _path = slash == std::string::npos ? "/" : "/" + text.substr(slash + 1);
+    // A fragment is never sent; the rest of the target goes percent-encoded, as a browser sends it.
+    std::string target = slash == std::string::npos ? "/" : text.substr(slash);
+    target = target.substr(0, target.find('#'));
+    if (target.empty() || target[0] != '/') target = "/" + target;
+    _target = RequestText::target(target);
+    _path = _target.text();
     if (colon != std::string::npos && (slash == std::string::npos || colon < slash))
         _host = text.substr(0, colon);
     else
         _host = text.substr(0, slash);
 }
 
-bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols) {
+bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols,
+                     std::string* why) {
     _delegate = &delegate;
-    parseUrl(url);
+    // What the script gave is checked before anything is made: a URL or a protocol a request cannot carry
+    // whole fails the call, and the socket never connects.
+    RequestText checkedUrl;
+    if (!RequestText::url(url, &checkedUrl, why)) return false;
+    parseUrl(checkedUrl.text());
+    if (!RequestText::host(_host, &_checkedHost, why) ||
+        !RequestText::host(_host + ":" + std::to_string(_port), &_hostHeader, why))
+        return false;
     _protocolNames.clear();
     if (protocols) {
         for (const std::string& name : *protocols) {
@@ -248,8 +261,11 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
         }
     }
     if (_protocolNames.empty()) _protocolNames.push_back("default-protocol");
-    _protocolsText.clear();
-    for (const std::string& name : _protocolNames) _protocolsText += (_protocolsText.empty() ? "" : ", ") + name;
+    if (!RequestText::tokenList(_protocolNames, &_protocols, why)) {
+        if (why) *why = "Invalid protocol: " + *why;
+        return false;
+    }
+    _protocolsText = _protocols.text();
     _wsProtocols = new lws_protocols[_protocolNames.size() + 1]();
     for (size_t i = 0; i < _protocolNames.size(); ++i) {
         _wsProtocols[i].name = strdup(_protocolNames[i].c_str());
@@ -382,17 +398,16 @@ void WebSocket::serviceLoop() {
             std::lock_guard<std::mutex> lock(_stateMutex);
             if (_readyState != State::CLOSED) _readyState = State::CONNECTING;
         }
-        const std::string hostHeader = _host + ":" + std::to_string(_port);
         lws_client_connect_info connect;
         std::memset(&connect, 0, sizeof connect);
         connect.context = context;
-        connect.address = _host.c_str();
+        connect.address = _checkedHost.checkedCString();
         connect.port = _port;
         connect.ssl_connection = _secure ? LCCSCF_USE_SSL : 0;
-        connect.path = _path.c_str();
-        connect.host = hostHeader.c_str();
-        connect.origin = hostHeader.c_str();
-        connect.protocol = _protocolsText.c_str();
+        connect.path = _target.checkedCString();
+        connect.host = _hostHeader.checkedCString();
+        connect.origin = _hostHeader.checkedCString();
+        connect.protocol = _protocols.checkedCString();
         connect.local_protocol_name = _wsProtocols[0].name;
         connect.ietf_version_or_minus_one = -1;
         const int timeoutSeconds = getConnectTimeout();

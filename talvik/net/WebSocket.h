@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "net/NetworkBudget.h"
+#include "net/NetworkWork.h"
+#include "net/RequestText.h"
 
 struct lws;
 struct lws_context;
@@ -30,8 +32,8 @@ struct WebSocketFrame;
 struct WebSocketInflater;
 
 // A WebSocket client connection with its own service thread; every event reaches the delegate on the
-// engine thread.
-class WebSocket {
+// engine thread. A member of NetworkWork: ended, it closes as close() does.
+class WebSocket : public NetworkWork {
 public:
     enum class State : int { CONNECTING = 0, OPEN = 1, CLOSING = 2, CLOSED = 3 };
     enum class ErrorCode : int { TIME_OUT = 0, CONNECTION_FAILURE = 1, UNKNOWN = 2 };
@@ -77,10 +79,13 @@ public:
     static constexpr size_t kLongestPath = 2032;
 
     WebSocket();
-    virtual ~WebSocket();
+    ~WebSocket() override;
 
-    // Starts connecting; "wss://" URLs use TLS with peer and host verification.
-    bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
+    // Starts connecting; "wss://" URLs use TLS with peer and host verification. The URL's path and query go
+    // percent-encoded (RequestText::url); a URL whose host part holds a control byte or a space, or a protocol
+    // that is no token, is refused: false (why set), nothing is sent and the delegate hears nothing.
+    bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr,
+              std::string* why = nullptr);
     // The only trust anchor of a wss connection when set (a PEM file); call before init.
     void setCaFile(const std::string& caFile) { _caFile = caFile; }
 
@@ -108,6 +113,8 @@ public:
 
 private:
     friend struct WebSocketCallbacks;
+
+    void endWork() override { close(); }
 
     void serviceLoop();
     void onConnectionOpened();
@@ -143,6 +150,10 @@ private:
     std::string _host;
     int _port = 80;
     std::string _path;
+    RequestText _target;     // _path, as it is sent
+    RequestText _checkedHost; // _host, as it is connected to
+    RequestText _hostHeader;  // "host:port", the Host and Origin headers
+    RequestText _protocols;   // the offered protocols, as the header carries them
     std::vector<char> _receivedData;
     NetworkBudgetShare _assembling; // service thread only: _receivedData's room
     std::list<WebSocketMessage*> _outgoing;

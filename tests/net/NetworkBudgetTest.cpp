@@ -309,3 +309,38 @@ TEST(NetworkBudgetTest, ManyConnectionsFedLargeMessagesHoldNoMoreThanTheBudgetTo
 }
 
 } // namespace network_budget_test
+
+namespace network_budget_test {
+
+// A WebSocket that failed on a message (past the process's budget, past its own bound: 1009) gives back its share
+// of the budget when it fails, not when its owner lets it go: a failed socket the game keeps holds nothing.
+TEST(NetworkBudgetTest, AFailedWebSocketGivesBackItsShareWhenItFails) {
+    struct Case {
+        const char* name;
+        size_t budget;
+        size_t messageBound;
+    };
+    const Case cases[] = {
+        {"past the budget", 4 * kMiB, WebSocket::kDefaultMaxMessageSize},
+        {"past its own bound", NetworkBudget::kDefaultBytes, 3 * kMiB},
+    };
+    nettest::PeerProcess peer("ws_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkBudget::setLimit(c.budget);
+        WebSocket::setMaxMessageSize(c.messageBound);
+        const size_t before = NetworkBudget::held();
+        WebSocketOutcome delegate;
+        WebSocket ws;
+        ws.init(delegate, "ws://127.0.0.1:" + std::to_string(peer.port()) + "/flood/" + std::to_string(8 * kMiB) + "/1");
+        EXPECT_TRUE(nettest::pumpUntil([&] { return delegate.outcome.ended; }, 30000));
+        EXPECT_EQ(delegate.outcome.events, "open error close");
+        // The socket is still there: what it held went back as it failed.
+        EXPECT_EQ(NetworkBudget::held(), before);
+        NetworkBudget::setLimit(NetworkBudget::kDefaultBytes);
+        WebSocket::setMaxMessageSize(WebSocket::kDefaultMaxMessageSize);
+    }
+}
+
+} // namespace network_budget_test

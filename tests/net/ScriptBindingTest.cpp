@@ -258,7 +258,7 @@ g.send();
         "c timeout string 200",
         "c timeout fired 0",
         "d error 0 [] 1",
-        "e refused Invalid header: CR, LF or NUL in X-A",
+        "e refused XMLHttpRequest.setRequestHeader: Invalid header value: \\x0D in X-A",
         "foreign Invalid object call for function open",
         "foreign Invalid getter call for property readyState",
         "foreign Invalid setter call for property timeout",

@@ -342,6 +342,34 @@ TEST_P(SocketIOLiveTest, NoFrameTheServerSendsEndsTheProcess) {
     }
 }
 
+// A URL's query goes in the handshake's and the transport's requests (a server that wants a token refuses
+// both without it), and the namespace is joined by its path alone.
+TEST_P(SocketIOLiveTest, AUrlsQueryGoesWithTheHandshakeAndTheTransportAndTheNamespaceIsItsPath) {
+    nettest::PeerProcess needy("socketio_peer.py", {"need", GetParam(), "token=abc"});
+    ASSERT_GT(needy.port(), 0);
+    SocketIORecorder recorder;
+    SIOClient* client =
+        SocketIO::connect("http://127.0.0.1:" + std::to_string(needy.port()) + "/ns?token=abc#part", recorder);
+    client->retain();
+    ASSERT_TRUE(nettest::pumpUntil([&] { return recorder.has("/ns event connect ") || recorder.has("/ns closed"); },
+                                   15000))
+        << ::testing::PrintToString(recorder.events);
+    EXPECT_TRUE(recorder.has("/ns event connect ")) << ::testing::PrintToString(recorder.events);
+    EXPECT_EQ(client->getPath(), "/ns");
+    std::vector<std::string> lines;
+    for (std::string line = needy.readLine(2000); !line.empty(); line = needy.readLine(300)) lines.push_back(line);
+    const std::vector<std::string> wanted = {
+        "handshake /socket.io/1/?EIO=2&transport=polling&b64=true&token=abc",
+        v10() ? "transport /socket.io/1/websocket/?EIO=2&transport=websocket&sid=sid10&token=abc"
+              : "transport /socket.io/1/websocket/sid09?token=abc",
+        v10() ? "recv 40/ns," : "recv 1::/ns:"};
+    for (const std::string& line : wanted)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << ::testing::PrintToString(lines);
+    client->disconnect();
+    client->release();
+    nettest::pumpUntil([] { return false; }, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Generations, SocketIOLiveTest, ::testing::Values("v09", "v10"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -511,6 +539,11 @@ TEST(SocketIOFailureTest, AHandshakeThatIsNoSuccessFailsWithOneErrorAndNoTranspo
         {"a 404 with an older reply", 404, "sid09:1:10:websocket", true},
         {"a 500 with a 1.x reply", 500, v10Reply, true},
         {"a 204", 204, "", false},
+        // Any other success or redirect is no handshake either, whatever reply its body holds.
+        {"a 201 with an older reply", 201, "sid09:1:10:websocket", false},
+        {"a 204 with a 1.x reply", 204, v10Reply, false},
+        {"a 301 with an older reply", 301, "sid09:1:10:websocket", false},
+        {"a 302 with a 1.x reply", 302, v10Reply, false},
         {"no session", 200, "websocket", false},
         {"an empty 1.x session", 200, "0{\"sid\":\"\",\"pingInterval\":1000}", false},
         {"a 1.x session holding header lines", 200, fuzzHandshakeReply("T7-socketio_peer-1.bin"), true},
@@ -521,8 +554,8 @@ TEST(SocketIOFailureTest, AHandshakeThatIsNoSuccessFailsWithOneErrorAndNoTranspo
         {"an older session too long to be sent", 200, v09Longest + "a:1:10:websocket", false},
         {"a 1.x session too long to be sent", 200, v10Body(v10Longest + "a"), false},
     };
-    ASSERT_NE(cases[6].body.find("\\r\\nX-Injected: yes"), std::string::npos);
-    ASSERT_EQ(cases[7].body, "\t:");
+    ASSERT_NE(cases[10].body.find("\\r\\nX-Injected: yes"), std::string::npos);
+    ASSERT_EQ(cases[11].body, "\t:");
     std::string ca, cert, key;
     ASSERT_TRUE(nettest::makeTestCertificates(nettest::freshTempDir("sio-refused"), &ca, &cert, &key));
     network::HttpClient::getInstance()->setSSLVerification(ca);

@@ -14,13 +14,16 @@ its close or nothing more.
 "reply <status> <hex>": the handshake is answered with that status and the bytes <hex> as its body; a transport
 request prints "transport <path>" and "header <name>: <value>" for each of its X- headers, and goes on as "v10"
 when the body is a 1.x reply and as "v09" otherwise.
+"need <v09|v10> <key=value>": that generation, but the handshake and the transport are refused (403) unless their
+query holds key=value.
 "flood <count>": 1.x; the event "flood" makes it write 42["ev",1] <count> times as fast as the transport takes
 it, then print "flooded <frames written>" (fewer when the client went first).
 "v10" answers the event "hello" with the argument '{"name": ...}' (a JSON text) with the event "welcome" and the
 object {"you": <that value>, "players": 2}; it also takes the event "big" with the argument "<size>,<count>": it writes count events 42["ev","aaa..."] of size
 letters "a" each, uncompressed, as fast as the transport takes them.
 Exits when stdin closes or after 60 s.
-Usage: socketio_peer.py v09|v10|mute [certfile keyfile] | reply <status> <hex> [certfile keyfile] | flood <count>
+Usage: socketio_peer.py v09|v10|mute [certfile keyfile] | reply <status> <hex> [certfile keyfile] | flood <count> |
+       need <v09|v10> <key=value>
 """
 import asyncio
 import json
@@ -34,6 +37,9 @@ MODE = sys.argv[1] if len(sys.argv) > 1 else "v10"
 MAX_FRAMES = 2000
 REPLY_STATUS, REPLY_BODY, TLS = 200, b"", sys.argv[2:4]
 FLOOD = 0
+NEED = None
+if MODE == "need":
+    MODE, NEED, TLS = sys.argv[2], sys.argv[3], ()
 if MODE == "reply":
     REPLY_STATUS, REPLY_BODY, TLS = int(sys.argv[2]), bytes.fromhex(sys.argv[3]), sys.argv[4:6]
     PROTOCOL = "v10" if REPLY_BODY.endswith(b"}") else "v09"
@@ -41,8 +47,15 @@ elif MODE == "flood":
     FLOOD, TLS = int(sys.argv[2]), ()
 
 
+def refused(request):
+    key, _, value = NEED.partition("=") if NEED else ("", "", "")
+    return NEED is not None and request.query.get(key) != value
+
+
 async def handshake(request):
     print("handshake %s" % request.path_qs, flush=True)
+    if refused(request):
+        return web.Response(status=403, text="no token")
     if MODE == "reply":
         return web.Response(status=REPLY_STATUS, body=REPLY_BODY)
     if MODE == "v09":
@@ -116,6 +129,8 @@ async def big(request, size, count):
 
 async def websocket(request):
     print("transport %s" % request.path_qs, flush=True)
+    if refused(request):
+        return web.Response(status=403, text="no token")
     mode = MODE
     if MODE == "reply":
         for name, value in request.headers.items():

@@ -298,7 +298,7 @@ JS::Value c_string_to_jsval(JSContext* cx, const char* text, ssize_t length) {
     return utf16_to_jsval(cx, utf16);
 }
 
-bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out) {
+bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out, bool replaceLoneSurrogates) {
     JS::RootedString string(cx, stringRule(cx, v));
     if (!string) return false;
     JSLinearString* linear = JS_EnsureLinearString(cx, string);
@@ -315,7 +315,8 @@ bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* ou
                 ++i;
             }
         }
-        StringUtils::appendUtf8(unit, text); // a lone surrogate: the three bytes of its own value
+        if (replaceLoneSurrogates && unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
+        StringUtils::appendUtf8(unit, text); // a lone surrogate: the three bytes of its own value, or U+FFFD
     }
     *out = std::move(text);
     return true;

@@ -68,7 +68,8 @@ JS::Value long_long_to_jsval(JSContext* cx, long long number);
 bool jsval_to_std_string(JSContext* cx, JS::HandleValue v, std::string* out);
 // The same, keeping every code unit: a NUL inside the string stays in it, and a lone surrogate (which UTF-8 has
 // no form for) becomes the three bytes of its own value; std_string_whole_to_jsval gives the string back.
-bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out);
+// With replaceLoneSurrogates a lone surrogate becomes U+FFFD instead, as a browser writes text it sends.
+bool jsval_to_std_string_whole(JSContext* cx, JS::HandleValue v, std::string* out, bool replaceLoneSurrogates = false);
 // UTF-8 in which a surrogate's three bytes stand for that lone unit; other text that is not UTF-8 gives null.
 JS::Value std_string_whole_to_jsval(JSContext* cx, const std::string& text);
 // The text lives in an autoreleased engine string until the end of the frame.

@@ -15,6 +15,7 @@
 #include "net/Downloader.h"
 #include "net/HttpClient.h"
 #include "net/NetUrl.h"
+#include "scripting/js-bindings/manual/network/jsb_network_bytes.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "runtime/CallWatchdog.h"
@@ -510,7 +511,8 @@ bool loadRemoteImage(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (argc != 2) return c.wrongCount();
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     std::string url;
-    if (!jsval_to_std_string(cx, args[0], &url)) return c.refuse(__LINE__);
+    // Whole: a NUL inside reaches the downloader's check of the URL, not a request cut before it.
+    if (!jsb_network_request_text(cx, args[0], &url)) return c.refuse(__LINE__);
     if (!c.callbackArgument(__LINE__, 1, true)) return false;
     RemoteImageLoad::start(cx, url, args.thisv(), args[1]);
     return c.done();

@@ -11,6 +11,7 @@
 
 #include "net/HttpClient.h"
 #include "net/HttpRequest.h"
+#include "net/RequestText.h"
 #include "runtime/CallWatchdog.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
@@ -41,7 +42,16 @@ HttpRequest* MinXmlHttpRequest::freshRequest() {
     return _httpRequest;
 }
 
-void MinXmlHttpRequest::open(const std::string& method, const std::string& url, bool async) {
+bool MinXmlHttpRequest::open(const std::string& method, const std::string& given, bool async, std::string* why) {
+    // Checked before anything changes: a method that is no token, or a URL whose host part holds a control
+    // byte, fails the call; the path and query go percent-encoded.
+    network::RequestText checkedMethod, checkedUrl;
+    if (!network::RequestText::token(method, &checkedMethod, why)) {
+        if (why) *why = "Invalid method: " + *why;
+        return false;
+    }
+    if (!network::RequestText::url(given, &checkedUrl, why)) return false;
+    const std::string& url = checkedUrl.text();
     _url = url;
     _meth = method;
     _readyState = 1;
@@ -63,13 +73,12 @@ void MinXmlHttpRequest::open(const std::string& method, const std::string& url, 
     std::fflush(stdout);
     _status = 0;
     _isAborted = false;
+    return true;
 }
 
-bool MinXmlHttpRequest::addRequestHeader(const std::string& name, const std::string& value) {
-    const std::string forbidden("\r\n\0", 3);
-    if (name.find_first_of(forbidden) != std::string::npos || value.find_first_of(forbidden) != std::string::npos) {
-        return false;
-    }
+bool MinXmlHttpRequest::addRequestHeader(const std::string& name, const std::string& value, std::string* why) {
+    network::RequestText line;
+    if (!network::RequestText::headerLine(name, value, &line, why)) return false;
     auto found = _requestHeaders.find(name);
     if (found != _requestHeaders.end())
         found->second += "," + value;
@@ -112,7 +121,7 @@ void MinXmlHttpRequest::send(const std::vector<char>* body) {
     _responseHeaders.clear();
     _errorFlag = false;
     HttpRequest* request = freshRequest();
-    if (request->getUrl().empty() && !_url.empty()) open(_meth, _url, _isAsync);
+    if (request->getUrl().empty() && !_url.empty()) open(_meth, _url, _isAsync, nullptr);
     if (body) setRequestBody(body->data(), body->size());
     applyRequestHeaders();
     sendRequest();

@@ -33,12 +33,13 @@ public:
     explicit MinXmlHttpRequest(JSContext* cx);
     ~MinXmlHttpRequest() override;
 
-    void open(const std::string& method, const std::string& url, bool async);
+    // False (why set, nothing changed) when the method is no token or the URL is refused (RequestText::url).
+    bool open(const std::string& method, const std::string& url, bool async, std::string* why);
     // False when the body is not one a request can carry (the call then fails).
     void send(const std::vector<char>* body);
     void abort();
-    // False when the name or the value holds CR, LF or NUL (they would add header lines).
-    bool addRequestHeader(const std::string& name, const std::string& value);
+    // False (why set) when the name is no token or the value holds a control byte (RequestText::headerLine).
+    bool addRequestHeader(const std::string& name, const std::string& value, std::string* why);
     void handleRequestResponse(network::HttpClient* client, network::HttpResponse* response);
     void parseHeaderLine(const std::string& line);
     void callScriptCallback(Callback which);

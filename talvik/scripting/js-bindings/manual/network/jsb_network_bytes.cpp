@@ -5,7 +5,11 @@
 #include <js/ArrayBuffer.h>
 #include <js/experimental/TypedData.h>
 
+#include <js/Conversions.h>
+
 #include <cstring>
+
+#include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
 
 namespace talvik2d {
 
@@ -25,6 +29,16 @@ bool jsb_network_bytes_of(JSContext*, JS::HandleObject obj, std::vector<unsigned
         return true;
     }
     return false;
+}
+
+bool jsb_network_request_text(JSContext* cx, JS::HandleValue value, std::string* out, bool anyValue) {
+    JS::RootedValue text(cx, value);
+    if (anyValue && !value.isString() && !value.isNumber()) {
+        JSString* string = JS::ToString(cx, value);
+        if (!string) return false;
+        text.setString(string);
+    }
+    return jsval_to_std_string_whole(cx, text, out, true);
 }
 
 JSObject* jsb_network_new_array_buffer(JSContext* cx, const void* bytes, size_t length) {

@@ -17,6 +17,7 @@
 #include "scripting/js-bindings/manual/host/ScriptErrorReport.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/conversions/js_manual_conversions.h"
+#include "scripting/js-bindings/manual/network/jsb_network_bytes.h"
 
 namespace talvik2d {
 
@@ -138,12 +139,17 @@ static bool js_talvik2dx_SocketIO_connect(JSContext* cx, unsigned argc, JS::Valu
         return false;
     }
     std::string url;
-    if (!jsval_to_std_string(cx, args[0], &url))
+    if (!jsb_network_request_text(cx, args[0], &url))
         return jsb_report_bad_argument(cx, "js_talvik2dx_SocketIO_connect", 1, kSocketIOText);
     auto* delegate = new JSB_SocketIODelegate(cx);
-    SIOClient* client = SocketIO::connect(url, *delegate);
+    std::string refused;
+    SIOClient* client = SocketIO::connect(url, *delegate, &refused);
     if (!client) {
         delete delegate;
+        if (!refused.empty()) {
+            JS_ReportErrorUTF8(cx, "SocketIO.connect: %s", refused.c_str());
+            return false;
+        }
         args.rval().setNull();
         return true;
     }

@@ -116,7 +116,7 @@ static bool js_talvik2dx_extension_WebSocket_send(JSContext* cx, unsigned argc, 
     if (argc != 1) return wrongCount(cx, argc, 1);
     if (args[0].isString()) {
         std::string text;
-        jsval_to_std_string(cx, args[0], &text);
+        jsb_network_request_text(cx, args[0], &text); // whole: a NUL inside is sent, not a cut message
         ws->send(text);
     } else if (args[0].isObject()) {
         JS::RootedObject obj(cx, &args[0].toObject());
@@ -158,12 +158,12 @@ static bool js_talvik2dx_extension_WebSocket_constructor(JSContext* cx, unsigned
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (argc != 1 && argc != 2) return wrongCount(cx, argc, 1);
     std::string url;
-    if (!jsval_to_std_string(cx, args[0], &url)) return jsb_report_bad_argument(cx, function, 1, "a text");
+    if (!jsb_network_request_text(cx, args[0], &url)) return jsb_report_bad_argument(cx, function, 1, "a text");
     std::vector<std::string> protocols;
     if (argc == 2) {
         if (args[1].isString()) {
             std::string protocol;
-            if (!jsval_to_std_string(cx, args[1], &protocol))
+            if (!jsb_network_request_text(cx, args[1], &protocol))
                 return jsb_report_bad_argument(cx, function, 2, kProtocols);
             protocols.push_back(protocol);
         } else if (args[1].isObject()) {
@@ -176,7 +176,7 @@ static bool js_talvik2dx_extension_WebSocket_constructor(JSContext* cx, unsigned
             for (uint32_t i = 0; i < length; ++i) {
                 JS::RootedValue item(cx);
                 std::string protocol;
-                if (!JS_GetElement(cx, list, i, &item) || !jsval_to_std_string(cx, item, &protocol))
+                if (!JS_GetElement(cx, list, i, &item) || !jsb_network_request_text(cx, item, &protocol))
                     return jsb_report_bad_argument(cx, function, 2, kProtocols);
                 protocols.push_back(protocol);
             }
@@ -190,7 +190,14 @@ static bool js_talvik2dx_extension_WebSocket_constructor(JSContext* cx, unsigned
     if (!obj) return false;
     auto* ws = new WebSocket();
     auto* delegate = new JSB_WebSocketDelegate(cx, obj);
-    ws->init(*delegate, url, argc == 2 ? &protocols : nullptr);
+    std::string refused;
+    if (!ws->init(*delegate, url, argc == 2 ? &protocols : nullptr, &refused)) {
+        // A URL or protocol a request cannot carry whole: thrown, as a browser throws it, before anything is sent.
+        delete ws;
+        delete delegate;
+        JS_ReportErrorUTF8(cx, "WebSocket: %s", refused.c_str());
+        return false;
+    }
     JS::RootedValue urlValue(cx, args[0]);
     JS::RootedValue empty(cx, c_string_to_jsval(cx, ""));
     JS_DefineProperty(cx, obj, "URL", urlValue, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT);

@@ -27,12 +27,9 @@ static MinXmlHttpRequest* xhrNative(const JS::CallArgs& args) {
         jsb_native_of_type(&args.thisv().toObject(), typeid(MinXmlHttpRequest).name()));
 }
 
+// Any value as text through ToString, to its whole length (a NUL stays, for the request's check).
 static bool xhrToString(JSContext* cx, JS::HandleValue value, std::string* out) {
-    if (value.isString()) return jsval_to_std_string(cx, value, out);
-    JS::RootedString text(cx, JS::ToString(cx, value));
-    if (!text) return false;
-    JS::RootedValue asValue(cx, JS::StringValue(text));
-    return jsval_to_std_string(cx, asValue, out);
+    return jsb_network_request_text(cx, value, out, true);
 }
 
 // The request of `this`, else the report (naming the function or property) and false.
@@ -74,7 +71,11 @@ static bool xhrOpen(JSContext* cx, unsigned argc, JS::Value* vp) {
     std::string method, url;
     if (!xhrToString(cx, args[0], &method) || !xhrToString(cx, args[1], &url)) return false;
     const bool async = argc > 2 ? JS::ToBoolean(args[2]) : true;
-    xhr->open(method, url, async);
+    std::string refused;
+    if (!xhr->open(method, url, async, &refused)) {
+        JS_ReportErrorUTF8(cx, "XMLHttpRequest.open: %s", refused.c_str());
+        return false;
+    }
     args.rval().setUndefined();
     return true;
 }
@@ -87,7 +88,7 @@ static bool xhrSend(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (argc == 1) {
         if (args[0].isString()) {
             std::string text;
-            if (!jsval_to_std_string(cx, args[0], &text)) return false;
+            if (!jsb_network_request_text(cx, args[0], &text)) return false;
             body.assign(text.begin(), text.end());
         } else {
             std::vector<unsigned char> bytes;
@@ -111,7 +112,8 @@ static bool xhrAbort(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// By hand: a header holding CR, LF or NUL is refused with a message naming it.
+// By hand: a header whose name is no token, or whose value holds a control byte, is refused with a message
+// naming it.
 static bool xhrSetRequestHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
     XHR_METHOD_NATIVE("setRequestHeader");
     if (argc < 2) {
@@ -120,8 +122,9 @@ static bool xhrSetRequestHeader(JSContext* cx, unsigned argc, JS::Value* vp) {
     }
     std::string name, value;
     if (!xhrToString(cx, args[0], &name) || !xhrToString(cx, args[1], &value)) return false;
-    if (!xhr->addRequestHeader(name, value)) {
-        JS_ReportErrorUTF8(cx, "Invalid header: CR, LF or NUL in %s", name.c_str());
+    std::string refused;
+    if (!xhr->addRequestHeader(name, value, &refused)) {
+        JS_ReportErrorUTF8(cx, "XMLHttpRequest.setRequestHeader: %s", refused.c_str());
         return false;
     }
     args.rval().setUndefined();

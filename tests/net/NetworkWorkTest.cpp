@@ -1,0 +1,214 @@
+// A game's network work is ended as a whole: a restart leaves no request, socket or download of the old game
+// holding descriptors, threads or the network budget, and none of their callbacks reaches the new game.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <type_traits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/PlayerRun.h"
+#include "net/Downloader.h"
+#include "net/HttpClient.h"
+#include "net/HttpRequest.h"
+#include "net/NetTestSupport.h"
+#include "net/NetworkBudget.h"
+#include "net/NetworkWork.h"
+#include "net/WebSocket.h"
+
+namespace {
+
+using namespace talvik2d;
+using namespace talvik2d::network;
+
+// Entries of a /proc folder (descriptors, threads) the smaller of two listings in a row: one listing is no
+// snapshot of a process whose threads come and go.
+size_t countEntries(const std::string& folder) {
+    auto once = [&] {
+        size_t count = 0;
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+            closedir(dir);
+        }
+        return count;
+    };
+    const size_t first = once();
+    return std::min(first, once());
+}
+
+// Waits until both counts are at most their levels (or the time ran out); the last counts.
+std::pair<size_t, size_t> waitForLevels(const std::string& proc, size_t descriptors, size_t threads, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::pair<size_t, size_t> now;
+    for (;;) {
+        now = {countEntries(proc + "/fd"), countEntries(proc + "/task")};
+        if ((now.first <= descriptors && now.second <= threads) || std::chrono::steady_clock::now() > deadline)
+            return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+class Silent : public WebSocket::Delegate {
+public:
+    void onOpen(WebSocket*) override { ++opened; }
+    void onMessage(WebSocket*, const WebSocket::Data&) override {}
+    void onClose(WebSocket*) override {}
+    void onError(WebSocket*, const WebSocket::ErrorCode&) override {}
+    int opened = 0;
+};
+
+// Every kind of member, its transfers never ending, ended by the registry round after round: nothing stays
+// (descriptors, threads, budget, members) and no response of an ended request is delivered.
+TEST(NetworkWorkTest, EndingTheRegistryEndsEveryKindOfMemberAndGivesBackAllItHeld) {
+    nettest::PeerProcess peer("request_bytes_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    const std::string http = "http://127.0.0.1:" + std::to_string(peer.port());
+    HttpClient::getInstance(); // its own record is a member for good
+    const size_t members = NetworkWork::count();
+    // One round first: the libraries' own once-only state is made before the levels are taken.
+    size_t descriptors = 0, threads = 0, delivered = 0;
+    for (int round = 0; round < 30; ++round) {
+        std::vector<HttpRequest*> requests;
+        for (int i = 0; i < 3; ++i) {
+            auto* request = new HttpRequest();
+            request->setUrl(http + "/endless");
+            request->setRequestType(HttpRequest::Type::GET);
+            request->setResponseCallback([&delivered](HttpClient*, HttpResponse*) { ++delivered; });
+            HttpClient::getInstance()->sendImmediate(request);
+            request->release();
+        }
+        auto* ws = new WebSocket();
+        Silent silent;
+        ws->init(silent, "ws://127.0.0.1:" + std::to_string(peer.port()) + "/ws");
+        auto downloader = std::make_unique<Downloader>();
+        int downloads = 0;
+        downloader->onError = [&downloads](const DownloadTask&, int, int, const std::string&) { ++downloads; };
+        downloader->onDataTaskSucceeded = [&downloads](const DownloadTask&, std::vector<unsigned char>&) { ++downloads; };
+        downloader->createDataTask(http + "/endless");
+        // Bodies are arriving (they hold part of the budget) and the socket is open.
+        ASSERT_TRUE(nettest::pumpUntil([&] { return silent.opened == 1 && NetworkBudget::held() > 0; }, 20000))
+            << "round " << round << ": " << silent.opened << " opened, " << NetworkBudget::held() << " bytes held";
+        EXPECT_EQ(NetworkWork::count(), members + 5); // the three requests, the socket, the downloader
+        NetworkWork::endAll();
+        nettest::pumpUntil([] { return false; }, 30);
+        EXPECT_EQ(downloads, 0);
+        downloader.reset();
+        delete ws;
+        if (round == 0) {
+            nettest::pumpUntil([] { return false; }, 500);
+            const auto levels = waitForLevels("/proc/self", 0, 0, 2);
+            descriptors = levels.first;
+            threads = levels.second;
+        }
+    }
+    ASSERT_TRUE(nettest::pumpUntil([&] { return NetworkBudget::held() == 0 && NetworkWork::count() == members; }, 20000))
+        << NetworkBudget::held() << " bytes held, " << NetworkWork::count() << " members";
+    const auto now = waitForLevels("/proc/self", descriptors, threads, 20);
+    EXPECT_LE(now.first, descriptors);
+    EXPECT_LE(now.second, threads);
+    nettest::pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(delivered, 0u) << "an ended request's response was delivered";
+}
+
+// Every source that opens a connection or a transfer (a libcurl handle, a libwebsockets context) belongs to a
+// member of the registry: its class is a NetworkWork, or it runs the transfers of one (the short list says
+// which). Found from the sources, so a new kind cannot miss the registry.
+TEST(NetworkWorkTest, EveryPlaceThatOpensAConnectionBelongsToAMember) {
+    static_assert(std::is_base_of<NetworkWork, HttpRequest>::value, "every HTTP request is a member");
+    static_assert(std::is_base_of<NetworkWork, WebSocket>::value, "every WebSocket is a member");
+    const std::map<std::string, std::string> runsForAMember = {
+        {"talvik/net/HttpAsynConnection.cpp", "runs the transfer of an HttpRequest"},
+        {"talvik/net/UrlSession.cpp", "runs the transfers of a DownloaderAppleImpl"},
+    };
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(TALVIK_FIXTURES_DIR) / ".." / "..";
+    size_t found = 0;
+    for (const char* top : {"talvik", "extensions", "app"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+            const std::string name = fs::relative(entry.path(), root).string();
+            if (name.find("CurlLibrary") != std::string::npos || name.find("WebSocketLibrary") != std::string::npos)
+                continue; // the tables of the libraries' functions
+            const std::string text = nettest::readFileText(entry.path().string());
+            if (text.find("easy_init(") == std::string::npos && text.find("create_context(") == std::string::npos)
+                continue;
+            ++found;
+            fs::path header = entry.path();
+            header.replace_extension(".h");
+            const std::string declared = fs::exists(header) ? nettest::readFileText(header.string()) : "";
+            const bool member = declared.find("public NetworkWork") != std::string::npos;
+            EXPECT_TRUE(member || runsForAMember.count(name)) << name << " opens connections outside the registry";
+        }
+    }
+    EXPECT_GE(found, 4u);
+}
+
+#ifdef TALVIK_PLAYER
+
+// A game that restarts itself 100 times with requests in flight whose bodies never end: afterwards the
+// player's descriptors and threads are back to their level before the first request.
+TEST(NetworkWorkTest, RestartsWithRequestsInFlightLeaveNothingOfTheOldGames) {
+    nettest::PeerProcess peer("request_bytes_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    const std::string game = nettest::freshTempDir("restarts-in-flight");
+    const std::string go = game + "/go.txt";
+    std::string script = R"JS(
+var files = zq.FileUtils.getInstance(), director = zq.Director.getInstance();
+var mark = files.getWritablePath() + "starts.txt";
+var n = files.isFileExist(mark) ? parseInt(files.getStringFromFile(mark), 10) : 0;
+files.writeStringToFile(String(n + 1), mark);
+var scene = new zq.Scene();
+director.runWithScene(scene);
+if (n === 0) log("level");
+else if (n > 100) log("measure");
+else {
+    for (var i = 0; i < 3; ++i) {
+        var x = new XMLHttpRequest();
+        x.open("GET", "http://127.0.0.1:__PORT__/endless");
+        x.onloadend = function () { log("an old game's request reached a new game"); };
+        x.send();
+    }
+    var ws = new WebSocket("ws://127.0.0.1:__PORT__/ws");
+    ws.onclose = function () {};
+}
+scene.update = function () {
+    if (n === 0 && !files.isFileExist("__GO__")) return;
+    if (n <= 100) { scene.unscheduleUpdate(); __restartVM(); }
+};
+scene.scheduleUpdate();
+)JS";
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"__PORT__", std::to_string(peer.port())},
+                                   std::pair<std::string, std::string>{"__GO__", go}}) {
+        for (size_t at = script.find(from); at != std::string::npos; at = script.find(from, at)) script.replace(at, from.size(), to);
+    }
+    std::ofstream(game + "/main.js") << script;
+    testkit::ScopedDataHome home(nettest::freshTempDir("restarts-in-flight-data"));
+    testkit::PlayerProcess player(TALVIK_PLAYER, game, {"--frames", "1000000000", "--size", "16x16"});
+    ASSERT_TRUE(player.started());
+    ASSERT_TRUE(player.waitForOutput("level\n", std::chrono::seconds(60))) << player.output();
+    const std::string proc = "/proc/" + std::to_string(player.pid());
+    nettest::waitFor([] { return false; }, 500);
+    const size_t descriptors = countEntries(proc + "/fd"), threads = countEntries(proc + "/task");
+    std::ofstream(go) << "go";
+    ASSERT_TRUE(player.waitForOutput("measure\n", std::chrono::seconds(240))) << player.output();
+    // The libraries the first request loads keep a few of their own; each restart used to add six and two.
+    const auto now = waitForLevels(proc, descriptors + 6, threads + 2, 30);
+    EXPECT_LE(now.first, descriptors + 6) << "descriptors before: " << descriptors;
+    EXPECT_LE(now.second, threads + 2) << "threads before: " << threads;
+    EXPECT_EQ(player.output().find("reached a new game"), std::string::npos) << player.output();
+    player.sendSignal(SIGTERM);
+    player.waitForEnd();
+}
+
+#endif
+
+} // namespace
