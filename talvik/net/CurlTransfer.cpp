@@ -101,7 +101,8 @@ int CurlHopGuard::beforeRequest(void* self, char* primaryIp, char*, int, int) {
         // Set for this hop only: the next hop gets its own (libcurl sends the option's text on every hop).
         // A value a header line cannot carry (a control byte a peer's cookie kept) sends no cookie at all.
         if (!RequestText::fieldValue(guard->cookies(url), &guard->_cookie, nullptr)) guard->_cookie = RequestText();
-        curlLibrary().easy_setopt(curl, CURLOPT_COOKIE, guard->_cookie.empty() ? nullptr : guard->_cookie.checkedCString());
+        curlLibrary().easy_setopt(curl, CURLOPT_COOKIE,
+                                  guard->_cookie.empty() ? nullptr : guard->_cookie.checkedCString());
     }
     return CURL_PREREQFUNC_OK;
 }

@@ -276,7 +276,8 @@ bool HttpAsynConnection::startRequest(HttpRequest* request) {
         finish = true;
         return false;
     }
-    if (type == HttpRequest::Type::POST || type == HttpRequest::Type::PUT) lines.push_back(RequestText::curlNoHeader("Expect"));
+    if (type == HttpRequest::Type::POST || type == HttpRequest::Type::PUT)
+        lines.push_back(RequestText::curlNoHeader("Expect"));
     CURL* curl = curlLibrary().easy_init();
     if (!curl) {
         connError = "Could not create a transfer";

@@ -24,8 +24,7 @@ bool RequestText::isToken(const std::string& text) {
 }
 
 bool RequestText::isFieldValue(const std::string& text) {
-    return std::none_of(text.begin(), text.end(),
-                        [](unsigned char c) { return c != '\t' && requestTextIsControl(c); });
+    return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c != '\t' && requestTextIsControl(c); });
 }
 
 std::string RequestText::encodeTarget(const std::string& text) {
@@ -126,8 +125,7 @@ bool RequestText::fieldValue(const std::string& value, RequestText* out, std::st
     return true;
 }
 
-bool RequestText::headerLine(const std::string& name, const std::string& value, RequestText* out,
-                             std::string* why) {
+bool RequestText::headerLine(const std::string& name, const std::string& value, RequestText* out, std::string* why) {
     if (!requestTextCheckedLine(name, value, why)) return false;
     *out = RequestText(name + ": " + value);
     return true;

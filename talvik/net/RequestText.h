@@ -31,8 +31,7 @@ public:
     static bool tokenList(const std::vector<std::string>& names, RequestText* out, std::string* why);
     // A header line as libcurl takes it ("Name:value", or "Name;" for an empty value, libcurl's way of sending
     // an empty header), after the same checks.
-    static bool curlHeaderLine(const std::string& name, const std::string& value, RequestText* out,
-                               std::string* why);
+    static bool curlHeaderLine(const std::string& name, const std::string& value, RequestText* out, std::string* why);
 
     // "Name:", libcurl's way of leaving out a header it would add itself; for the engine's own names only.
     static RequestText curlNoHeader(const char* name) { return RequestText(std::string(name) + ":"); }

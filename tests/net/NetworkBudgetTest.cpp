@@ -333,7 +333,8 @@ TEST(NetworkBudgetTest, AFailedWebSocketGivesBackItsShareWhenItFails) {
         const size_t before = NetworkBudget::held();
         WebSocketOutcome delegate;
         WebSocket ws;
-        ws.init(delegate, "ws://127.0.0.1:" + std::to_string(peer.port()) + "/flood/" + std::to_string(8 * kMiB) + "/1");
+        ws.init(delegate,
+                "ws://127.0.0.1:" + std::to_string(peer.port()) + "/flood/" + std::to_string(8 * kMiB) + "/1");
         EXPECT_TRUE(nettest::pumpUntil([&] { return delegate.outcome.ended; }, 30000));
         EXPECT_EQ(delegate.outcome.events, "open error close");
         // The socket is still there: what it held went back as it failed.

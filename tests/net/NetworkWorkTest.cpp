@@ -92,7 +92,9 @@ TEST(NetworkWorkTest, EndingTheRegistryEndsEveryKindOfMemberAndGivesBackAllItHel
         auto downloader = std::make_unique<Downloader>();
         int downloads = 0;
         downloader->onError = [&downloads](const DownloadTask&, int, int, const std::string&) { ++downloads; };
-        downloader->onDataTaskSucceeded = [&downloads](const DownloadTask&, std::vector<unsigned char>&) { ++downloads; };
+        downloader->onDataTaskSucceeded = [&downloads](const DownloadTask&, std::vector<unsigned char>&) {
+            ++downloads;
+        };
         downloader->createDataTask(http + "/endless");
         // Bodies are arriving (they hold part of the budget) and the socket is open.
         ASSERT_TRUE(nettest::pumpUntil([&] { return silent.opened == 1 && NetworkBudget::held() > 0; }, 20000))
@@ -110,7 +112,8 @@ TEST(NetworkWorkTest, EndingTheRegistryEndsEveryKindOfMemberAndGivesBackAllItHel
             threads = levels.second;
         }
     }
-    ASSERT_TRUE(nettest::pumpUntil([&] { return NetworkBudget::held() == 0 && NetworkWork::count() == members; }, 20000))
+    ASSERT_TRUE(
+        nettest::pumpUntil([&] { return NetworkBudget::held() == 0 && NetworkWork::count() == members; }, 20000))
         << NetworkBudget::held() << " bytes held, " << NetworkWork::count() << " members";
     const auto now = waitForLevels("/proc/self", descriptors, threads, 20);
     EXPECT_LE(now.first, descriptors);
@@ -188,7 +191,8 @@ scene.scheduleUpdate();
 )JS";
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"__PORT__", std::to_string(peer.port())},
                                    std::pair<std::string, std::string>{"__GO__", go}}) {
-        for (size_t at = script.find(from); at != std::string::npos; at = script.find(from, at)) script.replace(at, from.size(), to);
+        for (size_t at = script.find(from); at != std::string::npos; at = script.find(from, at))
+            script.replace(at, from.size(), to);
     }
     std::ofstream(game + "/main.js") << script;
     testkit::ScopedDataHome home(nettest::freshTempDir("restarts-in-flight-data"));

@@ -34,9 +34,9 @@ struct BadByte {
     bool fieldValue; // a header's value may hold it
 };
 const std::vector<BadByte> kBadBytes = {
-    {"CR", {13}, "%0D", false},    {"LF", {10}, "%0A", false},     {"CRLF", {13, 10}, "%0D%0A", false},
-    {"NUL", {0}, "%00", false},    {"SOH", {1}, "%01", false},     {"US", {31}, "%1F", false},
-    {"DEL", {127}, "%7F", false},  {"space", {32}, "%20", true},   {"tab", {9}, "%09", true},
+    {"CR", {13}, "%0D", false},   {"LF", {10}, "%0A", false},   {"CRLF", {13, 10}, "%0D%0A", false},
+    {"NUL", {0}, "%00", false},   {"SOH", {1}, "%01", false},   {"US", {31}, "%1F", false},
+    {"DEL", {127}, "%7F", false}, {"space", {32}, "%20", true}, {"tab", {9}, "%09", true},
 };
 
 TEST(RequestTextTest, UrlsAreEncodedAsABrowserWritesThemAndTheirHostPartIsChecked) {
@@ -203,8 +203,8 @@ TEST(RequestBytesTest, EveryBadByteOverEveryRoadIsEncodedOrRefusedAndNothingArri
         EXPECT_EQ(requestLines.count("GET /socket.io/1/websocket/sid09?token=t" + enc + "u HTTP/1.1"), 1u);
         EXPECT_EQ(frames.count("1::/n" + n + "s" + enc + "x:"), 1u) << testing::PrintToString(frames);
         // Refused where a request cannot carry the byte at all; a header's value takes a space or a tab.
-        for (const char* road : {"xhr-host", "xhr-method", "xhr-name", "ws-host", "ws-protocol", "ws-protocols",
-                                 "sio-host"})
+        for (const char* road :
+             {"xhr-host", "xhr-method", "xhr-name", "ws-host", "ws-protocol", "ws-protocols", "sio-host"})
             EXPECT_NE(out.find(std::string(road) + " " + n + " threw "), std::string::npos) << road << "\n" << out;
         EXPECT_EQ(out.find("xhr-value " + n + " threw ") == std::string::npos, bad.fieldValue) << out;
         EXPECT_EQ(out.find("xhr-url " + n + " threw "), std::string::npos) << out;
