@@ -69,14 +69,14 @@ public:
 // Every kind of member, its transfers never ending, ended by the registry round after round: nothing stays
 // (descriptors, threads, budget, members) and no response of an ended request is delivered.
 TEST(NetworkWorkTest, EndingTheRegistryEndsEveryKindOfMemberAndGivesBackAllItHeld) {
-    nettest::PeerProcess peer("request_bytes_peer.py");
+    nettest::PeerProcess peer("request_bytes_peer.py", {"quiet"});
     ASSERT_GT(peer.port(), 0);
     const std::string http = "http://127.0.0.1:" + std::to_string(peer.port());
     HttpClient::getInstance(); // its own record is a member for good
     const size_t members = NetworkWork::count();
     // One round first: the libraries' own once-only state is made before the levels are taken.
     size_t descriptors = 0, threads = 0, delivered = 0;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 100; ++round) {
         std::vector<HttpRequest*> requests;
         for (int i = 0; i < 3; ++i) {
             auto* request = new HttpRequest();
@@ -160,7 +160,7 @@ TEST(NetworkWorkTest, EveryPlaceThatOpensAConnectionBelongsToAMember) {
 // A game that restarts itself 100 times with requests in flight whose bodies never end: afterwards the
 // player's descriptors and threads are back to their level before the first request.
 TEST(NetworkWorkTest, RestartsWithRequestsInFlightLeaveNothingOfTheOldGames) {
-    nettest::PeerProcess peer("request_bytes_peer.py");
+    nettest::PeerProcess peer("request_bytes_peer.py", {"quiet"});
     ASSERT_GT(peer.port(), 0);
     const std::string game = nettest::freshTempDir("restarts-in-flight");
     const std::string go = game + "/go.txt";

@@ -3,7 +3,8 @@ request "head <hex>" (its bytes up to and including the blank line, as they came
 "frame <hex>" for every text frame the client sends. Exits when stdin closes.
 
 A WebSocket upgrade is answered 101 (the first offered protocol taken); a text frame starting "1::" is sent
-back (the older Socket.IO generation's join, confirmed); a request for /socket.io/1/ is answered with the older
+back (the older Socket.IO generation's join, confirmed); with the argument "quiet" it prints nothing after its port
+(a test that never reads would otherwise fill the pipe and stall it); a request for /socket.io/1/ is answered with the older
 generation's handshake; /endless answers 200 with a body of no declared length that never ends (a KiB every 50 ms); any other request gets 200 "ok".
 """
 import asyncio
@@ -14,6 +15,12 @@ import sys
 from peer_lifetime import wait_for_stdin_to_close
 
 GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
+QUIET = sys.argv[1:] == ["quiet"]
+
+
+def show(line):
+    if not QUIET:
+        print(line, flush=True)
 
 
 def header(head, name):
@@ -52,7 +59,7 @@ async def websocket(head, reader, writer):
             await writer.drain()
             return
         if opcode == 1:
-            print("frame %s" % payload.hex(), flush=True)
+            show("frame %s" % payload.hex())
             if payload.startswith(b"1::"):
                 writer.write(bytes([0x81, len(payload)]) + payload)
 
@@ -60,7 +67,7 @@ async def websocket(head, reader, writer):
 async def handle(reader, writer):
     try:
         head = await reader.readuntil(b"\r\n\r\n")
-        print("head %s" % head.hex(), flush=True)
+        show("head %s" % head.hex())
         target = head.split(b"\r\n")[0].split(b" ")
         target = target[1] if len(target) > 1 else b""
         if (header(head, b"upgrade") or b"").lower() == b"websocket":
