@@ -58,7 +58,9 @@ bool RequestText::url(const std::string& text, RequestText* out, std::string* wh
             return false;
         }
     }
-    if (end == 0 || (scheme != std::string::npos && end == from)) {
+    // Only a scheme with nothing after it names no host: a text without one (a relative reference, a host libcurl
+    // takes as http) is checked the same up to its first "/", "?" or "#".
+    if (scheme != std::string::npos && end == from) {
         if (why) *why = "Invalid URL: no host";
         return false;
     }

@@ -209,6 +209,8 @@ scene.scheduleUpdate();
     EXPECT_LE(now.first, descriptors + 6) << "descriptors before: " << descriptors;
     EXPECT_LE(now.second, threads + 2) << "threads before: " << threads;
     EXPECT_EQ(player.output().find("reached a new game"), std::string::npos) << player.output();
+    for (const char* report : {"ERROR: AddressSanitizer", "runtime error:"})
+        EXPECT_EQ(player.output().find(report), std::string::npos) << player.output();
     player.sendSignal(SIGTERM);
     player.waitForEnd();
 }

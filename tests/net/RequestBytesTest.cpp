@@ -56,14 +56,19 @@ TEST(RequestTextTest, UrlsAreEncodedAsABrowserWritesThemAndTheirHostPartIsChecke
         {std::string("http://h\0.evil/", 15), false, ""},
         {"http://h h/", false, ""},
         {"http:///path", false, ""},
+        {"res/a b.json", true, "res/a%20b.json"}, // a relative reference is all path
+        {"", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(nettest::hexOf(c.url));
         RequestText out;
         std::string why;
         EXPECT_EQ(RequestText::url(c.url, &out, &why), c.taken) << why;
-        if (c.taken) EXPECT_EQ(out.text(), c.sent);
-        if (!c.taken) EXPECT_FALSE(why.empty());
+        if (c.taken) {
+            EXPECT_EQ(out.text(), c.sent);
+        } else {
+            EXPECT_FALSE(why.empty());
+        }
     }
     for (const BadByte& bad : kBadBytes) {
         std::string text = "X-A";
@@ -160,6 +165,8 @@ TEST(RequestBytesTest, EveryBadByteOverEveryRoadIsEncodedOrRefusedAndNothingArri
         testkit::runPlayer(TALVIK_PLAYER, game, std::string(testkit::kFramesUntilTheGameCloses) + " --size 16x16", 90)
             .output;
     ASSERT_NE(out.find("done\n"), std::string::npos) << out;
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(out.find(report), std::string::npos) << out;
 
     std::vector<std::string> heads;
     std::set<std::string> requestLines, frames;
