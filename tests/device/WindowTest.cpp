@@ -532,10 +532,18 @@ TEST_F(WindowTest, MouseListenersHearButtonsMovesAndTheWheel) {
     };
     if (useXTest) {
         // Each step is heard before the next: the window reads the pointer where it is when it handles a button.
+        // The pointer goes by another point first, wherever an earlier test left it; what came before the move
+        // to (30, 20) is dropped.
+        const auto heardMove = [&](const std::string& move) {
+            return std::find(heard.begin(), heard.end(), move) != heard.end();
+        };
+        pointerTo(10, 10);
+        XCalls::get().sync(display, 0);
+        pumpUntil([&] { return heardMove("3 -1 10,10 0,0"); }, std::chrono::seconds(2));
         pointerTo(30, 20);
         XCalls::get().sync(display, 0);
-        EXPECT_TRUE(pumpUntil([&] { return !heard.empty() && heard.back() == "3 -1 30,20 0,0"; }));
-        heard = {heard.back()}; // the pointer's way there from an earlier test's place
+        ASSERT_TRUE(pumpUntil([&] { return heardMove("3 -1 30,20 0,0"); })) << testing::PrintToString(heard);
+        heard = {"3 -1 30,20 0,0"};
         touches.events.clear();
         button(1, true);
         EXPECT_TRUE(pumpUntil([&] { return heard.size() >= 2; }));
