@@ -46,11 +46,23 @@ function(talvik_binding_module module)
         endif()
         list(APPEND function_tables ${table})
     endforeach()
+    # Value names read from the engine's headers (*.values, values.py); the headers are inputs too.
+    file(GLOB value_tables CONFIGURE_DEPENDS ${tables_dir}/*.values)
+    foreach(table ${value_tables})
+        get_filename_component(stem ${table} NAME_WE)
+        list(APPEND outputs ${out_dir}/${stem}_values.cpp)
+        list(APPEND function_tables ${table})
+        file(STRINGS ${table} value_lines REGEX "^[A-Za-z_][A-Za-z0-9_]* ")
+        foreach(value_line ${value_lines})
+            string(REGEX REPLACE ".* ([^ ]+\\.h)$" "\\1" value_header "${value_line}")
+            list(APPEND function_tables ${TALVIK_SOURCE_DIR}/talvik/${value_header})
+        endforeach()
+    endforeach()
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${Python3_EXECUTABLE} ${TALVIK_BINDGEN} ${tables_dir} ${out_dir}
         DEPENDS ${TALVIK_BINDGEN} ${TALVIK_SOURCE_DIR}/tools/bindgen/scriptfunctions.py
             ${TALVIK_SOURCE_DIR}/tools/bindgen/snapshots.py ${TALVIK_SOURCE_DIR}/tools/bindgen/conversions.py
-            ${TALVIK_SOURCE_DIR}/tools/bindgen/places.py
+            ${TALVIK_SOURCE_DIR}/tools/bindgen/places.py ${TALVIK_SOURCE_DIR}/tools/bindgen/values.py
             ${tables} ${function_tables}
             ${tables_dir}/ORDER
         COMMENT "Generating the ${module} script bindings"
@@ -168,6 +180,9 @@ if(TARGET talvik_scripting)
         add_test(NAME bindgen_records
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_records_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-records)
+        add_test(NAME bindgen_values
+            COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_values_test.py ${TALVIK_BINDGEN}
+                ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-values)
         add_test(NAME bindgen_gl
             COMMAND ${Python3_EXECUTABLE} ${TALVIK_SOURCE_DIR}/tests/scripting/bindgen_gl_test.py ${TALVIK_BINDGEN}
                 ${TALVIK_SOURCE_DIR}/tests/fixtures/bindgen-gl)

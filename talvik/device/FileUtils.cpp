@@ -171,6 +171,15 @@ unsigned char* readCurrentMember(unzFile zip, const unz_file_info64& info, long 
     return buffer;
 }
 
+// A fresh file renamed over the name: a reader never sees half of it, and a link at the name is replaced, never
+// written through. A failed write (a full disk, a folder that cannot be written) is told in one line with its cause.
+bool replaceFile(const std::string& path, const void* bytes, size_t size) {
+    std::string why;
+    if (AtomicFile::replace(path, bytes, size, 0644, &why)) return true;
+    log("FileUtils: cannot write %s: %s", path.c_str(), why.c_str());
+    return false;
+}
+
 bool writePropertyList(const Value& root, const std::string& path) {
     if (path.empty()) return false;
     std::string bytes;
@@ -179,7 +188,7 @@ bool writePropertyList(const Value& root, const std::string& path) {
         log("property list not written to %s: it holds text a property list cannot carry", path.c_str());
         return false;
     }
-    return AtomicFile::replace(path, bytes.data(), bytes.size(), 0644);
+    return replaceFile(path, bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -558,10 +567,8 @@ bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string&
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
-    // A fresh file renamed over the name: a reader never sees half of it, and a link at the name is replaced,
-    // never written through. A short write (a full disk) or a failed close is a failed write.
     const size_t size = data.getSize() > 0 ? static_cast<size_t>(data.getSize()) : 0;
-    return AtomicFile::replace(getSuitableFOpen(fullPath), data.getBytes(), size, 0644);
+    return replaceFile(getSuitableFOpen(fullPath), data.getBytes(), size);
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) {

@@ -10,6 +10,7 @@
 #include "device/Viewport.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
+#include "runtime/EventMouse.h"
 #include "runtime/SaturatedInt.h"
 #include "runtime/Touch.h"
 
@@ -155,6 +156,16 @@ Rect GLView::getScissorRect() const {
 
 Vec2 GLView::surfaceToDesign(float x, float y) const {
     return Vec2((x - _viewPortRect.origin.x) / _scaleX, (y - _viewPortRect.origin.y) / _scaleY);
+}
+
+void GLView::handleMouse(int type, int button, float x, float y, float scrollX, float scrollY) {
+    EventMouse event(static_cast<EventMouse::MouseEventType>(type));
+    const Vec2 p = surfaceToDesign(x, y);
+    event.setCursorPosition(p.x, p.y);
+    event.setMouseButton(button);
+    event.setScrollData(scrollX, scrollY);
+    Director* director = Director::getInstance();
+    if (director && director->getEventDispatcher()) director->getEventDispatcher()->dispatchEvent(&event);
 }
 
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {

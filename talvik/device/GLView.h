@@ -89,6 +89,10 @@ public:
                                    const float forces[], const float maxForces[]);
     virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    // The platform's mouse: an EventMouse of the type (EventMouse::MouseEventType's number) to the director's
+    // dispatcher, its cursor at the surface point (pixels, origin top left) in the view's coordinates, as a touch
+    // there would be, with the button (EventMouse::BUTTON_UNSET for none) and the scroll amounts.
+    void handleMouse(int type, int button, float x, float y, float scrollX = 0.0f, float scrollY = 0.0f);
 
     const std::string& getViewName() const { return _viewName; }
     const Rect& getViewPortRect() const { return _viewPortRect; }

@@ -9,6 +9,7 @@
 #include "device/ETC1Decoder.h"
 #include "device/ImageByteCounts.h"
 #include "device/FileUtils.h"
+#include "runtime/Log.h"
 #include "device/TGAReader.h"
 #include "runtime/CompressionUtils.h"
 #include "runtime/Data.h"
@@ -250,8 +251,11 @@ void Image::premultipliedAlpha() {
 }
 
 bool Image::saveToFile(const std::string& filename, bool isToRGB) {
-    if (isCompressed() || !_data) return false;
-    if (_renderFormat != PixelFormat::RGBA8888 && _renderFormat != PixelFormat::RGB888) return false;
+    if (isCompressed() || !_data || (_renderFormat != PixelFormat::RGBA8888 && _renderFormat != PixelFormat::RGB888)) {
+        log("Image: cannot save %s: %s", filename.c_str(),
+            _data ? "only RGBA8888 and RGB888 pixels can be written" : "the image holds no pixels");
+        return false;
+    }
     std::string lower = filename;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (lower.find(".png") != std::string::npos) return saveImageToPNG(filename, isToRGB);

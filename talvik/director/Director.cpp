@@ -253,6 +253,13 @@ void Director::resume() {
     setNextDeltaTimeZero(true);
 }
 
+void Director::setPausedFrameFunction(const void* owner, std::function<void(float)> function) {
+    auto it = std::find_if(_pausedFrameFunctions.begin(), _pausedFrameFunctions.end(),
+                           [owner](const auto& entry) { return entry.first == owner; });
+    if (it != _pausedFrameFunctions.end()) _pausedFrameFunctions.erase(it);
+    if (function) _pausedFrameFunctions.emplace_back(owner, std::move(function));
+}
+
 void Director::purgeCachedData() {
     FontFNT::purgeCachedData();
     FontAtlasRegistry::purgeCachedData();
@@ -339,6 +346,10 @@ void Director::drawScene() {
         dispatchDirectorEvent(BEFORE_UPDATE);
         if (_scheduler) _scheduler->update(_deltaTime);
         dispatchDirectorEvent(AFTER_UPDATE);
+    } else {
+        // A copy: a function may remove itself or another.
+        const auto functions = _pausedFrameFunctions;
+        for (const auto& entry : functions) entry.second(_animationInterval);
     }
 
     // The frame's first GL commands wait for its first drawing: the update above and the visit below run

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "runtime/EngineTask.h"
 #include "runtime/Mat4.h"
@@ -98,9 +100,13 @@ public:
     void end();
     void restart();
 
+    // A pause stops the scheduler's updates, not what keeps its own time through it.
     void pause();
     void resume();
     bool isPaused() const { return _paused; }
+    // Called with each frame drawn while paused and its length (the paused frames' interval): the sound's
+    // clock goes on through a pause as a device's does. One function an owner; null removes it.
+    void setPausedFrameFunction(const void* owner, std::function<void(float)> function);
 
     float getAnimationInterval() const { return _animationInterval; }
     float getDeltaTime() const { return _deltaTime; }
@@ -282,6 +288,7 @@ protected:
     bool _displayStats = false;
     float _frameRate = 0.0f;
     bool _paused = false;
+    std::vector<std::pair<const void*, std::function<void(float)>>> _pausedFrameFunctions;
     unsigned int _totalFrames = 0;
     float _secondsPerFrame = 1.0f;
 

@@ -130,8 +130,10 @@ int stepWaitingOutLocks(sqlite3_stmt* statement) {
 }
 
 // Logs the operation's message and gives the reason to a caller who asked; always false.
-bool failed(const char* message, const char* reason, std::string* why) {
-    log("%s", message);
+// A script's call is told of the failure once, by the exception its binding throws.
+bool failed(const char* message, const char* reason, std::string* why,
+            LocalStorageCaller caller = LocalStorageCaller::Program) {
+    if (caller != LocalStorageCaller::Script) log("%s", message);
     if (why) *why = reason;
     return false;
 }
@@ -467,7 +469,7 @@ int selectForm(const std::string& key, KeyForm form, std::string* out) {
 bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why,
                          LocalStorageCaller caller) {
     const char* message = "Error in localStorage.setItem()";
-    if (!g_initialized) return failed(message, kNotOpen, why);
+    if (!g_initialized) return failed(message, kNotOpen, why, caller);
     // A save an earlier build made in another form is replaced in its own row, not joined by a second one.
     KeyForm form = KeyForm::Written;
     const std::vector<KeyForm> forms = formsOf(key, caller);
@@ -477,12 +479,12 @@ bool localStorageSetItem(const std::string& key, const std::string& value, std::
             found = selectForm(key, forms[i], nullptr);
             if (found == SQLITE_ROW) form = forms[i];
         }
-        if (found != SQLITE_ROW && found != SQLITE_DONE) return failed(message, sqlite3_errstr(found), why);
+        if (found != SQLITE_ROW && found != SQLITE_DONE) return failed(message, sqlite3_errstr(found), why, caller);
     }
     int bound = bindKey(g_stmtUpdate, 1, key, form);
     if (bound == SQLITE_OK) bound = bindText(g_stmtUpdate, 2, value);
     const int code = runOnce(g_stmtUpdate, bound);
-    return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why);
+    return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why, caller);
 }
 
 bool localStorageGetItem(const std::string& key, std::string* outItem, LocalStorageCaller caller) {
@@ -503,20 +505,20 @@ bool localStorageGetItem(const std::string& key, std::string* outItem, LocalStor
 
 bool localStorageRemoveItem(const std::string& key, std::string* why, LocalStorageCaller caller) {
     const char* message = "Error in localStorage.removeItem()";
-    if (!g_initialized) return failed(message, kNotOpen, why);
+    if (!g_initialized) return failed(message, kNotOpen, why, caller);
     // Every form the key was saved in goes: one left would be found again.
     for (KeyForm form : formsOf(key, caller)) {
         const int code = runOnce(g_stmtRemove, bindKey(g_stmtRemove, 1, key, form));
-        if (code != SQLITE_DONE) return failed(message, sqlite3_errstr(code), why);
+        if (code != SQLITE_DONE) return failed(message, sqlite3_errstr(code), why, caller);
     }
     return true;
 }
 
-bool localStorageClear(std::string* why) {
+bool localStorageClear(std::string* why, LocalStorageCaller caller) {
     const char* message = "Error in localStorage.clear()";
-    if (!g_initialized) return failed(message, kNotOpen, why);
+    if (!g_initialized) return failed(message, kNotOpen, why, caller);
     const int code = runOnce(g_stmtClear, SQLITE_OK);
-    return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why);
+    return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why, caller);
 }
 
 } // namespace talvik2d

@@ -34,7 +34,7 @@ void localStorageSetLockTimeout(int milliseconds);
 enum class LocalStorageCaller { Program, Script };
 
 // Inserts the pair or replaces the value of the key. False when the write was not done, with SQLite's reason
-// in why (when given); the failure is logged either way.
+// in why (when given); the failure is logged, except for a script's call, which throws it instead.
 bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why = nullptr,
                          LocalStorageCaller caller = LocalStorageCaller::Program);
 // True and the value in outItem when the key exists; false otherwise, outItem untouched.
@@ -43,6 +43,6 @@ bool localStorageGetItem(const std::string& key, std::string* outItem,
 // Both false, with the reason in why, when nothing was removed for a failure (an absent key is no failure).
 bool localStorageRemoveItem(const std::string& key, std::string* why = nullptr,
                             LocalStorageCaller caller = LocalStorageCaller::Program);
-bool localStorageClear(std::string* why = nullptr);
+bool localStorageClear(std::string* why = nullptr, LocalStorageCaller caller = LocalStorageCaller::Program);
 
 } // namespace talvik2d

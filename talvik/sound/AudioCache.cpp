@@ -8,16 +8,20 @@
 #include <cstdio>
 #include <exception>
 
+#include "device/LoadReport.h"
 #include "device/linux/AudioFileReader.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Log.h"
 #include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace experimental {
 
-namespace {
-constexpr const char* kAudioCacheTask = "void talvik2d::experimental::AudioCache::readDataTask()";
+
+bool AudioCache::playableHeader(AudioFileReader& reader, const std::string& fullPath) {
+    return reader.open(fullPath) && reader.getChannels() >= 1 && reader.getChannels() <= 2 &&
+           reader.getSampleRate() > 0;
 }
 
 AudioCache::AudioCache() = default;
@@ -46,7 +50,7 @@ bool AudioCache::decodeInMemory(AudioFileReader& reader, int64_t claimedFrames) 
     alGenBuffers(1, &buffer);
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        printf("%s: attaching audio to buffer fail: %x\n", kAudioCacheTask, error);
+        log("AudioEngine: no OpenAL buffer for %s (error %x)", _fullPath.c_str(), error);
         return false;
     }
     _bufferId = buffer;
@@ -65,10 +69,7 @@ bool AudioCache::decodeInMemory(AudioFileReader& reader, int64_t claimedFrames) 
         if (got < want) break;
     }
     if (_destroyed) return false;
-    if (frames == 0 && claimedFrames > 0) {
-        printf("%s: no audio data could be decoded\n", kAudioCacheTask);
-        return false;
-    }
+    if (frames == 0 && claimedFrames > 0) return false; // no frame decodes
     pcm.resize(static_cast<size_t>(frames * samplesPerFrame));
     _dataSize = static_cast<int>(frames * bytesPerFrame);
     _duration = static_cast<float>(frames) / static_cast<float>(_sampleRate);
@@ -76,7 +77,7 @@ bool AudioCache::decodeInMemory(AudioFileReader& reader, int64_t claimedFrames) 
     alBufferData(buffer, _format, pcm.data(), _dataSize, _sampleRate);
     error = alGetError();
     if (error != AL_NO_ERROR) {
-        printf("%s: attaching audio to buffer fail: %x\n", kAudioCacheTask, error);
+        log("AudioEngine: the OpenAL buffer of %s refused its samples (error %x)", _fullPath.c_str(), error);
         return false;
     }
     _bytesRead = static_cast<int64_t>(_dataSize);
@@ -95,27 +96,12 @@ bool AudioCache::decodeStreamBuffers(AudioFileReader& reader) {
         _streamBufferSizes[i] = static_cast<int>(got * _bytesPerFrame);
         decoded += got;
     }
-    if (decoded == 0) {
-        printf("%s: no audio data could be decoded\n", kAudioCacheTask);
-        return false;
-    }
-    return true;
+    return decoded > 0;
 }
 
 bool AudioCache::decode(AudioFileReader& reader) {
-    if (!reader.open(_fullPath)) {
-        printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kAudioCacheTask, -1L);
-        return false;
-    }
-    if (reader.getChannels() > 2) {
-        printf("%s: Unsupported Format, channel count is greater than stereo\n", kAudioCacheTask);
-        return false;
-    }
-    if (reader.getChannels() < 1 || reader.getSampleRate() <= 0) {
-        printf("%s: ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) FAILED, Error = %ld\n",
-               kAudioCacheTask, -1L);
-        return false;
-    }
+    // Mono and stereo at a rate: anything else is no sound this engine plays.
+    if (!playableHeader(reader, _fullPath)) return false;
     const int channels = reader.getChannels();
     _bytesPerFrame = 2 * channels;
     // Any count a header may give, up to "unknown" (the largest one): sizes are worked out without overflow.
@@ -139,10 +125,11 @@ void AudioCache::readDataTask() {
             // A worker thread: whatever goes wrong ends as a failed load, never past this task.
             try {
                 ok = decode(reader);
-            } catch (const std::exception& error) {
-                printf("%s: %s\n", kAudioCacheTask, error.what());
+            } catch (const std::exception&) {
                 ok = false;
             }
+            // The file is named once, by the name the game gave.
+            if (!ok && !_destroyed) LoadReport::cannotLoad("AudioEngine", _name.empty() ? _fullPath : _name);
         }
     }
     {

@@ -44,6 +44,10 @@ public:
     void destroy();
 
     void setFullPath(const std::string& fullPath) { _fullPath = fullPath; }
+    // The name the game gave, which a failed load names.
+    void setName(const std::string& name) { _name = name; }
+    // Opens the file's header: whether it is a sound of one or two channels at a rate.
+    static bool playableHeader(AudioFileReader& reader, const std::string& fullPath);
     const std::string& getFullPath() const { return _fullPath; }
     bool isReady() const { return _ready; }
     bool isLoadFailed() const { return _loadFailed; }
@@ -95,6 +99,7 @@ private:
     std::vector<std::function<void(bool)>> _loadCallbacks;
     std::mutex _readMutex;
     std::string _fullPath;
+    std::string _name;
 };
 
 } // namespace experimental

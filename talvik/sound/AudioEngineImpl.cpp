@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/FileUtils.h"
+#include "device/linux/AudioFileReader.h"
 #include "device/linux/SharedALContext.h"
 #include "runtime/Director.h"
 #include "runtime/KeptCallback.h"
@@ -82,6 +83,9 @@ void AudioEngineImpl::startUpdates(bool gameClock) {
     // before the game's own, which then see the sound as far as the frame has brought it.
     if (gameClock) {
         _scheduler->schedulePerFrame([this](float dt) { update(dt); }, this, Scheduler::PRIORITY_SYSTEM, false);
+        // A paused director updates nothing, but a device would play on: the output is mixed through the pause
+        // (its sounds end then, and are told on the first frame after it, as with a device).
+        Director::getInstance()->setPausedFrameFunction(this, [this](float seconds) { mixThroughPause(seconds); });
         // Started during a frame, the update first runs on the next one: this frame had nothing to mix.
         if (_scheduler->isUpdating()) _mixedUpdate = _scheduler->getUpdateCount();
     } else
@@ -90,9 +94,10 @@ void AudioEngineImpl::startUpdates(bool gameClock) {
 
 void AudioEngineImpl::stopUpdates() {
     _lazyInitLoop = true;
-    if (_updatesEveryFrame)
+    if (_updatesEveryFrame) {
         _scheduler->unscheduleUpdate(this);
-    else
+        if (Director* director = Director::getInstanceIfMade()) director->setPausedFrameFunction(this, nullptr);
+    } else
         _scheduler->unschedule(toSchedulerSelector(&AudioEngineImpl::update), this);
 }
 
@@ -108,16 +113,22 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
         }
     }
     if (!found) return -1;
+    const bool fresh = _audioCaches.find(filePath) == _audioCaches.end();
+    std::shared_ptr<AudioCache> cache = preload(filePath, nullptr);
+    if (!cache) return -1;
+    // A header that is no sound's fails its decode at once: wait for it, so that the id is never handed out.
+    if (fresh) {
+        AudioFileReader header;
+        if (!AudioCache::playableHeader(header, cache->getFullPath())) cache->waitForLoad(kLoadWaitSeconds);
+    }
+    const bool gameClock = followGameClock();
+    if (gameClock) cache->waitForLoad(kLoadWaitSeconds);
+    if (cache->isLoadFailed()) return -1;
     auto* player = new (std::nothrow) AudioPlayer();
     if (!player) return -1;
     player->_alSource = source;
     player->_loop = loop;
     player->_volume = volume;
-    std::shared_ptr<AudioCache> cache = preload(filePath, nullptr);
-    if (!cache) {
-        delete player;
-        return -1;
-    }
     const int audioId = _currentAudioID;
     {
         std::lock_guard<std::mutex> lock(_threadMutex);
@@ -125,9 +136,7 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     }
     player->_holdsSource = true;
     _alSourceUsed[source] = true;
-    // On the game clock a sound starts on the frame it is played, however long its decode takes.
-    const bool gameClock = followGameClock();
-    if (gameClock) cache->waitForLoad(kLoadWaitSeconds);
+    // On the game clock a sound starts on the frame it is played, however long its decode takes (waited above).
     if (_lazyInitLoop) startUpdates(gameClock);
     if (gameClock && !frameMixed())
         _startsAfterMix.emplace_back(audioId, cache);
@@ -169,6 +178,13 @@ void AudioEngineImpl::releaseSource(AudioPlayer* player) {
     if (!player->_holdsSource) return;
     player->_holdsSource = false;
     _alSourceUsed[player->_alSource] = false;
+}
+
+void AudioEngineImpl::mixThroughPause(float seconds) {
+    if (!followGameClock()) return;
+    _gameSeconds += seconds;
+    SharedALContext::advanceGameClock(seconds);
+    for (auto& entry : _audioPlayers) entry.second->catchUpStream(kStreamCatchUpMs);
 }
 
 void AudioEngineImpl::update(float dt) {
@@ -361,6 +377,7 @@ std::shared_ptr<AudioCache> AudioEngineImpl::preload(const std::string& filePath
     } else {
         cache = std::make_shared<AudioCache>();
         cache->setFullPath(FileUtils::getInstance()->fullPathForFilename(filePath));
+        cache->setName(filePath);
         _audioCaches[filePath] = cache;
         // The task keeps the entry alive while it runs.
         AudioEngine::submitTask([cache] { cache->readDataTask(); });

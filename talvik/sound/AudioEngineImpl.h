@@ -36,6 +36,8 @@ public:
     int play2d(const std::string& filePath, bool loop, float volume);
     void _play2d(const std::shared_ptr<AudioCache>& cache, int audioId);
     void update(float dt);
+    // A frame of a paused director, on the game clock: the output goes on as a device would.
+    void mixThroughPause(float seconds);
 
     void setVolume(int audioId, float volume);
     void setLoop(int audioId, bool loop);

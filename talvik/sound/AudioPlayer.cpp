@@ -9,15 +9,13 @@
 #include "device/linux/ALStreamer.h"
 #include "device/linux/AudioFileReader.h"
 #include "sound/AudioCache.h"
+#include "runtime/Log.h"
 #include "runtime/SaturatedInt.h"
 
 namespace talvik2d {
 namespace experimental {
 
 namespace {
-constexpr const char* kAudioPlayerPlay =
-    "bool talvik2d::experimental::AudioPlayer::play2d(talvik2d::experimental::AudioCache *)";
-constexpr const char* kAudioPlayerRotate = "void talvik2d::experimental::AudioPlayer::rotateBufferThread(int)";
 std::atomic<int> s_audioPlayerStreamWait{75};
 } // namespace
 
@@ -56,7 +54,7 @@ bool AudioPlayer::play2d(const std::shared_ptr<AudioCache>& cache) {
         alGenBuffers(3, _bufferIds);
         ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
-            printf("%s:alGenBuffers error code:%x", kAudioPlayerPlay, error);
+            log("AudioEngine: no OpenAL buffers for a stream (error %x)", error);
             _removeByAudioEngine = true;
             return false;
         }
@@ -83,7 +81,7 @@ bool AudioPlayer::play2d(const std::shared_ptr<AudioCache>& cache) {
 
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        printf("%s:alSourcePlay error code:%x\n", kAudioPlayerPlay, error);
+        log("AudioEngine: OpenAL cannot play a source (error %x)", error);
         _removeByAudioEngine = true;
         return false;
     }
@@ -97,7 +95,7 @@ void AudioPlayer::rotateBufferThread(int offsetFrame) {
         AudioFileReader reader;
         AudioCache& cache = *_audioCache;
         if (!reader.open(cache.getFullPath())) {
-            printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kAudioPlayerRotate, -1L);
+            log("AudioEngine: cannot load %s", cache.getFullPath().c_str()); // gone since it was decoded
         } else {
             if (offsetFrame != 0) reader.seekFrame(offsetFrame);
             ALStreamer streamer(&reader, static_cast<int>(cache.getStreamFrames()), cache.getFormat(),
@@ -137,7 +135,7 @@ void AudioPlayer::rotateBufferThread(int offsetFrame) {
             }
         }
     } catch (const std::exception& error) {
-        printf("%s: %s\n", kAudioPlayerRotate, error.what());
+        log("AudioEngine: a stream ended early: %s", error.what());
         _isDestroyed = true;
     }
     {

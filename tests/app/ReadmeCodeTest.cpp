@@ -134,10 +134,17 @@ const Handling kHandlings[] = {
     {"var best = zq.Label.createWithTTF({fontFilePath: 'res/title.ttf', fontSize: 32, outlineSize: 0, glyphs: 0,",
      Treatment::SCRIPT, "a script snippet", "labels: Best: 120, Tap to start\n"},
     {"var keys = zq.EventListenerKeyboard.create();", Treatment::SCRIPT, "a script snippet"},
+    {"var mouse = zq.EventListenerMouse.create();", Treatment::SCRIPT, "a script snippet"},
+    {"// A mouse event and a key event of the game's own, dispatched as a window's would be.", Treatment::SCRIPT,
+     "a script snippet", "wheel 1 at 40,25\n"},
     {"var id = jsb.AudioEngine.play2d('res/click.wav');", Treatment::SCRIPT, "a script snippet",
      "res/click.wav has ended\n"},
     {"var name = zqui.EditBox.create({width: 200, height: 32}, zqui.Scale9Sprite.create());", Treatment::SCRIPT,
-     "a script snippet"},
+     "a script snippet (typed into by a test of its own below)"},
+    {"// A render texture's save as a promise of the written file's path ('' when it was not written).",
+     Treatment::SCRIPT, "a script snippet", "saved shot.png\n"},
+    {"// Resolves with true once the sound has played to its end, with false when it could not play.",
+     Treatment::SCRIPT, "a script snippet", "click played\n"},
     {"var bridge = new JavaScriptObjCBridge();", Treatment::SCRIPT, "a script snippet", "running on "},
     {"// A callback API as a promise: the scheduler's one-shot call, awaited in an async function.", Treatment::SCRIPT,
      "a script snippet", "intro: waited 0.05 s\n"},
@@ -449,6 +456,50 @@ TEST(Readme, TheHotUpdateRecipeUpdatesRestartsAndRunsTheNewScript) {
             EXPECT_EQ(testkit::linesWithPrefix(run.output(), "hot: "), last + "\n") << run.output();
         }
         EXPECT_FALSE(std::regex_search(run.output(), std::regex("\\.js:[0-9]+:"))) << run.output();
+    }
+}
+
+// The edit box recipe tapped and typed into (a name and the return key): its one-line box ends the editing at
+// the return, and editBoxReturn hears the name with no line break, long before the run ends.
+TEST(Readme, TheEditBoxRecipeHearsTheReturnKey) {
+    const std::string tap = testkit::fileBytes(kRoot + "/samples/editor-scene/src/tap.js");
+    ASSERT_FALSE(tap.empty());
+    const std::string recipe = readmeBlock("var name = zqui.EditBox.create({width: 200, height: 32}, "
+                                           "zqui.Scale9Sprite.create());");
+    const std::string main = std::string(kScriptPrelude) + recipe +
+                             "scene.scheduleOnce(function () { require('src/tap.js').at(name); }, 0.1);\n"
+                             "scene.scheduleOnce(function () { log('edit box: still running'); }, 1);\n";
+    const std::string game = testkit::makeGameFolder("readme-edit-box", {{"main.js", main}, {"src/tap.js", tap}});
+    const testkit::PlayerRun run =
+        testkit::runPlayer(TALVIK_PLAYER, game, "--frames 90 --size 480x320 --type 'Ada\\n'", 120);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The return is heard while the game runs on, not as the run's end takes the keyboard away.
+    const size_t hello = run.output.find("hello, Ada\n");
+    EXPECT_NE(hello, std::string::npos) << run.output;
+    EXPECT_LT(hello, run.output.find("edit box: still running")) << run.output;
+    EXPECT_FALSE(run.contains("were not typed")) << run.output;
+}
+
+// The recipe that awaits a sound ends on a sound that cannot play too: one refused at once (-1) and one whose
+// header is a sound's but nothing decodes (an id that fails once handed out).
+TEST(Readme, TheSoundRecipeEndsOnASoundThatFails) {
+    const std::string recipe =
+        readmeBlock("// Resolves with true once the sound has played to its end, with false when it could not play.");
+    const std::string threeHertz = testkit::fileBytes(std::string(TALVIK_FIXTURES_DIR) + "/fuzz/audio/audio-2.bin");
+    ASSERT_FALSE(threeHertz.empty());
+    const std::pair<const char*, std::string> files[] = {{"res/text.wav", "not a sound\n"},
+                                                         {"res/three-hertz.au", threeHertz}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string game = testkit::makeGameFolder(
+            "readme-sound-fails", {{"main.js", std::string(kScriptPrelude) + replaced(recipe, "res/click.wav", name)},
+                                   {name, bytes}});
+        const testkit::PlayerRun run = testkit::runPlayer(TALVIK_PLAYER, game, "--frames 30 --size 64x64", 120);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.contains("click failed\n")) << run.output;
+        EXPECT_EQ(testkit::linesWithPrefix(run.output, "AudioEngine: "),
+                  std::string("AudioEngine: cannot load ") + name + "\n")
+            << run.output;
     }
 }
 

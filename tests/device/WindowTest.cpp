@@ -36,6 +36,8 @@
 #include "XvfbServer.h"
 #include "kit/KeyEventRecorder.h"
 #include "kit/PlayerRun.h"
+#include "runtime/EventListenerMouse.h"
+#include "runtime/EventMouse.h"
 
 using talvik2d::AppLifecycle;
 using talvik2d::GLFWWindow;
@@ -503,6 +505,86 @@ TEST_F(WindowTest, MouseButtonsBecomeTouches) {
     EXPECT_EQ(recorder.events[2][0].code, Code::ENDED);
     EXPECT_FLOAT_EQ(recorder.events[2][0].y, 45);
     EXPECT_EQ(talvik2d::GLView::getActiveTouchCount(), 0);
+}
+
+// The window's buttons, moves (with a button held and without) and wheel reach a mouse listener as mouse
+// events, the cursor in the view's coordinates; the left button's press, drag and release are touches as well.
+TEST_F(WindowTest, MouseListenersHearButtonsMovesAndTheWheel) {
+    using talvik2d::EventMouse;
+    // Each event as "type button x,y scrollX,scrollY".
+    std::vector<std::string> heard;
+    auto note = [&](EventMouse* e) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%d %d %g,%g %g,%g", static_cast<int>(e->getMouseEventType()),
+                      e->getMouseButton(), e->getCursorX(), e->getCursorY(), e->getScrollX(), e->getScrollY());
+        heard.emplace_back(line);
+    };
+    auto* mouse = talvik2d::EventListenerMouse::create();
+    mouse->onMouseDown = note;
+    mouse->onMouseUp = note;
+    mouse->onMouseMove = note;
+    mouse->onMouseScroll = note;
+    talvik2d::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(mouse, 1);
+    testkit::TouchRecorder touches;
+    const auto button = [&](unsigned x11Button, bool down) {
+        XCalls::get().fakeButton(display, x11Button, down ? 1 : 0, 0);
+        XCalls::get().sync(display, 0);
+    };
+    if (useXTest) {
+        // Each step is heard before the next: the window reads the pointer where it is when it handles a button.
+        // The pointer goes by another point first, wherever an earlier test left it; what came before the move
+        // to (30, 20) is dropped.
+        const auto heardMove = [&](const std::string& move) {
+            return std::find(heard.begin(), heard.end(), move) != heard.end();
+        };
+        pointerTo(10, 10);
+        XCalls::get().sync(display, 0);
+        pumpUntil([&] { return heardMove("3 -1 10,10 0,0"); }, std::chrono::seconds(2));
+        pointerTo(30, 20);
+        XCalls::get().sync(display, 0);
+        ASSERT_TRUE(pumpUntil([&] { return heardMove("3 -1 30,20 0,0"); })) << testing::PrintToString(heard);
+        heard = {"3 -1 30,20 0,0"};
+        touches.events.clear();
+        button(1, true);
+        EXPECT_TRUE(pumpUntil([&] { return heard.size() >= 2; }));
+        pointerTo(40, 25);
+        XCalls::get().sync(display, 0);
+        EXPECT_TRUE(pumpUntil([&] { return heard.size() >= 3; }));
+        button(1, false);
+        EXPECT_TRUE(pumpUntil([&] { return heard.size() >= 4; }));
+        // The wheel: X's buttons 4 (away from the user) and 5 (towards).
+        button(4, true);
+        button(4, false);
+        EXPECT_TRUE(pumpUntil([&] { return heard.size() >= 5; }));
+        button(5, true);
+        button(5, false);
+        EXPECT_TRUE(pumpUntil([&] { return heard.size() >= 6; }));
+    } else {
+        callInstalled(glfwSetCursorPosCallback, window, 30.0, 20.0);
+        glfwSetCursorPos(window, 30, 20);
+        callInstalled(glfwSetMouseButtonCallback, window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        callInstalled(glfwSetCursorPosCallback, window, 40.0, 25.0);
+        glfwSetCursorPos(window, 40, 25);
+        callInstalled(glfwSetMouseButtonCallback, window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        callInstalled(glfwSetScrollCallback, window, 0.0, 1.0);
+        callInstalled(glfwSetScrollCallback, window, 0.0, -1.0);
+    }
+    talvik2d::Director::getInstance()->getEventDispatcher()->removeEventListener(mouse);
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         "3 -1 30,20 0,0", // a move with no button down
+                         "1 0 30,20 0,0",  // the left button down
+                         "3 0 40,25 0,0",  // a move with it held
+                         "2 0 40,25 0,0",  // and up
+                         "4 -1 40,25 0,1", // a wheel step away from the user
+                         "4 -1 40,25 0,-1",
+                     }));
+    ASSERT_EQ(touches.events.size(), 3u);
+    EXPECT_EQ(touches.events[0][0].code, Code::BEGAN);
+    EXPECT_FLOAT_EQ(touches.events[0][0].x, 30);
+    EXPECT_EQ(touches.events[1][0].code, Code::MOVED);
+    EXPECT_FLOAT_EQ(touches.events[1][0].x, 40);
+    EXPECT_EQ(touches.events[2][0].code, Code::ENDED);
+    EXPECT_FLOAT_EQ(touches.events[2][0].y, 25);
 }
 
 TEST_F(WindowTest, LosingFocusCancelsAHeldButton) {

@@ -78,9 +78,7 @@ try { new WebSocket(); } catch (err) { log("ctor none: " + err.message); }
     EXPECT_TRUE(has(out, "close one: wrong number of arguments: 1, was expecting 0")) << out;
     EXPECT_TRUE(has(out, "close close")) << out;
     EXPECT_TRUE(has(out, "no native: Invalid Native Object")) << out;
-    EXPECT_TRUE(has(out, "ctor: js_talvik2dx_extension_WebSocket_constructor : argument 2 is not a protocol's name or "
-                         "a list of them"))
-        << out;
+    EXPECT_TRUE(has(out, "ctor: Object must be an array")) << out;
     EXPECT_TRUE(has(out, "ctor none: wrong number of arguments: 0, was expecting 1")) << out;
     EXPECT_EQ(out.find("error\n"), std::string::npos) << out;
     EXPECT_EQ(peer.readLine(), "handshake path=/echo protocols=chat");
@@ -107,8 +105,7 @@ TEST(ScriptNetworkArgumentsTest, AnArgumentOfTheWrongKindIsToldInOneLineNamingTh
          "js_talvik2dx_SocketIO_on : argument 1 is not a text (a string or a number; JSON.stringify a value)"},
         {"sio.on('connect', 5)", "js_talvik2dx_SocketIO_on : argument 2 is not a function"},
         {"new WebSocket({})", "js_talvik2dx_extension_WebSocket_constructor : argument 1 is not a text"},
-        {"new WebSocket('ws://127.0.0.1:1/', {})",
-         "js_talvik2dx_extension_WebSocket_constructor : argument 2 is not a protocol's name or a list of them"},
+        {"new WebSocket('ws://127.0.0.1:1/', {})", "Object must be an array"},
         {"new WebSocket('ws://127.0.0.1:1/', ['chat', {}])",
          "js_talvik2dx_extension_WebSocket_constructor : argument 2 is not a protocol's name or a list of them"},
     };
@@ -127,6 +124,43 @@ TEST(ScriptNetworkArgumentsTest, AnArgumentOfTheWrongKindIsToldInOneLineNamingTh
     }
     EXPECT_EQ(out.find("jsb: ERROR"), std::string::npos) << out;
     EXPECT_EQ(out.find("Error processing arguments"), std::string::npos) << out;
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
+}
+
+// The hand-written network and storage bindings' own error texts, word for word as games match them.
+TEST(ScriptBindingTextsTest, EachBindingsOwnErrorTextStandsWordForWord) {
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"new WebSocket('ws://127.0.0.1:1/', {})", "Object must be an array"},
+        {"new WebSocket()", "wrong number of arguments: 0, was expecting 1"},
+        {"new WebSocket('ws://127.0.0.1:1/').send(42)", "data type to be sent is unsupported."},
+        {"new WebSocket('ws://127.0.0.1:1/').send()", "wrong number of arguments: 0, was expecting 1"},
+        {"new WebSocket('ws://127.0.0.1:1/').close(1)", "wrong number of arguments: 1, was expecting 0"},
+        {"WebSocket.prototype.send.call({}, 'x')", "Invalid Native Object"},
+        {"new SocketIO()", "SocketIO isn't meant to be instantiated, use SocketIO.connect() instead"},
+        {"SocketIO.connect()", "JSB SocketIO.connect: Wrong number of arguments"},
+        {"SocketIO.close(1)", "JSB SocketIO.close: Wrong number of arguments"},
+        {"sio.emit('only')", "JSB SocketIO.emit: Wrong number of arguments"},
+        {"sio.disconnect(1)", "JSB SocketIO.disconnect: Wrong number of arguments"},
+        {"sio.on('connect')", "JSB SocketIO.on: Wrong number of arguments"},
+        {"new XMLHttpRequest().open('GET')", "invalid call: open"},
+        {"new XMLHttpRequest().responseType = 5", "Invalid response type"},
+        {"sys.localStorage.setItem('k')", "Invalid number of arguments"},
+        {"sys.localStorage.getItem()", "Invalid number of arguments"},
+        {"sys.localStorage.clear(1)", "Invalid number of arguments"},
+    };
+    std::string script = "var sio = SocketIO.connect('http://127.0.0.1:1/');\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        script += "try { " + std::string(cases[i].call) + "; log('case " + std::to_string(i) +
+                  " no error'); } catch (err) { log('case " + std::to_string(i) + " ' + err.message); }\n";
+    script += "sio.on('error', function () { log('refused'); close(); });\n";
+    const std::string out = playScript("binding-texts", script, 0);
+    EXPECT_TRUE(has(out, "refused")) << out;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(has(out, "case " + std::to_string(i) + " " + cases[i].message)) << cases[i].call << "\n" << out;
     EXPECT_FALSE(sanitizerSpoke(out)) << out;
 }
 

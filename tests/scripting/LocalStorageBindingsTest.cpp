@@ -124,7 +124,7 @@ TEST_F(LocalStorageBindings, FunctionsAreFixedAndSysIsReplaced) {
 }
 
 // A write the store could not do (another process kept the file locked) is thrown to the script with the
-// reason; a read that could not be done gives null, as an absent key does.
+// reason, and told nowhere else; a read that could not be done gives null, as an absent key does.
 TEST_F(LocalStorageBindings, AWriteThatWasNotDoneIsThrown) {
     start();
     evalToString("sys.localStorage.setItem('k', 'old')");
@@ -142,8 +142,10 @@ TEST_F(LocalStorageBindings, AWriteThatWasNotDoneIsThrown) {
     };
     for (const Case& c : cases) {
         std::string message;
-        captureLog([&] { message = thrownMessage(c.call); });
+        // Told once, in the exception the script catches: no line of the store's or the binding's own.
+        const std::string told = captureLog([&] { message = thrownMessage(c.call); });
         EXPECT_EQ(message, c.message) << c.call;
+        EXPECT_EQ(told, "") << c.call;
     }
     EXPECT_EQ(evalToString("String(sys.localStorage.getItem('k'))"), "null");
     EXPECT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -1,5 +1,7 @@
 // The generated progress, protected-node, render-texture, camera and spline bindings on real engine
 // objects, the hand-written saveToFile, and actions run on targets of the wrong kind.
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include "DirectorBindingsFixture.h"
 #include "device/Image.h"
 #include "device/FileUtils.h"
+#include "renderer/Texture2D.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 
 using scripttest::FailureCase;
@@ -203,6 +206,39 @@ TEST_F(ProgressRenderTextureBindings, RenderTextureClearsReadsBackAndSaves) {
     };
     expectFailures(failures);
     ASSERT_TRUE(core()->evalString("red.release();"));
+}
+
+// A clipping node drawn into a render texture clips only when the texture has a stencil: its format names give
+// one (zq.RenderTexture.DEPTH24_STENCIL8), create(w, h) has none and draws the content whole.
+TEST_F(ProgressRenderTextureBindings, AClipDrawnIntoATextureWithAStencilClips) {
+    EXPECT_EQ(evalToString("[zq.RenderTexture.RGBA8888, zq.RenderTexture.NO_DEPTH_STENCIL,"
+                           " zq.RenderTexture.DEPTH24_STENCIL8].join()"),
+              std::to_string(static_cast<int>(talvik2d::Texture2D::PixelFormat::RGBA8888)) + ",0," +
+                  std::to_string(GL_DEPTH24_STENCIL8_OES));
+    // The left half of a 16 x 16 red square passes the stencil.
+    const std::string drawClip =
+        "function drawClip(rt) {"
+        "  var stencil = zq.DrawNode.create();"
+        "  stencil.drawSolidRect({x: 0, y: 0}, {x: 8, y: 16}, {r: 1, g: 1, b: 1, a: 1});"
+        "  var clip = zq.ClippingNode.create(stencil);"
+        "  clip.addChild(zq.LayerColor.create({r: 255, g: 0, b: 0, a: 255}, 16, 16));"
+        "  rt.retain(); rt.beginWithClear(0, 0, 0, 0); clip.visit(); rt.end(); return rt;"
+        "}"
+        "var withStencil = drawClip(zq.RenderTexture.create(16, 16, zq.RenderTexture.RGBA8888,"
+        "                                                   zq.RenderTexture.DEPTH24_STENCIL8));"
+        "var without = drawClip(zq.RenderTexture.create(16, 16));";
+    ASSERT_TRUE(core()->evalString(drawClip.c_str()));
+    frames(1);
+    for (const auto& [texture, rightHalf] : {std::pair{"withStencil", 0}, std::pair{"without", 255}}) {
+        SCOPED_TRACE(texture);
+        const std::string read = std::string("var image = ") + texture + ".newImage(); image";
+        auto* image = nativeOf<talvik2d::Image>(read.c_str());
+        ASSERT_NE(image, nullptr);
+        const unsigned char* row = image->getData() + 8 * 16 * 4; // a middle row
+        EXPECT_EQ(row[2 * 4], 255) << "left half";
+        EXPECT_EQ(row[13 * 4], rightHalf) << "right half";
+    }
+    ASSERT_TRUE(core()->evalString("withStencil.release(); without.release();"));
 }
 
 TEST_F(ProgressRenderTextureBindings, CameraAndSplineActionsBeforeTheyStart) {

@@ -91,10 +91,7 @@ TEST_F(Cache, FiveChannelsFailEveryPreload) {
     soundkit::pumpScheduler();
     EXPECT_EQ(AudioEngine::getState(id), AudioEngine::AudioState::ERROR) << "its player never starts and is reaped";
     EXPECT_EQ(AudioEngine::getImpl()->sourcesInUse(), 0);
-    const int later = AudioEngine::play2d(path);
-    ASSERT_GE(later, 0);
-    EXPECT_TRUE(soundkit::pumpUntil([&] { return AudioEngine::getState(later) == AudioEngine::AudioState::ERROR; }))
-        << "later plays of the failed path are reaped too";
+    EXPECT_EQ(AudioEngine::play2d(path), -1) << "a later play of the failed path is refused at once";
 }
 
 TEST_F(Cache, PreloadOfAMissingFileFailsAtOnce) {

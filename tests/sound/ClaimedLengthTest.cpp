@@ -139,15 +139,16 @@ TEST_F(ClaimedLengthPlay, ASoundThatCannotBeDecodedFailsToPlayAndTheGameGoesOn) 
             ++loads;
             loaded = ok;
         });
+        // -1 when the decode has failed already; else an id that fails.
         const int id = AudioEngine::play2d(path);
-        ASSERT_GE(id, 0);
         bool finished = false;
-        AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = true; });
+        if (id >= 0) AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = true; });
         ASSERT_TRUE(soundkit::pumpUntil([&] { return loads == 1; }, 30.0)) << "the decode never ended";
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(soundkit::pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::AudioState::ERROR; }))
             << "its player never starts and is reaped";
         EXPECT_FALSE(finished);
+        EXPECT_EQ(AudioEngine::play2d(path), -1) << "a failed load is known";
         EXPECT_EQ(AudioEngine::getImpl()->sourcesInUse(), 0);
         AudioEngine::uncache(path);
     }
@@ -157,6 +158,41 @@ TEST_F(ClaimedLengthPlay, ASoundThatCannotBeDecodedFailsToPlayAndTheGameGoesOn) 
     ASSERT_TRUE(soundkit::pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::AudioState::PLAYING; }));
     const std::vector<float> mix = soundkit::render(0.2).mix();
     EXPECT_GT(soundkit::goertzel(mix, 44100, 440.0), 100.0 * soundkit::goertzel(mix, 44100, 1000.0));
+}
+
+// A file that is no sound (text, nothing, a header of no channels) is named once, by the game's name for it, and
+// gets no id: its header is known to be no sound's before play2d answers.
+TEST_F(ClaimedLengthPlay, AFileThatIsNoSoundIsNamedOnceAndGetsNoId) {
+    const std::string text = "RIFF? no, a note about the sound that goes here\n";
+    const HostileSound cases[] = {
+        {"text.wav", Bytes(text.begin(), text.end())},
+        {"empty.wav", Bytes()},
+        {"no-channels.wav", wav(44100, 0, 8820, 8820)},
+    };
+    for (const HostileSound& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeFile(std::string("not-a-sound-") + c.name, c.bytes);
+        int id = 0;
+        testing::internal::CaptureStdout();
+        id = AudioEngine::play2d(path);
+        const int again = AudioEngine::play2d(path);
+        std::fflush(stdout);
+        const std::string told = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(id, -1);
+        EXPECT_EQ(again, -1);
+        EXPECT_EQ(told, "AudioEngine: cannot load " + path + "\n");
+        // A preload hears the same failure.
+        int loads = 0;
+        bool loaded = true;
+        AudioEngine::preload(path, [&](bool ok) {
+            ++loads;
+            loaded = ok;
+        });
+        EXPECT_TRUE(soundkit::pumpUntil([&] { return loads == 1; }));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(AudioEngine::getImpl()->sourcesInUse(), 0);
+        AudioEngine::uncache(path);
+    }
 }
 
 TEST_F(ClaimedLengthPlay, ASoundPlaysWhatItsFileHoldsAndEndsThere) {

@@ -1065,6 +1065,11 @@ def generate(table_dir, out_dir):
     functions += [places.generate_records(os.path.join(table_dir, n), out_dir, write_if_changed,
                                                  lambda text: TableError(*text.split(": ", 1)))
                   for n in sorted(os.listdir(table_dir)) if n.endswith(".records")]
+    import values  # the value names read from the headers (*.values)
+
+    functions += [values.generate(os.path.join(table_dir, n), out_dir, write_if_changed,
+                                  lambda text: TableError(*text.split(": ", 1)))
+                  for n in sorted(os.listdir(table_dir)) if n.endswith(".values")]
     return [n[:-5] + ".cpp" for n in tables] + functions
 
 

@@ -328,18 +328,28 @@ void guardDatabaseFiles() {
     });
 }
 
-bool AtomicFile::write(const std::string& path, const std::string& bytes, mode_t mode) {
+namespace {
+
+bool writeWhole(const std::string& path, const void* bytes, size_t size, mode_t mode, bool sync, std::string* why) {
     FreshFile file;
-    const bool ok = file.create(path, mode) && file.write(bytes.data(), bytes.size()) && file.commit(true);
+    bool ok = file.create(path, mode, why);
+    if (ok && !file.write(bytes, size)) {
+        tell(why, std::string(std::strerror(errno)));
+        ok = false;
+    }
+    ok = ok && file.commit(sync, why);
     FileUtils::noteFilesChanged();
     return ok;
 }
 
-bool AtomicFile::replace(const std::string& path, const void* bytes, size_t size, mode_t mode) {
-    FreshFile file;
-    const bool ok = file.create(path, mode) && file.write(bytes, size) && file.commit(false);
-    FileUtils::noteFilesChanged();
-    return ok;
+} // namespace
+
+bool AtomicFile::write(const std::string& path, const std::string& bytes, mode_t mode, std::string* why) {
+    return writeWhole(path, bytes.data(), bytes.size(), mode, true, why);
+}
+
+bool AtomicFile::replace(const std::string& path, const void* bytes, size_t size, mode_t mode, std::string* why) {
+    return writeWhole(path, bytes, size, mode, false, why);
 }
 
 bool AtomicFile::read(const std::string& path, std::string* bytes) {

@@ -78,10 +78,12 @@ void guardDatabaseFiles();
 // Whole-file writes that readers never see half done, through a FreshFile.
 class AtomicFile {
 public:
-    // Creates the file with the given mode, flushed to the disk before it replaces the target; false on any failure.
-    static bool write(const std::string& path, const std::string& bytes, mode_t mode);
+    // Creates the file with the given mode, flushed to the disk before it replaces the target; false on any failure,
+    // with the reason.
+    static bool write(const std::string& path, const std::string& bytes, mode_t mode, std::string* why = nullptr);
     // The same without waiting for the disk: what a reader sees is still whole.
-    static bool replace(const std::string& path, const void* bytes, size_t size, mode_t mode);
+    static bool replace(const std::string& path, const void* bytes, size_t size, mode_t mode,
+                        std::string* why = nullptr);
     // The whole file; false when it cannot be opened or read.
     static bool read(const std::string& path, std::string* bytes);
 };

@@ -1,5 +1,7 @@
 #include "device/linux/AudioFileReader.h"
 
+#include <mutex>
+
 #include <sndfile.h>
 
 namespace talvik2d {
@@ -9,7 +11,13 @@ AudioFileReader::~AudioFileReader() { close(); }
 bool AudioFileReader::open(const std::string& path) {
     close();
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = nullptr;
+    {
+        // A failed open writes the library's one process-wide error text: opens on several threads take turns.
+        static std::mutex opening;
+        std::lock_guard<std::mutex> lock(opening);
+        file = sf_open(path.c_str(), SFM_READ, &info);
+    }
     if (!file) return false;
     if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
         sf_close(file);

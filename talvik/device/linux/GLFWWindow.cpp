@@ -179,6 +179,11 @@ void GLFWWindow::installCallbacks(void* handle) {
     glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
         if (auto* l = listenerOf(w)) l->onCursorMove(x, y);
     });
+    glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) {
+        double x = 0, y = 0;
+        glfwGetCursorPos(w, &x, &y);
+        if (auto* l = listenerOf(w)) l->onScroll(dx, dy, x, y);
+    });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int codepoint) {
         if (auto* l = listenerOf(w)) l->onCharacter(codepoint);
     });

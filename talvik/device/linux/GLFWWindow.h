@@ -24,6 +24,8 @@ public:
         // Window coordinates, origin top left.
         virtual void onMouseButton(int /*button*/, bool /*pressed*/, double /*x*/, double /*y*/) {}
         virtual void onCursorMove(double /*x*/, double /*y*/) {}
+        // A wheel's steps (y 1 for a step away from the user) with the cursor where it is.
+        virtual void onScroll(double /*dx*/, double /*dy*/, double /*x*/, double /*y*/) {}
         // A Unicode code point typed.
         virtual void onCharacter(unsigned int /*codepoint*/) {}
         // GLFW key codes and actions (press 1, repeat 2, release 0).

@@ -111,27 +111,30 @@ void UserDefaults::loadLocked() {
     _values = std::move(values);
 }
 
-void UserDefaults::writeLocked() {
+bool UserDefaults::writeLocked() {
     std::string bytes = kHeader;
     for (const auto& entry : _values) bytes += escape(entry.first) + "\t" + escape(entry.second) + "\n";
-    if (!AtomicFile::write(_path, bytes, 0600)) log("UserDefaults: the defaults file cannot be written");
+    std::string why;
+    if (AtomicFile::write(_path, bytes, 0600, &why)) return true;
+    log("UserDefaults: cannot write %s: %s", _path.c_str(), why.c_str());
+    return false;
 }
 
-void UserDefaults::setString(const std::string& key, const std::string& value) {
+bool UserDefaults::setString(const std::string& key, const std::string& value) {
     std::lock_guard<std::mutex> lock(_mutex);
     loadLocked();
     _values[key] = value;
-    writeLocked();
+    return writeLocked();
 }
 
-void UserDefaults::setInteger(const std::string& key, int64_t value) { setString(key, std::to_string(value)); }
+bool UserDefaults::setInteger(const std::string& key, int64_t value) { return setString(key, std::to_string(value)); }
 
-void UserDefaults::setBool(const std::string& key, bool value) { setString(key, value ? "1" : "0"); }
+bool UserDefaults::setBool(const std::string& key, bool value) { return setString(key, value ? "1" : "0"); }
 
-void UserDefaults::remove(const std::string& key) {
+bool UserDefaults::remove(const std::string& key) {
     std::lock_guard<std::mutex> lock(_mutex);
     loadLocked();
-    if (_values.erase(key)) writeLocked();
+    return !_values.erase(key) || writeLocked();
 }
 
 bool UserDefaults::has(const std::string& key) {

@@ -16,10 +16,11 @@ public:
     // The file; by default the writable path's "UserDefaults.txt". Setting it drops what was read.
     void setFilePath(const std::string& path);
 
-    void setString(const std::string& key, const std::string& value);
-    void setInteger(const std::string& key, int64_t value);
-    void setBool(const std::string& key, bool value);
-    void remove(const std::string& key);
+    // Each change is written at once: false, told in one line with the file and the cause, when it was not.
+    bool setString(const std::string& key, const std::string& value);
+    bool setInteger(const std::string& key, int64_t value);
+    bool setBool(const std::string& key, bool value);
+    bool remove(const std::string& key);
 
     bool has(const std::string& key);
     // False when absent.
@@ -30,7 +31,7 @@ public:
 
 private:
     void loadLocked();
-    void writeLocked();
+    bool writeLocked();
 
     std::mutex _mutex;
     std::string _path;

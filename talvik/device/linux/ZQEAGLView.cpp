@@ -19,6 +19,7 @@
 #include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventKeyboard.h"
+#include "runtime/EventMouse.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 #include "device/IMEDispatcher.h"
@@ -321,8 +322,27 @@ std::vector<ZQEAGLView::PlatformTouch> ZQEAGLView::mouseTouchesDown() const {
     return down;
 }
 
+void ZQEAGLView::sendMouse(int type, int button, double x, double y, double scrollX, double scrollY) {
+    GLView* view = directorView();
+    if (!view) return;
+    const Vec2 location = windowToView(x, y);
+    view->handleMouse(type, button, location.x * _contentScaleFactor, location.y * _contentScaleFactor,
+                      static_cast<float>(scrollX), static_cast<float>(scrollY));
+}
+
+void ZQEAGLView::onScroll(double dx, double dy, double x, double y) {
+    sendMouse(static_cast<int>(EventMouse::MouseEventType::MOUSE_SCROLL), EventMouse::BUTTON_UNSET, x, y, dx, dy);
+}
+
 void ZQEAGLView::onMouseButton(int button, bool pressed, double x, double y) {
-    if (button < 0 || button >= kMouseButtons) return;
+    if (button < 0 || button >= kWindowButtons) return;
+    // A mouse listener hears each button's press and release once; the first three buttons are touches too.
+    if (_buttonDown[button] != pressed) {
+        _buttonDown[button] = pressed;
+        using Type = EventMouse::MouseEventType;
+        sendMouse(static_cast<int>(pressed ? Type::MOUSE_DOWN : Type::MOUSE_UP), button, x, y);
+    }
+    if (button >= kMouseButtons) return;
     const Vec2 location = windowToView(x, y);
     if (pressed) {
         if (_mouseDown[button]) return;
@@ -345,6 +365,11 @@ void ZQEAGLView::onMouseButton(int button, bool pressed, double x, double y) {
 }
 
 void ZQEAGLView::onCursorMove(double x, double y) {
+    // The move names the lowest button held, if any.
+    int held = EventMouse::BUTTON_UNSET;
+    for (int b = kWindowButtons - 1; b >= 0; --b)
+        if (_buttonDown[b]) held = b;
+    sendMouse(static_cast<int>(EventMouse::MouseEventType::MOUSE_MOVE), held, x, y);
     const Vec2 location = windowToView(x, y);
     for (int b = 0; b < kMouseButtons; ++b)
         if (_mouseDown[b]) _mouseLocation[b] = location;
@@ -353,6 +378,7 @@ void ZQEAGLView::onCursorMove(double x, double y) {
 }
 
 void ZQEAGLView::cancelMouseTouches() {
+    for (bool& b : _buttonDown) b = false; // the release will go to another window
     const std::vector<PlatformTouch> down = mouseTouchesDown();
     for (bool& d : _mouseDown) d = false;
     if (!down.empty()) touchesCancelled(down);

@@ -200,6 +200,9 @@ private:
     // GLFWWindow::Listener
     void onMouseButton(int button, bool pressed, double x, double y) override;
     void onCursorMove(double x, double y) override;
+    void onScroll(double dx, double dy, double x, double y) override;
+    // A mouse event of the type at the window point to the director's view.
+    void sendMouse(int type, int button, double x, double y, double scrollX = 0.0, double scrollY = 0.0);
     void onCharacter(unsigned int codepoint) override;
     void onIconify(bool iconified) override;
     void onFocus(bool focused) override;
@@ -237,6 +240,9 @@ private:
     std::vector<intptr_t> _subviewTouches;
 
     bool _mouseDown[kMouseButtons] = {};
+    // Every button the window has (for the mouse's events; the first three are touches too), lowest first.
+    static constexpr int kWindowButtons = 8;
+    bool _buttonDown[kWindowButtons] = {};
     Vec2 _mouseLocation[kMouseButtons];
 };
 

@@ -334,9 +334,15 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat /*format
 }
 
 void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA, const SaveCallback& callback) {
-    Image* image = newImage(true);
-    if (image) image->saveToFile(fullPath, !isRGBA);
-    if (callback) callback(this, fullPath);
+    // The callback's path says the file is there: a save that was not written gets "" (the writer told why).
+    const char* cause = !_texture ? "the render texture was never made"
+                        : _pixelFormat != Texture2D::PixelFormat::RGBA8888 ? "only an RGBA8888 texture can be read back"
+                                                                            : nullptr;
+    Image* image = cause ? nullptr : newImage(true);
+    if (!cause && !image) cause = "its pixels could not be read back";
+    if (cause) log("RenderTexture: cannot save %s: %s", fullPath.c_str(), cause);
+    const bool saved = image && image->saveToFile(fullPath, !isRGBA);
+    if (callback) callback(this, saved ? fullPath : std::string());
     if (image) image->release();
 }
 

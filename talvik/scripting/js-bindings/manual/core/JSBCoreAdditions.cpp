@@ -40,6 +40,7 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::HandleObject global) {
     jsb_register_component_js(cx, zq);
     jsb_register_action_additions(cx, zq);
     jsb_register_render_texture_save(cx);
+    jsb_define_render_texture_formats(cx, zq);
     jsb_register_label_menu_additions(cx, zq);
     jsb_register_scene_world_additions(cx);
     jsb_register_tmx_layer_tiles(cx);

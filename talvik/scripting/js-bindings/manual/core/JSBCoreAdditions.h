@@ -14,6 +14,10 @@ void js_talvik2dx_core_register_manual(JSContext* cx, JS::Handle<JSObject*> glob
 // reported).
 JS::Value jsb_eval_string(JSContext* cx, JS::Handle<JSObject*> global, const char* source);
 
+// zq.RenderTexture's format names: RGBA8888 (the pixel format that reads back), NO_DEPTH_STENCIL and
+// DEPTH24_STENCIL8 (the depth and stencil buffers a clipping node drawn into it needs).
+void jsb_define_render_texture_formats(JSContext* cx, JS::Handle<JSObject*> zq);
+
 // garbageCollect(): one full collection.
 bool js_talvik2dx_garbageCollect(JSContext* cx, unsigned argc, JS::Value* vp);
 

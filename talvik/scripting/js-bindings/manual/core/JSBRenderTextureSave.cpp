@@ -1,5 +1,5 @@
 // RenderTexture.saveToFile: a format told from a flag by whether it converts, and a script function called
-// once the file is written, which no overload form says.
+// once the file is written, which no overload form says; and the formats create takes, by name.
 #include "core_places.hpp"
 
 #include <string>
@@ -8,6 +8,8 @@
 #include <js/Conversions.h>
 
 #include "core_auto.hpp"
+#include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
+#include "renderer/GLDispatch.h"
 #include "scene/extras/RenderTexture.h"
 #include "scripting/js-bindings/manual/objects/JSBProxy.h"
 #include "scripting/js-bindings/manual/host/jsb_runtime.hpp"
@@ -64,6 +66,25 @@ bool js_talvik2dx_RenderTexture_saveToFile(JSContext* cx, unsigned argc, JS::Val
         break;
     }
     return c.ret(saved);
+}
+
+void jsb_define_render_texture_formats(JSContext* cx, JS::HandleObject zq) {
+    JS::RootedValue value(cx);
+    if (!JS_GetProperty(cx, zq, "RenderTexture", &value) || !value.isObject()) return;
+    JS::RootedObject constructor(cx, &value.toObject());
+    // The one format that reads back (newImage, saveToFile), and the buffers a stencil clip needs.
+    const struct {
+        const char* name;
+        int value;
+    } names[] = {
+        {"RGBA8888", static_cast<int>(Texture2D::PixelFormat::RGBA8888)},
+        {"NO_DEPTH_STENCIL", 0},
+        {"DEPTH24_STENCIL8", GL_DEPTH24_STENCIL8_OES},
+    };
+    for (const auto& entry : names)
+        if (!JS_DefineProperty(cx, constructor, entry.name, entry.value,
+                               JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
+            return;
 }
 
 } // namespace talvik2d

@@ -206,6 +206,10 @@ bool jsb_report_not_a_function(JSContext* cx, const char* file, int line, const 
     return reportBindingError(cx, file, line, function, message.c_str(), JSEXN_TYPEERR);
 }
 
+bool jsb_report_argument_text(JSContext* cx, const char* message) {
+    return reportBindingError(cx, nullptr, 0, nullptr, message, JSEXN_TYPEERR);
+}
+
 bool jsb_report_bad_argument(JSContext* cx, const char* function, unsigned argument, const char* expected) {
     const std::string message =
         std::string(function) + " : argument " + std::to_string(argument) + " is not " + expected;

@@ -45,6 +45,11 @@ inline bool jsb_is_function(JS::HandleValue v) { return v.isObject() && JS_Objec
 // (N from 1), raised as a TypeError unless an exception is already pending. Always returns false.
 bool jsb_report_not_a_function(JSContext* cx, const char* file, int line, const char* function, unsigned argument);
 
+// An argument of the wrong kind whose binding has a text of its own for it ("Object must be an array"): that
+// text alone, logged in one line (no line of the binding's own source) and raised as a TypeError unless an
+// exception is already pending. Always returns false.
+bool jsb_report_argument_text(JSContext* cx, const char* message);
+
 // An argument of the wrong kind, told in one line that names the binding and the argument, for a game maker to
 // read: "FUNCTION : argument N is not EXPECTED" (N from 1), logged alone (no line of the binding's own source)
 // and raised as a TypeError unless an exception is already pending. Always returns false.

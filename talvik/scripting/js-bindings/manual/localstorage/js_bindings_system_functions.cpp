@@ -38,9 +38,10 @@ bool keyArgument(JSContext* cx, const JS::CallArgs& args, const char* function, 
 }
 
 // A write the store could not do is thrown to the script, naming why: a save reported done must be there.
-bool reportLostWrite(JSContext* cx, const char* function, const char* operation, const std::string& why) {
-    JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, function, "Error in localStorage.%s(): %s",
-                                operation, why.c_str());
+// Told once, as the exception: a script that catches it has heard it, and one that does not gets its line.
+bool reportLostWrite(JSContext* cx, const char* operation, const std::string& why) {
+    if (!JS_IsExceptionPending(cx)) JS_ReportErrorUTF8(cx, "Error in localStorage.%s(): %s", operation, why.c_str());
+    return false;
 }
 
 } // namespace
@@ -87,7 +88,7 @@ bool JSB_localStorageRemoveItem(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!keyArgument(cx, args, "JSB_localStorageRemoveItem", &key)) return false;
     std::string why;
     if (!localStorageRemoveItem(key, &why, LocalStorageCaller::Script))
-        return reportLostWrite(cx, "JSB_localStorageRemoveItem", "removeItem", why);
+        return reportLostWrite(cx, "removeItem", why);
     args.rval().setUndefined();
     return true;
 }
@@ -107,7 +108,7 @@ bool JSB_localStorageSetItem(JSContext* cx, unsigned argc, JS::Value* vp) {
                                     "Error processing arguments");
     std::string why;
     if (!localStorageSetItem(key, value, &why, LocalStorageCaller::Script))
-        return reportLostWrite(cx, "JSB_localStorageSetItem", "setItem", why);
+        return reportLostWrite(cx, "setItem", why);
     args.rval().setUndefined();
     return true;
 }
@@ -119,7 +120,7 @@ bool JSB_localStorageClear(JSContext* cx, unsigned argc, JS::Value* vp) {
         JSB_REPORT_ERROR_AND_RETURN(cx, kJsBindingsSystemFunctionsSource, "JSB_localStorageClear", "%s",
                                     "Invalid number of arguments");
     std::string why;
-    if (!localStorageClear(&why)) return reportLostWrite(cx, "JSB_localStorageClear", "clear", why);
+    if (!localStorageClear(&why, LocalStorageCaller::Script)) return reportLostWrite(cx, "clear", why);
     args.rval().setUndefined();
     return true;
 }

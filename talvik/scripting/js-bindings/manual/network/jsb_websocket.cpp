@@ -170,7 +170,7 @@ static bool js_talvik2dx_extension_WebSocket_constructor(JSContext* cx, unsigned
             JS::RootedObject list(cx, &args[1].toObject());
             bool isArray = false;
             if (!JS::IsArrayObject(cx, list, &isArray) || !isArray)
-                return jsb_report_bad_argument(cx, function, 2, kProtocols);
+                return jsb_report_argument_text(cx, "Object must be an array");
             uint32_t length = 0;
             jsb_array_length(cx, list, &length);
             for (uint32_t i = 0; i < length; ++i) {
