@@ -4,7 +4,7 @@
 // its parent, its grandparent, the scene or the director; each pair one deep, and the exit hooks two deep (a child
 // of the node whose own exit hook does a second act). A case builds scene > grandparent > parent > node > leaf,
 // sets the callback, lets it enter, pokes it (a touch on the node, a custom event, an update) and then works on the
-// node from outside: its removal, or a teardown (the director's restart, or its end at the end of the run).
+// node from outside: its removal, or a teardown (the director's restart, or its end).
 // Each case's start is logged ("fuzz: #N ..."), its index kept in the local storage: a restart goes on with the
 // next case, and an end (a case whose act ends the director, or the walk's end) ends the run.
 (function (config) {
@@ -172,6 +172,10 @@
                 try { current.node.removeFromParent(true); } catch (e) {}
             } else if (c.stimulus === "restart") {
                 D.restart();
+            } else if (c.stimulus === "end") {
+                say("fuzz: end of the callbacks walk at case " + index + ": the director ends (" + fired +
+                    " callbacks fired, " + set + " set)");
+                D.end();
             }
         } else if (step >= 5) {
             step = 0;
