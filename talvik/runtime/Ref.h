@@ -37,7 +37,7 @@ public:
 
     // Script code may re-enter the engine anywhere, under engine frames that still use what it frees. So the
     // first call into scripts holds frees, and they wait for a point with no engine frame under them: the
-    // end of the outermost turn (Turn: a frame, a teardown), settleFrees() inside one, or, outside every
+    // end of the outermost turn (Turn: the director's loop), settleFrees() inside one, or, outside every
     // turn, the outermost call's return. CallWatchdog::Call marks the calls.
     static void scriptCallBegins();
     static void scriptCallEnds();
