@@ -329,7 +329,13 @@ void Director::dispatchDirectorEvent(DirectorEvent which) {
     if (_eventDispatcher && _directorEvents[which]) _eventDispatcher->dispatchEvent(_directorEvents[which]);
 }
 
+bool Director::tearingDown(const char* caller) const {
+    if (_tearingDown) log("%s: refused while the director tears its game down", caller);
+    return _tearingDown;
+}
+
 void Director::drawScene() {
+    if (tearingDown("Director::drawScene")) return;
     if (_drawingFrame) {
         log("Director: a frame cannot be drawn from inside another; ignored");
         return;
@@ -501,12 +507,14 @@ bool directorCanShow(const Scene* scene, const char* caller) {
 } // namespace
 
 void Director::runWithScene(Scene* scene) {
+    if (tearingDown("Director::runWithScene")) return;
     if (!directorCanShow(scene, "Director::runWithScene")) return;
     pushScene(scene);
     startAnimation();
 }
 
 void Director::pushScene(Scene* scene) {
+    if (tearingDown("Director::pushScene")) return;
     if (!directorCanShow(scene, "Director::pushScene")) return;
     _sendCleanupToScene = false;
     _scenesStack.pushBack(scene);
@@ -514,6 +522,7 @@ void Director::pushScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
+    if (tearingDown("Director::replaceScene")) return;
     if (!directorCanShow(scene, "Director::replaceScene")) return;
     if (!_runningScene) {
         runWithScene(scene);
@@ -538,6 +547,7 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::popScene() {
+    if (tearingDown("Director::popScene")) return;
     if (_scenesStack.empty()) {
         log("Director::popScene: the scene stack is empty");
         return;
@@ -556,6 +566,7 @@ void Director::popScene() {
 void Director::popToRootScene() { popToSceneStackLevel(1); }
 
 void Director::popToSceneStackLevel(int level) {
+    if (tearingDown("Director::popToSceneStackLevel")) return;
     if (level < 0) {
         log("Director::popToSceneStackLevel: level %d is below 0", level);
         return;
@@ -625,6 +636,8 @@ void Director::setNextScene() {
 // ---- reset, purge, restart ----
 
 void Director::reset() {
+    // The exit calls below run game code: no frame and no scene change of its runs while the scene is walked.
+    _tearingDown = true;
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();
@@ -644,6 +657,9 @@ void Director::reset() {
     _scenesStack.clear();
     stopAnimation();
     safeRelease(_notificationNode);
+    _tearingDown = false;
+    // What the game's code freed goes while the caches its objects let go of are still there.
+    Ref::settleFrees();
 
     // FileUtils is kept: a restarted game boots its scripts through the search paths it set up, and a
     // fresh instance would only know the start-up ones.

@@ -33,6 +33,9 @@ void DisplayLinkDirector::startAnimation() {
 }
 
 void DisplayLinkDirector::mainLoop() {
+    if (tearingDown("Director::mainLoop")) return;
+    // What scripts free in this tick waits for its end (or the teardown's), where no frame below uses it.
+    Ref::Turn turn;
     if (_drawingFrame) {
         log("Director: mainLoop called from inside a frame; ignored");
         return;
@@ -58,6 +61,7 @@ void DisplayLinkDirector::mainLoop() {
     if (_console) _console->performLoopRequests();
     if (!_invalid) {
         drawScene();
+        Ref::settleFrees();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }
 }

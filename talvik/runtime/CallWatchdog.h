@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "runtime/Ref.h"
+
 namespace talvik2d {
 
 // Watches the game thread's calls into scripts from a thread of its own. A call that runs long is told of once,
@@ -22,15 +24,19 @@ public:
     class Call {
     public:
         Call() {
-            if (s_depth++ == 0)
+            if (s_depth++ == 0) {
                 s_sequence.store(s_sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                Ref::scriptCallBegins();
+            }
             if (CallWatchdog* watch = s_current; watch && watch->ending()) _refused = watch->refuse();
         }
         ~Call() {
             // The end of the outermost call, still inside it (watched): what the scripts queued runs now.
             if (s_depth == 1 && s_checkpoint) s_checkpoint();
-            if (--s_depth == 0)
+            if (--s_depth == 0) {
                 s_sequence.store(s_sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                Ref::scriptCallEnds();
+            }
         }
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;

@@ -268,6 +268,10 @@ protected:
     // the frame under way would find its scene, its render queue or the director freed under it.
     bool _drawingFrame = false;
     bool _restartDirectorInNextLoop = false;
+    // reset() runs: the exit calls it makes may run no frame and change no scene under its walk.
+    bool _tearingDown = false;
+    // Refused while tearing down, said in a line naming CALLER.
+    bool tearingDown(const char* caller) const;
 
     MatrixStack _modelViewMatrixStack;
     MatrixStack _projectionMatrixStack;

@@ -14,6 +14,16 @@ namespace {
 std::atomic<unsigned int> g_lastObjectId{0};
 int g_freeHolds = 0;
 std::vector<Ref*>* g_heldFrees = nullptr;
+int g_scriptCalls = 0;
+int g_turns = 0;
+// One of g_freeHolds, taken by script code and kept until a settling point.
+bool g_scriptHold = false;
+
+void endScriptHold() {
+    if (!g_scriptHold || g_scriptCalls > 0) return;
+    g_scriptHold = false;
+    Ref::endHoldFrees();
+}
 } // namespace
 
 Ref::Ref() : _referenceCount(1), _ID(g_lastObjectId.fetch_add(1, std::memory_order_relaxed) + 1) {}
@@ -65,6 +75,26 @@ void Ref::endHoldFrees() {
         }
     }
 }
+
+void Ref::scriptCallBegins() {
+    if (g_scriptCalls++ == 0 && !g_scriptHold) {
+        g_scriptHold = true;
+        holdFrees();
+    }
+}
+
+void Ref::scriptCallEnds() {
+    if (g_scriptCalls == 0 || --g_scriptCalls > 0) return;
+    if (g_turns == 0) endScriptHold();
+}
+
+Ref::Turn::Turn() { ++g_turns; }
+
+Ref::Turn::~Turn() {
+    if (--g_turns == 0) endScriptHold();
+}
+
+void Ref::settleFrees() { endScriptHold(); }
 
 bool Ref::freesHeld() { return g_freeHolds > 0; }
 

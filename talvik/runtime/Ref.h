@@ -35,6 +35,24 @@ public:
     // Objects waiting for the end of the hold.
     static size_t heldFreeCount();
 
+    // Script code may re-enter the engine anywhere, under engine frames that still use what it frees. So the
+    // first call into scripts holds frees, and they wait for a point with no engine frame under them: the
+    // end of the outermost turn (Turn: the director's loop), settleFrees() inside one, or, outside every
+    // turn, the outermost call's return. CallWatchdog::Call marks the calls.
+    static void scriptCallBegins();
+    static void scriptCallEnds();
+    // A stretch of engine work whose frames may call scripts (the director's loop).
+    class Turn {
+    public:
+        Turn();
+        ~Turn();
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+    };
+    // Inside a turn, where nothing freed is in use any more: what scripts freed goes now, unless a script
+    // call is on the stack.
+    static void settleFrees();
+
     virtual ~Ref();
 
 protected:

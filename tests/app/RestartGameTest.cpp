@@ -393,4 +393,54 @@ TEST(RestartGame, ARestartOrEndAskedForUnderAScriptWaitsForTheOutermostCallsEnd)
     }
 }
 
+// A 16-bit mono PCM WAV of SECONDS of silence at 8 kHz: music that still plays when a check comes.
+std::string silentWav(uint32_t seconds) {
+    const uint32_t rate = 8000, bytes = rate * 2 * seconds;
+    std::string out = "RIFF";
+    const auto put = [&out](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(36 + bytes, 4);
+    out += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(rate, 4);
+    put(rate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    out += "data";
+    put(bytes, 4);
+    out.append(bytes, '\0');
+    return out;
+}
+
+// Both sound stacks go with the old game: music it started on either one is not playing in the restarted game
+// (whose own calls reach the stacks it would have at a start), and its sounds' ids are gone.
+TEST(RestartGame, TheOldGamesMusicStopsOnBothSoundStacks) {
+    const char* const kMain = R"JS(var D = zq.Director.getInstance(); var scene = new zq.Scene(); D.runWithScene(scene);
+var k = Number(sys.localStorage.getItem('k') || 0); sys.localStorage.setItem('k', String(k + 1));
+var frames = 0, id = -1;
+if (k === 0) {
+    zq.AudioEngine.getInstance().playMusic("res/long.wav", true);
+    id = jsb.AudioEngine.play2d("res/long.wav", true);
+}
+scene.schedule(function () {
+    if (++frames !== 10) return;
+    log((k ? "after" : "before") + ": older " + zq.AudioEngine.getInstance().isMusicPlaying() + ", newer " +
+        jsb.AudioEngine.getState(k ? 0 : id));
+    if (k === 0) __restartVM();
+}, 0);
+)JS";
+    const std::string game = testkit::makeGameFolder(
+        "restart-sound", {{"main.js", kMain}, {"res/long.wav", silentWav(10)}});
+    const testkit::ScopedDataHome data(fs::path(game) / "data");
+    const testkit::PlayerRun run =
+        testkit::runPlayer(TALVIK_PLAYER, game, "--frames 40 --fixed-step 0.0166666667 --size 64x64", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Both played before (the newer stack's state 1 is playing); neither after.
+    EXPECT_TRUE(run.contains("before: older true, newer 1\n")) << run.output;
+    EXPECT_TRUE(run.contains("after: older false, newer -1\n")) << run.output;
+}
+
 } // namespace restart_game_test

@@ -85,7 +85,7 @@ TEST(ScriptLanguage, StandardGlobalsDoWhatTheLanguageSays) {
 }
 
 // Values of the language's own kinds where a binding wants a number, a string, a native object, a function or
-// its `this`: each is a script error the caller can catch, never a crash.
+// its `this`: each is a script error the caller can catch, never a crash (but a callable proxy, a function).
 TEST(ScriptLanguage, BindingsRefuseTheLanguagesOwnKindsOfValues) {
     struct Value {
         const char* name;
@@ -125,7 +125,10 @@ TEST(ScriptLanguage, BindingsRefuseTheLanguagesOwnKindsOfValues) {
             call.replace(call.find('V'), 1, std::string("(") + v.text + ")");
             expressions.push_back("(" + call + ", 'no error')");
         }
-    for (size_t i = 0; i < names.size(); ++i) rows.push_back({names[i].c_str(), expressions[i].c_str(), "threw"});
+    // What the language can call is a function to the bindings: a callable proxy is taken where a function goes.
+    for (size_t i = 0; i < names.size(); ++i)
+        rows.push_back({names[i].c_str(), expressions[i].c_str(),
+                        names[i] == "function proxy as function" ? "= no error" : "threw"});
     const testkit::PlayerRun run = playRows("bindings", rows);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.contains("\nlast line\n")) << run.output;

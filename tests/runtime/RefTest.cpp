@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/AutoreleasePool.h"
+#include "runtime/CallWatchdog.h"
 #include "runtime/Map.h"
 #include "runtime/Ref.h"
 #include "runtime/ScriptEngineRegistry.h"
@@ -104,6 +105,53 @@ TEST(Ref, ReleasedToZeroWhileHeldLivesUntilTheOutermostHoldEnds) {
     EXPECT_EQ(deaths, 5);
     // An end without a hold changes nothing.
     Ref::endHoldFrees();
+    EXPECT_FALSE(Ref::freesHeld());
+}
+
+// Script code may re-enter the engine under frames that still use what it frees: what it releases to zero lives
+// until no engine frame is under it. Outside every turn that is the outermost call's return; inside a turn (a
+// frame) its end or a settling point with no call on the stack. Frees with no script call are not deferred.
+TEST(Ref, FreesUnderAScriptCallWaitForTheOutermostTurn) {
+    int deaths = 0;
+    {
+        auto* object = new RefTracked(&deaths);
+        {
+            CallWatchdog::Call call;
+            {
+                CallWatchdog::Call inner;
+                object->release();
+            }
+            EXPECT_EQ(deaths, 0) << "an inner call's return";
+        }
+        EXPECT_EQ(deaths, 1) << "the outermost call's return, outside every turn";
+    }
+    {
+        Ref::Turn turn;
+        auto* object = new RefTracked(&deaths);
+        object->release();
+        EXPECT_EQ(deaths, 2) << "no script call: freed at once";
+        auto* later = new RefTracked(&deaths);
+        {
+            CallWatchdog::Call call;
+            later->release();
+            {
+                // A frame the script runs: its end is no turn's end.
+                Ref::Turn nested;
+            }
+            Ref::settleFrees();
+            EXPECT_EQ(deaths, 2) << "a settling point under a call";
+        }
+        EXPECT_EQ(deaths, 2) << "the call returned to an engine frame of the turn";
+        Ref::settleFrees();
+        EXPECT_EQ(deaths, 3) << "a settling point with no call on the stack";
+        auto* last = new RefTracked(&deaths);
+        {
+            CallWatchdog::Call call;
+            last->release();
+        }
+        EXPECT_EQ(deaths, 3);
+    }
+    EXPECT_EQ(deaths, 4) << "the turn's end";
     EXPECT_FALSE(Ref::freesHeld());
 }
 

@@ -190,4 +190,56 @@ TEST_F(SceneStackTest, TheRunningSceneIsDrawnEveryFrame) {
     EXPECT_EQ(testkit::callsOf(log, "a.draw").size(), 3u);
 }
 
+// A scene whose exit, at a teardown, asks for another scene and a frame, as a game's exit callback may.
+class SceneLeavingAtItsExit : public RecordingScene {
+public:
+    SceneLeavingAtItsExit(CallLog* log, RecordingScene* next) : RecordingScene(log, "leaving"), _next(next) {}
+    void onExit() override {
+        Director* director = Director::getInstance();
+        director->replaceScene(_next);
+        director->mainLoop();
+        director->drawScene();
+        director->pushScene(_next);
+        director->popScene();
+        RecordingScene::onExit();
+    }
+
+private:
+    RecordingScene* _next;
+};
+
+// The director's end and its restart tear the game down through the running scene's exit calls: a frame or a
+// scene change asked for there is refused, so nothing the teardown walks is freed under it and no new scene
+// starts in a game that is going.
+TEST_F(SceneStackTest, ATeardownsExitCallsRunNoFrameAndChangeNoScene) {
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "restart" : "end");
+        log.clear();
+        RecordingScene* next = scene("next");
+        next->retain();
+        Director* current = Director::getInstance();
+        auto* leaving = new SceneLeavingAtItsExit(&log, next);
+        leaving->autorelease();
+        current->runWithScene(leaving);
+        current->mainLoop(1.0f / 64);
+        ASSERT_EQ(current->getRunningScene(), leaving);
+        log.clear();
+        if (restart)
+            current->restart();
+        else
+            current->end();
+        current->mainLoop(1.0f / 64);
+        EXPECT_EQ(calls(), (CallLog{"leaving.onExit", "leaving.cleanup", "leaving.destroyed"}));
+        if (restart) {
+            EXPECT_EQ(current->getRunningScene(), nullptr);
+            EXPECT_EQ(current->getTotalFrames(), 0u) << "a restarted game counts its frames from 0";
+            current->mainLoop(1.0f / 64);
+            EXPECT_EQ(current->getRunningScene(), nullptr) << "the scene asked for at the teardown is not run";
+            EXPECT_TRUE(calls().empty());
+        }
+        EXPECT_EQ(next->getReferenceCount(), 1u) << "nothing holds the scene asked for";
+        next->release();
+    }
+}
+
 } // namespace

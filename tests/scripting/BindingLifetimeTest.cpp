@@ -47,8 +47,10 @@ TEST_F(BindingLifetime, ThisReleasedWhileAnArgumentConverts) {
                                onSecondFrame("node.setStartOpacity({ valueOf: function () { node.release(); return 1; "
                                              "} }); note('survived ' + __isObjectValid(node));"),
                            4);
-    // The call held the node; the script's release freed it once the call returned.
-    EXPECT_NE(log.find("survived false"), std::string::npos) << log;
+    // The call held the node; the script's release frees it once no engine frame is under the script (here the
+    // frame's end): whole for the rest of the callback, gone after.
+    EXPECT_NE(log.find("survived true"), std::string::npos) << log;
+    EXPECT_EQ(evalToString("__isObjectValid(node)"), "false");
 }
 
 TEST_F(BindingLifetime, ArgumentReleasedWhileALaterArgumentConverts) {
@@ -69,12 +71,13 @@ TEST_F(BindingLifetime, ThisRemovedFromItsOnlyOwnerWhileAnArgumentConverts) {
                                "} }); note('survived ' + __isObjectValid(node) + ' ' + "
                                "(before - stage.getChildrenCount()));"),
              4);
-    // Removed, and freed once the call had returned.
-    EXPECT_NE(log.find("survived false 1"), std::string::npos) << log;
+    // Removed at once, and freed at the frame's end.
+    EXPECT_NE(log.find("survived true 1"), std::string::npos) << log;
+    EXPECT_EQ(evalToString("__isObjectValid(node)"), "false");
 }
 
 // Every form of binding holds what it reads: generated and hand-written methods, structure and array arguments,
-// with the script's last reference dropped inside a conversion. The node is freed once the call returns.
+// with the script's last reference dropped inside a conversion. The node is freed at the frame's end.
 TEST_F(BindingLifetime, EveryKindOfBindingHoldsWhatItUses) {
     struct Case {
         const char* prelude;
@@ -107,7 +110,8 @@ TEST_F(BindingLifetime, EveryKindOfBindingHoldsWhatItUses) {
                                    onSecondFrame(std::string(row.body) + " note('ok ' + __isObjectValid(n));"),
                                4);
         EXPECT_NE(log.find(row.expected), std::string::npos) << row.body << "\n" << log;
-        EXPECT_NE(log.find("ok false"), std::string::npos) << row.body << "\n" << log;
+        EXPECT_NE(log.find("ok true"), std::string::npos) << row.body << "\n" << log;
+        EXPECT_EQ(evalToString("__isObjectValid(n)"), "false") << row.body;
     }
 }
 
@@ -119,7 +123,8 @@ TEST_F(BindingLifetime, ThisReleasedByScriptItsNativeCallRuns) {
              " s.release(); }), zq.DelayTime.create(1)); s.retain();" +
                  onSecondFrame("s.startWithTarget(n); s.update(0.5); note('ran ' + __isObjectValid(s));"),
              4);
-    EXPECT_NE(log.find("ran false"), std::string::npos) << log;
+    EXPECT_NE(log.find("ran true"), std::string::npos) << log;
+    EXPECT_EQ(evalToString("__isObjectValid(s)"), "false");
 }
 
 TEST_F(BindingLifetime, ReleaseWithoutRetainIsRefused) {
@@ -137,10 +142,12 @@ TEST_F(BindingLifetime, ReleaseWithoutRetainIsRefused) {
 TEST_F(BindingLifetime, ReleaseGivesBackOnlyWhatTheScriptTook) {
     ASSERT_TRUE(core()->evalString("var n = new zq.Node(); n.retain(); n.retain();"));
     frames(1);
-    // Two references taken, three given back: the third is refused, the second frees the node at once.
+    // Two references taken, three given back: the third is refused, the second frees the node when the call
+    // returns.
     std::string log = captureLog([&] {
         EXPECT_EQ(evalToString("n.release(); __isObjectValid(n)"), "true");
-        EXPECT_EQ(evalToString("n.release(); __isObjectValid(n)"), "false");
+        EXPECT_EQ(evalToString("n.release(); __isObjectValid(n)"), "true");
+        EXPECT_EQ(evalToString("__isObjectValid(n)"), "false");
     });
     EXPECT_EQ(log.find("without a matching retain"), std::string::npos) << log;
     EXPECT_EQ(thrownMessage("n.getTag()"), "js_talvik2dx_Node_getTag : Invalid Native Object");
@@ -151,7 +158,8 @@ TEST_F(BindingLifetime, ReleaseGivesBackOnlyWhatTheScriptTook) {
     captureLog([&] { EXPECT_EQ(evalToString("c.release(); c.release(); p.getChildrenCount()"), "1"); });
     frames(1);
     EXPECT_EQ(evalToString("c.getParent() === p"), "true");
-    EXPECT_EQ(evalToString("p.release(); __isObjectValid(c) + ' ' + __isObjectValid(p)"), "false false");
+    evalToString("p.release()");
+    EXPECT_EQ(evalToString("__isObjectValid(c) + ' ' + __isObjectValid(p)"), "false false");
 }
 
 // The script's references move with the object when a call makes it stand for a new native (easing).
@@ -160,7 +168,8 @@ TEST_F(BindingLifetime, ScriptReferencesFollowARebind) {
                                    "m.easing({tag: 0, param: 2});"));
     frames(2);
     EXPECT_EQ(evalToString("__isObjectValid(m) + ' ' + m.isDone()"), "true false");
-    EXPECT_EQ(evalToString("m.release(); __isObjectValid(m)"), "false");
+    evalToString("m.release()");
+    EXPECT_EQ(evalToString("__isObjectValid(m)"), "false");
 }
 
 // ctor run again on an object that has a native (a subclass's constructor called on it, or ctor itself) keeps the
@@ -193,7 +202,8 @@ TEST_F(BindingLifetime, CtorOnAnObjectWithANativeIsRefused) {
                                                                                                  << log;
         // The script's own reference still belongs to the first native: giving it back and removing the node
         // frees it (no leak, no second owner).
-        EXPECT_EQ(evalToString("n.removeFromParent(); n.release(); __isObjectValid(n)"), "false") << row.again;
+        evalToString("n.removeFromParent(); n.release()");
+        EXPECT_EQ(evalToString("__isObjectValid(n)"), "false") << row.again;
     }
 }
 

@@ -50,7 +50,9 @@ TEST_F(CallbackArguments, AValueThatIsNoFunctionIsRefusedAtTheCall) {
         // Hand-written: actions and schedules.
         {"zq.CallFunc.create(5)", "js_callFunc : argument 1 is not a function"},
         {"zq.CallFunc.create({}, target)", "js_callFunc : argument 1 is not a function"},
-        {"zq.CallFunc.create(new Proxy(function () {}, {}))", "js_callFunc : argument 1 is not a function"},
+        // A proxy the language cannot call (of a plain object).
+        {"zq.CallFunc.create(new Proxy({}, {}))", "js_callFunc : argument 1 is not a function"},
+        {"node.schedule(new Proxy({}, {}), 1)", "js_ZQNode_schedule : argument 1 is not a function"},
         {"new zq.CallFunc().initWithFunction('f')",
          "js_talvik2dx_CallFunc_initWithFunction : argument 1 is not a function"},
         {"node.schedule('tick', 0)", "js_ZQNode_schedule : argument 1 is not a function"},
@@ -84,6 +86,10 @@ TEST_F(CallbackArguments, FunctionsOfEveryKindAndNoCallbackWhereAllowedAreTaken)
         "zq.CallFunc.create(null)",
         "zq.CallFunc.create(function () {}.bind(target))",
         "zq.CallFunc.create(class {})",
+        // What the language calls is a function: a callable proxy of one too.
+        "zq.CallFunc.create(new Proxy(function () {}, {}))",
+        "node.schedule(new Proxy(function () {}, {}), 1)",
+        "scheduler.schedule(new Proxy(function () {}, {}), target, 0, 1, 0, false, 'k')",
         "node.scheduleOnce(async function () {}, 1)",
         "node.schedule(function* () {}, 1)",
         "scheduler.schedule(function () {}, target, 0, 1, 0, false, 'k')",

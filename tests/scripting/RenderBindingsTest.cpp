@@ -295,7 +295,8 @@ TEST_F(RenderBindings, ScriptMadeObjectsOutliveTheirFrameWhenRetained) {
             << maker;
         drainPool();
         EXPECT_EQ(evalToString("[__isObjectValid(kept), __isObjectValid(dropped)].join()"), "true,false") << maker;
-        EXPECT_EQ(evalToString("kept.release(); __isObjectValid(kept)"), "false") << maker;
+        evalToString("kept.release()");
+        EXPECT_EQ(evalToString("__isObjectValid(kept)"), "false") << maker;
     }
 }
 

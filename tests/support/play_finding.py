@@ -2,7 +2,9 @@
 """Plays one script finding's game folder in the player and fails unless it ends with the status it expects.
 
 The folder's `args` file holds the player's options for it (else --frames 150) and its `expect` file the exit
-status a sound player ends with (else 0); a signal, a sanitizer's report or another status fails. With
+status a sound player ends with (else 0); a signal, a sanitizer's report or another status fails, and so does a
+run that takes more processor time than its `seconds` file gives (when there is one: script code that spins shows
+there, whatever else the machine runs meanwhile). With
 --address-space-mb the player runs under that address-space limit (the optimised build: an allocation sized by
 a script's number must fail as a script error there, not end the process)."""
 
@@ -32,6 +34,7 @@ def main():
 
     options = shlex.split(read(args.folder, "args", "--frames 150"))
     expected = int(read(args.folder, "expect", "0"))
+    seconds = float(read(args.folder, "seconds", "0"))
 
     def limit():
         if args.address_space_mb:
@@ -39,6 +42,7 @@ def main():
             resource.setrlimit(resource.RLIMIT_AS, (size, size))
 
     command = [args.player, os.path.abspath(args.folder)] + options
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     try:
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=args.timeout,
                                 preexec_fn=limit)
@@ -51,6 +55,11 @@ def main():
         sys.stdout.write(output[-6000:])
         how = "signal %d" % -status if status < 0 else "status %d" % status
         raise SystemExit("%s ended with %s, expected status %d" % (" ".join(command), how, expected))
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    spent = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    if seconds and spent > seconds:
+        sys.stdout.write(output[-6000:])
+        raise SystemExit("%s took %.2f s of processor time, more than %g s" % (" ".join(command), spent, seconds))
     print("%s: status %d as expected" % (os.path.basename(os.path.normpath(args.folder)), status))
 
 

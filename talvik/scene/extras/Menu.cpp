@@ -204,7 +204,8 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
         if (rowColumns == 0) {
             if (row >= rows.size()) break;
             rowColumns = menuLayoutCount(rows, row);
-            w = win.width / static_cast<float>(rowColumns + 1);
+            // Summed wide: a count saturated at the int's end still has one more.
+            w = win.width / static_cast<float>(static_cast<int64_t>(rowColumns) + 1);
             x = w;
         }
         const float childHeight = child->getContentSize().height;
@@ -213,7 +214,7 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
         x += w;
         ++columnsOccupied;
         if (columnsOccupied >= rowColumns) {
-            y -= static_cast<float>(rowHeight + 5);
+            y -= static_cast<float>(rowHeight) + 5.0f;
             columnsOccupied = 0;
             rowColumns = 0;
             rowHeight = 0;
@@ -266,7 +267,7 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
         y -= child->getContentSize().height + 10;
         ++rowsOccupied;
         if (rowsOccupied >= columnRows) {
-            x += static_cast<float>(columnWidth + 5);
+            x += static_cast<float>(columnWidth) + 5.0f;
             rowsOccupied = 0;
             columnRows = 0;
             columnWidth = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,38 @@ TEST_F(MenuTest, LayoutsPlaceTheirChildren) {
             EXPECT_NEAR(layout->getChildren().at(static_cast<ssize_t>(i))->getPositionY(), c.expected[i].y, 1e-3f) << i;
         }
     }
+}
+
+// Counts and extents at the ends of their types: a row count saturated at the int's end is one row of every item,
+// and rows and columns of the largest extents each step past the one before by their whole extent.
+TEST_F(MenuTest, LayoutsAtTheEndsOfTheirCountsAndExtents) {
+    const auto menuOf = [](Size size) {
+        Menu* layout = Menu::create();
+        for (int i = 0; i < 2; ++i) {
+            MenuItem* item = MenuItem::create();
+            item->setContentSize(size);
+            layout->addChild(item);
+        }
+        return layout;
+    };
+    const auto at = [](Menu* m, ssize_t i) { return m->getChildren().at(i)->getPosition(); };
+    Menu* counted = menuOf(Size(50, 40));
+    counted->alignItemsInColumnsWithArray({Value(INT_MAX)});
+    const float halfWidth = Director::getInstance()->getWinSize().width / 2;
+    for (ssize_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(std::isfinite(at(counted, i).x)) << i;
+        EXPECT_GE(at(counted, i).x, -halfWidth) << i;
+        EXPECT_LE(at(counted, i).x, halfWidth) << i;
+        EXPECT_EQ(at(counted, i).y, at(counted, 0).y) << i;
+    }
+    EXPECT_GE(at(counted, 1).x, at(counted, 0).x);
+
+    Menu* tall = menuOf(Size(50, 5e9f));
+    tall->alignItemsInColumnsWithArray({Value(1), Value(1)});
+    EXPECT_LT(at(tall, 1).y, at(tall, 0).y - 4e9f);
+    Menu* wide = menuOf(Size(5e9f, 40));
+    wide->alignItemsInRowsWithArray({Value(1), Value(1)});
+    EXPECT_GT(at(wide, 1).x, at(wide, 0).x + 4e9f);
 }
 
 } // namespace

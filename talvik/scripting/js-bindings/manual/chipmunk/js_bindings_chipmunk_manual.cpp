@@ -176,7 +176,7 @@ bool callPhase(HandlerRecord* record, Phase phase, cpArbiter* arbiter, cpSpace* 
     if (!functions.isObject()) return true;
     JS::RootedObject list(cx, &functions.toObject());
     JS::RootedValue fn(cx);
-    if (!JS_GetElement(cx, list, phase, &fn) || !fn.isObject()) return true;
+    if (!JS_GetElement(cx, list, phase, &fn) || !jsb_is_function(fn)) return true;
     JS::RootedValue thisv(cx, record->held->get(JSBHeldValues::THIS));
     JS::RootedValueArray<2> args(cx);
     if (record->isOO) {

@@ -16,6 +16,7 @@
 #include <js/friend/ErrorMessages.h>
 #include <jsfriendapi.h>
 
+#include "runtime/CallWatchdog.h"
 #include "runtime/Log.h"
 #include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
 
@@ -84,7 +85,11 @@ struct ExceptionLine {
 ExceptionLine describeException(JSContext* cx, const JS::ExceptionStack& exception, const char* prefix,
                                 JS::HandleValue called = JS::UndefinedHandleValue) {
     JS::ErrorReportBuilder builder(cx);
-    if (!builder.init(cx, exception, JS::ErrorReportBuilder::WithSideEffects)) {
+    // Once a call was ended the run ends: a value's own toString is script code, which may not run any more.
+    CallWatchdog* watch = CallWatchdog::current();
+    const auto sideEffects = watch && watch->ending() ? JS::ErrorReportBuilder::NoSideEffects
+                                                      : JS::ErrorReportBuilder::WithSideEffects;
+    if (!builder.init(cx, exception, sideEffects)) {
         JS_ClearPendingException(cx);
         return {kNoFileName, 0, std::string(prefix) + "uncaught exception that could not be described"};
     }

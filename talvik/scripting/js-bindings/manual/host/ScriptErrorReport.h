@@ -3,6 +3,7 @@
 // Error reporting of the script host. Scripting code only: includes the engine's headers.
 #include <string>
 
+#include <js/CallAndConstruct.h>
 #include <jsapi.h>
 
 namespace talvik2d {
@@ -37,9 +38,9 @@ void jsb_report_warning(JSContext* cx, JSErrorReport* report);
 bool jsb_report_binding_error(JSContext* cx, const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
-// What a binding keeps as a script function to call later: a function object of any kind (plain, arrow, bound,
-// class, async, generator); a callable proxy is none.
-inline bool jsb_is_function(JS::HandleValue v) { return v.isObject() && JS_ObjectIsFunction(&v.toObject()); }
+// What a binding keeps as a script function to call later: whatever the language can call (a function of any
+// kind, a callable proxy of one). Every binding that tests for a function tests this.
+inline bool jsb_is_function(JS::HandleValue v) { return v.isObject() && JS::IsCallable(&v.toObject()); }
 
 // A callback argument that is no function, reported the same way: "FUNCTION : argument N is not a function"
 // (N from 1), raised as a TypeError unless an exception is already pending. Always returns false.

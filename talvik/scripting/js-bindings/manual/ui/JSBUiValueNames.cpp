@@ -98,7 +98,7 @@ void defineValueNames(JSContext* cx) {
     for (size_t i = 0; i < ids.length(); ++i) {
         JS::RootedId id(cx, ids[i]);
         JS::RootedValue value(cx);
-        if (!JS_GetPropertyById(cx, zqui, id, &value) || !value.isObject() || !JS_ObjectIsFunction(&value.toObject())) {
+        if (!JS_GetPropertyById(cx, zqui, id, &value) || !jsb_is_function(value)) {
             JS_ClearPendingException(cx);
             continue;
         }
