@@ -300,7 +300,8 @@ std::atomic<SystemOpen> s_databaseOpen{nullptr};
 
 int openDatabaseFile(const char* path, int flags, int mode) {
     const SystemOpen open = s_databaseOpen.load();
-    if (!(flags & O_CREAT) || (flags & O_EXCL)) return open(path, flags, mode);
+    // A symbolic link at any of the store's names is never followed (the store removes one before it opens).
+    if (!(flags & O_CREAT) || (flags & O_EXCL)) return open(path, flags | O_NOFOLLOW, mode);
     std::string name;
     const int dir = openFolderOf(path, &name);
     if (dir < 0) return -1;
