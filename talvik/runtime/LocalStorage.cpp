@@ -330,25 +330,25 @@ struct OpenResult {
 // table data keeps the shape every build reads. True when the store is marked (now or before); false when it
 // cannot be (a file or folder the game may not write), and every row counts as an earlier build's.
 bool markEarlierRows() {
-    if (sqlite3_db_readonly(g_db, "main") == 1) return false;
-    const int code = inOneTransaction([] {
+    auto marked = [] {
         bool present = false;
-        int found = eachRow("SELECT 1 FROM sqlite_schema WHERE name = 'earlier_keys' COLLATE NOCASE;",
-                            [&present](sqlite3_stmt*) { present = true; });
-        if (found != SQLITE_DONE || present) return found;
-        found = sqlite3_exec(g_db,
-                             "CREATE TABLE earlier_keys(key TEXT PRIMARY KEY);"
-                             "INSERT INTO earlier_keys SELECT key FROM data WHERE typeof(key) = 'text' AND "
-                             "(instr(CAST(key AS BLOB), x'EFBFBD') > 0 OR instr(CAST(key AS BLOB), x'ED') > 0);",
-                             nullptr, nullptr, nullptr);
-        return found == SQLITE_OK ? SQLITE_DONE : found;
+        const int code = eachRow("SELECT 1 FROM sqlite_schema WHERE name = 'earlier_keys' COLLATE NOCASE;",
+                                 [&present](sqlite3_stmt*) { present = true; });
+        return code == SQLITE_DONE && present;
+    };
+    if (marked()) return true;
+    if (sqlite3_db_readonly(g_db, "main") == 1) return false;
+    // Another copy of the game may mark it meanwhile: looked at again inside the transaction.
+    inOneTransaction([&marked] {
+        if (marked()) return SQLITE_DONE;
+        const int made = sqlite3_exec(g_db,
+                                      "CREATE TABLE earlier_keys(key TEXT PRIMARY KEY);"
+                                      "INSERT INTO earlier_keys SELECT key FROM data WHERE typeof(key) = 'text' AND "
+                                      "(instr(CAST(key AS BLOB), x'EFBFBD') > 0 OR instr(CAST(key AS BLOB), x'ED') > 0);",
+                                      nullptr, nullptr, nullptr);
+        return made == SQLITE_OK ? SQLITE_DONE : made;
     });
-    if (code == SQLITE_DONE) return true;
-    // Found marked by another connection meanwhile, or not markable now: said by what the file holds.
-    bool present = false;
-    eachRow("SELECT 1 FROM sqlite_schema WHERE name = 'earlier_keys' COLLATE NOCASE;",
-            [&present](sqlite3_stmt*) { present = true; });
-    return present;
+    return marked();
 }
 
 // Opens the database, checks the whole file and its table before writing anything (SQLite reads pages only

@@ -627,6 +627,26 @@ std::string runInChild(bool unprivileged, const std::function<std::string()>& bo
     return found;
 }
 
+// A store this build wrote, opened where it may only be read (a read-only folder and file): its keys stay distinct
+// there too, its rows being told from an earlier build's as where it may be written.
+TEST_F(LocalStorageTest, KeysStayDistinctInAStoreThatCanOnlyBeRead) {
+    ASSERT_TRUE(localStorageInit(dbPath));
+    ASSERT_TRUE(localStorageSetItem("name\xEF\xBF\xBD", "this build's", nullptr, LocalStorageCaller::Script));
+    localStorageFree();
+    ASSERT_EQ(chmod(dbPath.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    const std::string found = runInChild(true, [this] {
+        if (!localStorageInit(dbPath)) return std::string("not open");
+        std::string lone = "<none>", own = "<none>";
+        localStorageGetItem("name\xED\xA0\x80", &lone, LocalStorageCaller::Script);
+        localStorageGetItem("name\xEF\xBF\xBD", &own, LocalStorageCaller::Script);
+        localStorageFree();
+        return "lone=" + lone + " own=" + own;
+    });
+    chmod(dir.c_str(), 0700);
+    EXPECT_EQ(found, "lone=<none> own=this build's");
+}
+
 // A folder the game may not write to and a disk with no room keep failing the save, with the reason and
 // nothing lost: they are no damage, and no file is set aside for them.
 TEST_F(LocalStorageTest, AReadOnlyFolderAndAFullDiskStillFailTheSave) {
