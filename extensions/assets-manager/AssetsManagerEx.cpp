@@ -1070,6 +1070,10 @@ public:
             *why = std::string(kUndoRecordName) + " names a folder that holds files of no install";
             *damaged = true;
         }
+        if (_linkOnTheWay) {
+            *why = std::string(kUndoRecordName) + " names a path through a link";
+            *damaged = true;
+        }
         return false;
     }
 
@@ -1182,6 +1186,16 @@ private:
             *why = "refused";
             return false;
         }
+        // A step whose path goes through a link (one inside the storage too) is refused as one that leaves it:
+        // looked at before anything walks the path, which would take the link away and make a folder there.
+        for (const std::string* path : {&step.from, &step.to}) {
+            for (size_t slash = path->find('/'); slash != std::string::npos; slash = path->find('/', slash + 1)) {
+                if (_tree.kindOf(path->substr(0, slash)) != FolderTree::Kind::LINK) continue;
+                *why = path->substr(0, slash) + ": a link";
+                _linkOnTheWay = true;
+                return false;
+            }
+        }
         // A step from the journal or the record may not have been taken, or be back already (a run killed while
         // it put steps back): no folder there (what was moved aside for it may be back), nothing at to, or from
         // taken again.
@@ -1227,6 +1241,7 @@ private:
     const FolderTree& _tree;
     bool _previousMade = false;
     bool _foreignInMadeFolder = false; // the last undo stopped at a folder it made that is not empty
+    bool _linkOnTheWay = false;        // or at a step whose path goes through a link
     size_t _recorded = 0; // the first steps, which come from the journal or the undo record
     std::vector<Step> _steps;
     FILE* _journal = nullptr;

@@ -2315,6 +2315,7 @@ TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStarts
         const char* file;
         std::string bytes;
         const char* foreign = nullptr; // a file of no install, below the storage
+        const char* link = nullptr;    // a link to the storage's data folder, below the storage
     };
     const std::vector<Row> rows = {
         {"an empty record", ".update-undo", ""},
@@ -2328,6 +2329,8 @@ TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStarts
          line("moved", ".update-undo", "a.txt") + "\n" + line("folder", "data", "") + "\n"},
         {"a record's folder that holds files of no install", ".update-undo", record("folder", "extra", ""),
          "extra/user.txt"},
+        {"a record's step through a link inside the storage", ".update-undo", record("moved", "inner/x", "data/f1"),
+         nullptr, "inner"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -2335,6 +2338,7 @@ TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStarts
         exttest::writeFile(work + "outside.txt", "outside");
         exttest::writeFile(store + row.file, row.bytes);
         if (row.foreign) exttest::writeFile(store + row.foreign, "no install's");
+        if (row.link) std::filesystem::create_directory_symlink(store + "data", store + row.link);
         // A journal is followed by the start after a kill whose install manifest was lost.
         if (std::string(row.file) == ".update-steps") exttest::writeFile(store + "project.manifest.install", "{");
         makeManager();
@@ -2342,8 +2346,8 @@ TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStarts
         const std::string aside = store.substr(0, store.size() - 1) + row.file + ".damaged";
         EXPECT_TRUE(exttest::exists(aside));
         // A record the undo followed as far as it could is set aside as it was written again: the steps left.
-        if (row.foreign) {
-            EXPECT_NE(exttest::readFile(aside).find("\"extra\""), std::string::npos);
+        if (row.foreign || row.link) {
+            EXPECT_NE(exttest::readFile(aside).find(row.foreign ? "\"extra\"" : "\"inner/x\""), std::string::npos);
         } else {
             EXPECT_EQ(exttest::readFile(aside), row.bytes);
         }
