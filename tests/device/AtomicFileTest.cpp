@@ -206,6 +206,50 @@ TEST_F(AtomicFileTest, AFreshFileAKilledWriteLeftGoesAtTheNextWriteAndALiveOneSt
     EXPECT_EQ(names(), (std::vector<std::string>{"f1.txt"}));
 }
 
+// What a process gives back through a pipe: each start of the game is a process of its own.
+std::string inAChild(const std::function<std::string()>& body) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const std::string said = body();
+        const bool sent = ::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(out[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(got));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return said;
+}
+
+// A save a kill cut short in the game's writable folder is gone at the next start, before any write there.
+TEST_F(AtomicFileTest, TheWritableFolderLosesAKilledWritesFreshFileAtTheNextStart) {
+    auto writable = [&] {
+        ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+        FileUtils::getInstance()->setWritablePath("");
+        return FileUtils::getInstance()->getWritablePath();
+    };
+    const std::string folder = inAChild([&] {
+        const std::string path = writable();
+        FreshFile file;
+        if (file.create(path + "save.txt", 0644) && file.write("half a sa", 9)) ::raise(SIGKILL);
+        return path;
+    });
+    EXPECT_EQ(folder, "");
+    const std::string next = inAChild([&] {
+        const std::string path = writable();
+        std::string names;
+        for (const auto& entry : fs::directory_iterator(path)) names += entry.path().filename().string() + " ";
+        return path + ": " + names;
+    });
+    ASSERT_NE(next.find(root), std::string::npos) << next;
+    EXPECT_EQ(next.substr(next.find(": ")), ": ") << "left at the start: " << next;
+}
+
 // A replacement keeps the mode of the file it replaces (a private file stays private, and one asked private
 // gains no one's bits); a new file gets the mode asked for less the process's mask.
 TEST_F(AtomicFileTest, AReplacementKeepsTheModeOfTheFileItReplaces) {

@@ -393,6 +393,13 @@ void guardDatabaseFiles() {
 
 void setFreshNoiseSource(FreshNoiseSource source) { s_noiseSource = source; }
 
+void removeFreshLeftoversIn(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    removeLeftoversOnce(dir);
+    ::close(dir);
+}
+
 bool AtomicFile::write(const std::string& path, const std::string& bytes, mode_t mode) {
     FreshFile file;
     const bool ok = file.create(path, mode) && file.write(bytes.data(), bytes.size()) && file.commit(true);

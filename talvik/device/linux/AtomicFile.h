@@ -72,6 +72,9 @@ bool readOwnFile(const std::string& path, std::string* bytes);
 // names at the fresh name to come through it.
 using FreshNoiseSource = void (*)(unsigned char* noise, size_t size);
 void setFreshNoiseSource(FreshNoiseSource source);
+// Removes the fresh files runs cut short left in the folder (no writer holds them), unless a write there in this run
+// did so already: a start does it for the game's writable folder.
+void removeFreshLeftoversIn(const std::string& folder);
 // Whether name (an entry's name, no folder) is one FreshFile makes: what a run cut short while it wrote left.
 bool isFreshFileName(const std::string& name);
 // Whether path names nothing, or a regular file (a link there is not followed).
