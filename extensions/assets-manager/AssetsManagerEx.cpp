@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -1021,9 +1022,11 @@ public:
     }
 
     // Finishes the undo an earlier install recorded, if any. False (the record kept, with what is still to put
-    // back) when a step still cannot be put back; found tells whether there was a record.
-    bool finishRecordedUndo(bool* found, std::string* why) {
+    // back) when a step still cannot be put back; found tells whether there was a record, damaged whether it is
+    // one no undo can ever follow (it cannot be read whole, or a step names a path no install takes).
+    bool finishRecordedUndo(bool* found, bool* damaged, std::string* why) {
         *found = false;
+        *damaged = false;
         if (_tree.kindOf(kUndoRecordName) == FolderTree::Kind::NONE) return true;
         *found = true;
         std::string text;
@@ -1038,14 +1041,16 @@ public:
         if (parseJson(text, &record)) steps = record.find("steps");
         if (!steps || !steps->isArray()) {
             // Nothing tells what to put back: the record says only that the storage is not whole.
-            *why = std::string(kUndoRecordName) + " is damaged";
+            *why = std::string(kUndoRecordName) + " cannot be read whole";
+            *damaged = true;
             return false;
         }
         std::vector<Step> recorded;
         for (const JsonValue& item : steps->items()) {
             recorded.emplace_back();
             if (!readStep(item, &recorded.back())) {
-                *why = std::string(kUndoRecordName) + " is damaged";
+                *why = std::string(kUndoRecordName) + " holds a step no install takes";
+                *damaged = true;
                 return false;
             }
         }
@@ -1060,6 +1065,15 @@ public:
         FileUtils::noteFilesChanged();
         if (done) return true;
         *why = "a step of an earlier install cannot be put back";
+        if (_foreignInMadeFolder) {
+            // Every later step is back: what the folder still holds is no install's, and no undo removes it.
+            *why = std::string(kUndoRecordName) + " names a folder that holds files of no install";
+            *damaged = true;
+        }
+        if (_linkOnTheWay) {
+            *why = std::string(kUndoRecordName) + " names a path through a link";
+            *damaged = true;
+        }
         return false;
     }
 
@@ -1080,17 +1094,54 @@ private:
         item.mutableMembers().emplace_back("to", JsonValue::string(step.to));
         return item;
     }
+    // Whether the path is one an install's step names: an asset's, or one below the staging or previous-version
+    // folder. A path out of the storage (".." or from its root) or at the storage's own files never is.
+    // (Checked as a folder's: one on an asset's way may end in ".tmp", which no asset's file may.)
+    static bool stepPathAllowed(const std::string& path) {
+        for (const char* folder : {kStagingFolderName, kPreviousFolderName}) {
+            const size_t length = std::strlen(folder);
+            if (path.size() > length + 1 && path.compare(0, length, folder) == 0 && path[length] == '/')
+                return isSafeRelativePath(path.substr(length + 1) + "/");
+        }
+        return isSafeRelativePath(path + "/");
+    }
+    // A step of the journal or the record; false when it is none an install takes.
     static bool readStep(const JsonValue& item, Step* step) {
         const JsonValue* kind = item.find("kind");
         const JsonValue* from = item.find("from");
         const JsonValue* to = item.find("to");
         if (!kind || !from || !to || !kind->isString() || !from->isString() || !to->isString()) return false;
-        *step = {kind->asString() == "folder" ? Step::MADE_FOLDER : Step::MOVED, from->asString(), to->asString()};
+        const bool folder = kind->asString() == "folder";
+        if ((!folder && kind->asString() != "moved") || !stepPathAllowed(from->asString()) ||
+            (folder ? !to->asString().empty() : !stepPathAllowed(to->asString())))
+            return false;
+        *step = {folder ? Step::MADE_FOLDER : Step::MOVED, from->asString(), to->asString()};
         return true;
     }
     // One line of the journal (the JSON text of a string holds no line break).
     static std::string journalLine(const Step& step) { return writeJson(stepJson(step)) + "\n"; }
 
+public:
+    // Whether the journal holds a whole line no install writes (a step out of the storage, at its own files):
+    // no undo could follow it.
+    bool journalDamaged() const {
+        std::string text;
+        if (!_tree.read(
+                kInstallJournalName, [&text](const char* bytes, size_t count) { text.append(bytes, count); }, nullptr,
+                nullptr))
+            return false;
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = text.find('\n', start);
+            if (end == std::string::npos) break;
+            JsonValue item;
+            Step step;
+            if (end > start && parseJson(text.substr(start, end - start), &item) && !readStep(item, &step)) return true;
+            start = end + 1;
+        }
+        return false;
+    }
+
+private:
     // The steps a killed install wrote down, in order. Each was written before it was taken, so the last may not
     // have been taken; a line the kill cut short was not.
     void readJournal() {
@@ -1135,12 +1186,27 @@ private:
             *why = "refused";
             return false;
         }
+        // A step whose path goes through a link (one inside the storage too) is refused as one that leaves it:
+        // looked at before anything walks the path, which would take the link away and make a folder there.
+        for (const std::string* path : {&step.from, &step.to}) {
+            for (size_t slash = path->find('/'); slash != std::string::npos; slash = path->find('/', slash + 1)) {
+                if (_tree.kindOf(path->substr(0, slash)) != FolderTree::Kind::LINK) continue;
+                *why = path->substr(0, slash) + ": a link";
+                _linkOnTheWay = true;
+                return false;
+            }
+        }
         // A step from the journal or the record may not have been taken, or be back already (a run killed while
         // it put steps back): no folder there (what was moved aside for it may be back), nothing at to, or from
         // taken again.
         const bool recorded = index < _recorded;
-        if (step.kind == Step::MADE_FOLDER)
-            return (recorded && _tree.kindOf(step.from) != FolderTree::Kind::FOLDER) || _tree.remove(step.from, why);
+        if (step.kind == Step::MADE_FOLDER) {
+            if ((recorded && _tree.kindOf(step.from) != FolderTree::Kind::FOLDER) || _tree.remove(step.from, why))
+                return true;
+            std::vector<std::string> files, others;
+            _foreignInMadeFolder = _tree.list(step.from, &files, &others, nullptr) && files.size() + others.size() > 0;
+            return false;
+        }
         if (recorded &&
             (_tree.kindOf(step.to) == FolderTree::Kind::NONE || _tree.kindOf(step.from) != FolderTree::Kind::NONE))
             return true;
@@ -1174,6 +1240,8 @@ private:
 
     const FolderTree& _tree;
     bool _previousMade = false;
+    bool _foreignInMadeFolder = false; // the last undo stopped at a folder it made that is not empty
+    bool _linkOnTheWay = false;        // or at a step whose path goes through a link
     size_t _recorded = 0; // the first steps, which come from the journal or the undo record
     std::vector<Step> _steps;
     FILE* _journal = nullptr;
@@ -1404,14 +1472,38 @@ void AssetsManagerEx::onInstalled(const std::shared_ptr<UnpackJob>& job) {
     sendEvent(Code::UPDATE_COMPLETED);
 }
 
+void AssetsManagerEx::startStorageOver(const char* record, const std::string& why) {
+    // Kept for a look, beside the storage: nothing in it is a version any more.
+    const std::string aside = _storagePath.substr(0, _storagePath.find_last_not_of('/') + 1) + record + ".damaged";
+    std::string bytes;
+    _tree.read(
+        record, [&bytes](const char* part, size_t count) { bytes.append(part, count); }, nullptr, nullptr);
+    const bool kept = AtomicFile::write(aside, bytes, 0644);
+    log("AssetsManagerEx: %s; %s, and the stored files are dropped: the next update starts over", why.c_str(),
+        kept ? ("it was set aside as " + aside).c_str() : "it cannot be set aside");
+    // What the storage holds is no version: a file of it left would stand for the shipped one.
+    _fileUtils->removeDirectory(_storagePath);
+    _fileUtils->createDirectory(_storagePath);
+    FileUtils::noteFilesChanged();
+}
+
 void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {
     {
         // An install whose undo could not put every step back: the storage holds the version before only once
         // the undo is finished, which comes before anything reads the storage.
         InstallSteps steps(_tree);
         bool recorded = false;
+        bool damaged = false;
         std::string why;
-        if (!steps.finishRecordedUndo(&recorded, &why)) {
+        if (steps.journalDamaged()) {
+            startStorageOver(kInstallJournalName, std::string(kInstallJournalName) + " holds a step no install takes");
+            return;
+        }
+        if (!steps.finishRecordedUndo(&recorded, &damaged, &why)) {
+            if (damaged) {
+                startStorageOver(kUndoRecordName, why);
+                return;
+            }
             log("AssetsManagerEx: %s; the stored update is not used until the undo is finished", why.c_str());
             _storageUnfinished = true;
             return;

@@ -161,6 +161,9 @@ private:
     // Before anything reads the storage: finishes an undo an earlier install recorded, or an install a kill
     // interrupted after its commit point.
     void finishPendingInstall(const std::string& givenManifest);
+    // An undo record or install journal no undo can follow (record: its name): it is set aside beside the storage,
+    // said once, and the storage is emptied, so that the next update starts over as a first one does.
+    void startStorageOver(const char* record, const std::string& why);
     // Marks the asset in the resume manifest, and keeps the change for the workers' record of it.
     void markResumeState(const std::string& key, Manifest::AssetState state);
     // Hands the changes kept since the last hand-over to the workers' record and takes the next generation; 0 for

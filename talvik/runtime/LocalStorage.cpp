@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -26,6 +27,15 @@ sqlite3_stmt* g_stmtSelect = nullptr;
 sqlite3_stmt* g_stmtRemove = nullptr;
 sqlite3_stmt* g_stmtUpdate = nullptr;
 sqlite3_stmt* g_stmtClear = nullptr;
+// The earlier forms' statements: they reach only the rows an earlier build wrote (see markEarlierRows).
+sqlite3_stmt* g_stmtSelectEarlier = nullptr;
+sqlite3_stmt* g_stmtRemoveEarlier = nullptr;
+sqlite3_stmt* g_stmtIsEarlier = nullptr;
+sqlite3_stmt* g_stmtClaim = nullptr;
+// Whether the store tells an earlier build's rows from this build's (false: a store this build could not
+// mark, whose every row counts as an earlier build's), and whether any is left.
+bool g_marked = false;
+bool g_earlierRows = false;
 bool g_initialized = false;
 int g_lockTimeoutMs = 5000;
 
@@ -38,7 +48,12 @@ void finalizeStatements() {
     sqlite3_finalize(g_stmtRemove);
     sqlite3_finalize(g_stmtUpdate);
     sqlite3_finalize(g_stmtClear);
+    sqlite3_finalize(g_stmtSelectEarlier);
+    sqlite3_finalize(g_stmtRemoveEarlier);
+    sqlite3_finalize(g_stmtIsEarlier);
+    sqlite3_finalize(g_stmtClaim);
     g_stmtSelect = g_stmtRemove = g_stmtUpdate = g_stmtClear = nullptr;
+    g_stmtSelectEarlier = g_stmtRemoveEarlier = g_stmtIsEarlier = g_stmtClaim = nullptr;
 }
 
 int prepare(const char* sql, sqlite3_stmt** statement) { return sqlite3_prepare_v2(g_db, sql, -1, statement, nullptr); }
@@ -144,6 +159,27 @@ int runOnce(sqlite3_stmt* statement, int bound) {
     const int stepped = bound == SQLITE_OK ? stepWaitingOutLocks(statement) : bound;
     const int reset = sqlite3_reset(statement);
     return stepped != SQLITE_DONE ? stepped : succeeded(reset) ? SQLITE_DONE : reset;
+}
+
+// Runs the steps (each giving SQLITE_DONE when done) as one transaction: all of them or none. SQLITE_DONE, or the
+// first failing code.
+int inOneTransaction(const std::function<int()>& steps) {
+    startWaiting();
+    int code;
+    while (isBusy(code = sqlite3_exec(g_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr)) &&
+           Clock::now() < g_giveUp)
+        sqlite3_sleep(1);
+    if (code != SQLITE_OK) return code;
+    code = steps();
+    if (code == SQLITE_DONE) {
+        // Readers of other connections may hold the file a while yet.
+        startWaiting();
+        while (isBusy(code = sqlite3_exec(g_db, "COMMIT;", nullptr, nullptr, nullptr)) && Clock::now() < g_giveUp)
+            sqlite3_sleep(1);
+        if (code == SQLITE_OK) return SQLITE_DONE;
+    }
+    sqlite3_exec(g_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return code;
 }
 
 // Codes that say the file's bytes are no store this can use (not a database, a damaged page, a schema or
@@ -289,13 +325,42 @@ struct OpenResult {
     std::string reason;        // the damage's reason for the log
 };
 
+// An earlier build wrote a script's key holding a lone surrogate with U+FFFD in its place: the very key this
+// build writes for a string holding U+FFFD there. So that keys which differ never reach one row, the earlier forms
+// are looked for only among the rows an earlier build wrote: the keys that may be such a form (texts holding
+// U+FFFD or a byte 0xED) are listed once, in a table of their own, when this build first opens the store. The
+// table data keeps the shape every build reads. True when the store is marked (now or before); false when it
+// cannot be (a file or folder the game may not write), and every row counts as an earlier build's.
+bool markEarlierRows() {
+    auto marked = [] {
+        bool present = false;
+        const int code = eachRow("SELECT 1 FROM sqlite_schema WHERE name = 'earlier_keys' COLLATE NOCASE;",
+                                 [&present](sqlite3_stmt*) { present = true; });
+        return code == SQLITE_DONE && present;
+    };
+    if (marked()) return true;
+    if (sqlite3_db_readonly(g_db, "main") == 1) return false;
+    // Another copy of the game may mark it meanwhile: looked at again inside the transaction.
+    inOneTransaction([&marked] {
+        if (marked()) return SQLITE_DONE;
+        const int made = sqlite3_exec(g_db,
+                                      "CREATE TABLE earlier_keys(key TEXT PRIMARY KEY);"
+                                      "INSERT INTO earlier_keys SELECT key FROM data WHERE typeof(key) = 'text' AND "
+                                      "(instr(CAST(key AS BLOB), x'EFBFBD') > 0 OR instr(CAST(key AS BLOB), x'ED') > 0);",
+                                      nullptr, nullptr, nullptr);
+        return made == SQLITE_OK ? SQLITE_DONE : made;
+    });
+    return marked();
+}
+
 // Opens the database, checks the whole file and its table before writing anything (SQLite reads pages only
 // when asked, so a damaged page would show only at the first get or set that reaches it), makes the table and
 // prepares the statements. Closed again on failure; a damaged file's write-ahead log is then left as it was.
 OpenResult openDatabase(const char* path) {
     OpenResult result;
-    // No URI names: the path is only ever a file name.
-    int code = sqlite3_open_v2(path, &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // No URI names: the path is only ever a file name, and a link in it is refused (removeLinksAtTheNames takes
+    // those at the store's names away first; the folder's are resolved).
+    int code = sqlite3_open_v2(path, &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     // Reading the schema while preparing waits for a writer in another process too.
     if (code == SQLITE_OK) sqlite3_busy_handler(g_db, waitForLock, nullptr);
     startWaiting();
@@ -312,13 +377,30 @@ OpenResult openDatabase(const char* path) {
     }
     result.createFailed = code != SQLITE_DONE;
     if (code == SQLITE_DONE) {
+        g_marked = markEarlierRows();
+        const char* const earlier = " AND EXISTS (SELECT 1 FROM earlier_keys WHERE key=?1)";
+        const std::string selectEarlier = std::string("SELECT value FROM data WHERE key=?1") + (g_marked ? earlier : "");
+        const std::string removeEarlier = std::string("DELETE FROM data WHERE key=?1") + (g_marked ? earlier : "");
         const char* const statements[] = {"SELECT value FROM data WHERE key=?;",
-                                          "REPLACE INTO data (key, value) VALUES (?,?);", "DELETE FROM data WHERE key=?;",
-                                          "DELETE FROM data;"};
-        sqlite3_stmt** const targets[] = {&g_stmtSelect, &g_stmtUpdate, &g_stmtRemove, &g_stmtClear};
-        for (size_t i = 0; i < 4 && code == SQLITE_DONE; ++i) {
-            const int prepared = prepare(statements[i], targets[i]);
+                                          "REPLACE INTO data (key, value) VALUES (?,?);",
+                                          "DELETE FROM data WHERE key=?;",
+                                          "DELETE FROM data;",
+                                          selectEarlier.c_str(),
+                                          removeEarlier.c_str(),
+                                          g_marked ? "SELECT 1 FROM earlier_keys WHERE key=?;" : nullptr,
+                                          g_marked ? "DELETE FROM earlier_keys WHERE key=?;" : nullptr};
+        sqlite3_stmt** const targets[] = {&g_stmtSelect,        &g_stmtUpdate,        &g_stmtRemove,
+                                          &g_stmtClear,         &g_stmtSelectEarlier, &g_stmtRemoveEarlier,
+                                          &g_stmtIsEarlier,     &g_stmtClaim};
+        for (size_t i = 0; i < 8 && code == SQLITE_DONE; ++i) {
+            const int prepared = statements[i] ? prepare(statements[i], targets[i]) : SQLITE_OK;
             if (prepared != SQLITE_OK) code = prepared;
+        }
+        g_earlierRows = true;
+        if (code == SQLITE_DONE && g_marked) {
+            bool any = false;
+            code = eachRow("SELECT 1 FROM earlier_keys LIMIT 1;", [&any](sqlite3_stmt*) { any = true; });
+            g_earlierRows = any;
         }
     }
     result.open = code == SQLITE_DONE;
@@ -402,12 +484,46 @@ void setAsideCompanionsThatAreNoFiles(const std::string& path) {
     }
 }
 
+// The path with its folder's links resolved: the game's folders may be reached through links the user made, and
+// SQLite refuses any link on the way once told not to follow the store's own.
+std::string withFolderResolved(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return path;
+    std::string resolved = real;
+    std::free(real);
+    if (resolved != "/") resolved += '/';
+    return resolved + (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// A symbolic link at the store's name or a companion's would have SQLite read and write the file it points to,
+// wherever that is (and one at the journal's name, refused when opened, would keep the store from opening). It
+// goes as a name, said once, and the store goes on in a file of its own, as every writer of the engine does.
+void removeLinksAtTheNames(const std::string& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const std::string name = path + suffix;
+        struct stat info;
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) continue;
+        if (::unlink(name.c_str()) == 0) {
+            log("local storage: %s was a symbolic link; it was removed and the store keeps a file of its own there",
+                name.c_str());
+        } else {
+            log("local storage: %s is a symbolic link and cannot be removed: %s", name.c_str(), std::strerror(errno));
+        }
+    }
+}
+
 } // namespace
 
-bool localStorageInit(const std::string& fullpath) {
+bool localStorageInit(const std::string& givenPath) {
     if (g_initialized) return true;
 
-    if (!fullpath.empty()) setAsideCompanionsThatAreNoFiles(fullpath);
+    const std::string fullpath = givenPath.empty() ? givenPath : withFolderResolved(givenPath);
+    if (!fullpath.empty()) {
+        removeLinksAtTheNames(fullpath);
+        setAsideCompanionsThatAreNoFiles(fullpath);
+    }
     const char* path = fullpath.empty() ? ":memory:" : fullpath.c_str();
     OpenResult opened = openDatabase(path);
     if (opened.damage != SQLITE_OK && !fullpath.empty()) {
@@ -451,17 +567,30 @@ namespace {
 // Looks the key up in one form: SQLITE_ROW with the value in out (when given), SQLITE_DONE when no row has it, or
 // the failure.
 int selectForm(const std::string& key, KeyForm form, std::string* out) {
-    sqlite3_reset(g_stmtSelect);
-    const int bound = bindKey(g_stmtSelect, 1, key, form);
-    const int stepCode = bound == SQLITE_OK ? stepWaitingOutLocks(g_stmtSelect) : bound;
+    sqlite3_stmt* const select = form == KeyForm::Written ? g_stmtSelect : g_stmtSelectEarlier;
+    sqlite3_reset(select);
+    const int bound = bindKey(select, 1, key, form);
+    const int stepCode = bound == SQLITE_OK ? stepWaitingOutLocks(select) : bound;
     if (stepCode == SQLITE_ROW && out) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(g_stmtSelect, 0));
-        const int size = sqlite3_column_bytes(g_stmtSelect, 0);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        const int size = sqlite3_column_bytes(select, 0);
         out->assign(text ? text : "", text ? static_cast<size_t>(size) : 0);
     }
     // Reset now rather than on the next read: an open read statement keeps the file's shared lock.
-    sqlite3_reset(g_stmtSelect);
+    sqlite3_reset(select);
     return stepCode;
+}
+
+// Whether this build's write of the key (a text, as it writes it) takes over a row an earlier build wrote, which
+// the earlier forms of other keys reach: only a key holding U+FFFD can be such a form. SQLITE_ROW when it does.
+int takesOverAnEarlierRow(const std::string& key) {
+    if (!g_marked || !g_earlierRows || holdsSurrogate(key) || key.find("\xEF\xBF\xBD") == std::string::npos)
+        return SQLITE_DONE;
+    sqlite3_reset(g_stmtIsEarlier);
+    const int bound = bindText(g_stmtIsEarlier, 1, key);
+    const int code = bound == SQLITE_OK ? stepWaitingOutLocks(g_stmtIsEarlier) : bound;
+    sqlite3_reset(g_stmtIsEarlier);
+    return code;
 }
 
 } // namespace
@@ -481,9 +610,18 @@ bool localStorageSetItem(const std::string& key, const std::string& value, std::
         }
         if (found != SQLITE_ROW && found != SQLITE_DONE) return failed(message, sqlite3_errstr(found), why, caller);
     }
-    int bound = bindKey(g_stmtUpdate, 1, key, form);
-    if (bound == SQLITE_OK) bound = bindText(g_stmtUpdate, 2, value);
-    const int code = runOnce(g_stmtUpdate, bound);
+    auto replace = [&] {
+        int bound = bindKey(g_stmtUpdate, 1, key, form);
+        if (bound == SQLITE_OK) bound = bindText(g_stmtUpdate, 2, value);
+        return runOnce(g_stmtUpdate, bound);
+    };
+    const int earlier = form == KeyForm::Written ? takesOverAnEarlierRow(key) : SQLITE_DONE;
+    if (earlier != SQLITE_ROW && earlier != SQLITE_DONE) return failed(message, sqlite3_errstr(earlier), why, caller);
+    // The row becomes this build's: no other key's earlier form reaches it afterwards.
+    const int code = earlier == SQLITE_DONE ? replace() : inOneTransaction([&] {
+        const int claimed = runOnce(g_stmtClaim, bindText(g_stmtClaim, 1, key));
+        return claimed == SQLITE_DONE ? replace() : claimed;
+    });
     return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why, caller);
 }
 
@@ -506,9 +644,11 @@ bool localStorageGetItem(const std::string& key, std::string* outItem, LocalStor
 bool localStorageRemoveItem(const std::string& key, std::string* why, LocalStorageCaller caller) {
     const char* message = "Error in localStorage.removeItem()";
     if (!g_initialized) return failed(message, kNotOpen, why, caller);
-    // Every form the key was saved in goes: one left would be found again.
+    // Every form the key was saved in goes (one left would be found again), an earlier form only from a row an
+    // earlier build wrote.
     for (KeyForm form : formsOf(key, caller)) {
-        const int code = runOnce(g_stmtRemove, bindKey(g_stmtRemove, 1, key, form));
+        sqlite3_stmt* const remove = form == KeyForm::Written ? g_stmtRemove : g_stmtRemoveEarlier;
+        const int code = runOnce(remove, bindKey(remove, 1, key, form));
         if (code != SQLITE_DONE) return failed(message, sqlite3_errstr(code), why, caller);
     }
     return true;

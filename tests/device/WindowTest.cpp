@@ -44,6 +44,7 @@ using talvik2d::GLFWWindow;
 using talvik2d::GLViewImpl;
 using talvik2d::Rect;
 using talvik2d::ZQDirectorCaller;
+using talvik2d::XShmPresentThread;
 using talvik2d::ZQEAGLView;
 using Code = talvik2d::EventTouch::EventCode;
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,6 +33,7 @@
 #include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
+#include "runtime/Json.h"
 #include "runtime/Scheduler.h"
 
 extern char** environ;
@@ -40,6 +42,8 @@ using talvik2d::extension::AssetsManagerEx;
 using talvik2d::extension::EventAssetsManagerEx;
 using talvik2d::extension::EventListenerAssetsManagerEx;
 using State = AssetsManagerEx::State;
+using talvik2d::JsonValue;
+using talvik2d::parseJson;
 
 namespace {
 
@@ -2290,6 +2294,174 @@ TEST_F(AssetsManagerTest, AKilledInstallIsFinishedOrUndoneWholeAtTheNextStart) {
             dropManager();
         }
     }
+}
+
+// A record of an undo, or an install's journal, that no undo can follow (empty, cut in an entry, a step out of the
+// storage, from the root or at the storage's own files) is set aside beside the storage and said once; what the
+// storage held is no version: the game has the shipped files, and the next update starts over and completes.
+TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStartsOver) {
+    const std::vector<Asset> v2 = {{"a.txt", "v2 a"}, {"data/f1", "v2 f1"}, {"keep.txt", "kept"}};
+    const std::vector<Asset> v3 = {
+        {"a.txt", "v3 a"}, {"data/f1", "v3 f1"}, {"keep.txt", "kept"}, {"new.txt", "v3 new"}};
+    const std::string whole = R"({"steps":[{"kind":"moved","from":"a.txt","to":".update-previous/a.txt"}]})";
+    auto line = [](const char* kind, const char* from, const char* to) {
+        return std::string("{\"kind\":\"") + kind + "\",\"from\":\"" + from + "\",\"to\":\"" + to + "\"}";
+    };
+    auto record = [&](const char* kind, const char* from, const char* to) {
+        return "{\"steps\":[" + line(kind, from, to) + "]}";
+    };
+    struct Row {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        const char* foreign = nullptr; // a file of no install, below the storage
+        const char* link = nullptr;    // a link to the storage's data folder, below the storage
+    };
+    const std::vector<Row> rows = {
+        {"an empty record", ".update-undo", ""},
+        {"a record cut in an entry", ".update-undo", whole.substr(0, whole.size() - 12)},
+        {"a record's step out of the storage", ".update-undo", record("moved", "../outside.txt", "a.txt")},
+        {"a record's step from the root", ".update-undo", record("moved", "/tmp/a.txt", "a.txt")},
+        {"a record's step at the storage's own files", ".update-undo", record("folder", "project.manifest", "")},
+        {"a journal's step out of the storage", ".update-steps",
+         line("moved", ".update-staging/a.txt", "../outside.txt") + "\n"},
+        {"a journal's step at the storage's own files", ".update-steps",
+         line("moved", ".update-undo", "a.txt") + "\n" + line("folder", "data", "") + "\n"},
+        {"a record's folder that holds files of no install", ".update-undo", record("folder", "extra", ""),
+         "extra/user.txt"},
+        {"a record's step through a link inside the storage", ".update-undo", record("moved", "inner/x", "data/f1"),
+         nullptr, "inner"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        storeAndPublish(v2, v3);
+        exttest::writeFile(work + "outside.txt", "outside");
+        exttest::writeFile(store + row.file, row.bytes);
+        if (row.foreign) exttest::writeFile(store + row.foreign, "no install's");
+        if (row.link) std::filesystem::create_directory_symlink(store + "data", store + row.link);
+        // A journal is followed by the start after a kill whose install manifest was lost.
+        if (std::string(row.file) == ".update-steps") exttest::writeFile(store + "project.manifest.install", "{");
+        makeManager();
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+        const std::string aside = store.substr(0, store.size() - 1) + row.file + ".damaged";
+        EXPECT_TRUE(exttest::exists(aside));
+        // A record the undo followed as far as it could is set aside as it was written again: the steps left.
+        if (row.foreign || row.link) {
+            EXPECT_NE(exttest::readFile(aside).find(row.foreign ? "\"extra\"" : "\"inner/x\""), std::string::npos);
+        } else {
+            EXPECT_EQ(exttest::readFile(aside), row.bytes);
+        }
+        EXPECT_FALSE(exttest::exists(store + row.file));
+        events.clear();
+        messages.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+        // Fetched as by a first update: every file the shipped version does not hold as the new one has it.
+        std::string version;
+        std::map<std::string, std::string> described = digestsDescribed(store, &version);
+        described.erase("keep.txt");
+        EXPECT_EQ(digestsThere(store), described);
+        EXPECT_EQ(version, "3.0");
+        EXPECT_EQ(exttest::readFile(store + "a.txt"), "v3 a");
+        EXPECT_EQ(exttest::readFile(work + "outside.txt"), "outside");
+        dropManager();
+        std::filesystem::remove(aside);
+    }
+}
+
+// Each step of an install is on the disk in the journal before it is taken: a kill between the two leaves a step
+// written down and not taken, which the next start passes over, never one taken and not written down, which no
+// start could put back.
+TEST_F(AssetsManagerTest, EveryInstallStepIsInTheJournalBeforeItIsTaken) {
+    const std::vector<Asset> v2 = {{"a.txt", "v2 a"}, {"level", "v2 level"}, {"keep.txt", "kept"}};
+    const std::vector<Asset> v3 = {
+        {"a.txt", "v3 a"}, {"level/data.txt", "v3 level"}, {"new/c.txt", "v3 c"}, {"keep.txt", "kept"}};
+    storeAndPublish(v2, v3);
+    std::mutex held;
+    std::vector<std::string> found; // what each step's hook saw: the journal's last line and whether it was taken
+    struct Disarm {
+        ~Disarm() { AssetsManagerEx::setInstallStepHook(nullptr); }
+    } disarm;
+    const std::string root = store;
+    AssetsManagerEx::setInstallStepHook([&](size_t step) {
+        const std::string journal = exttest::readFile(root + ".update-steps");
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = journal.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(journal.substr(start, end - start));
+        std::string seen = std::to_string(step) + ": " + std::to_string(lines.size()) + " lines";
+        JsonValue last;
+        if (!lines.empty() && parseJson(lines.back(), &last) && last.find("kind") && last.find("from")) {
+            const std::string from = root + last.find("from")->asString();
+            // Not taken yet: what a move takes is still there, a folder to make is not.
+            const bool folder = last.find("kind")->asString() == "folder";
+            seen += std::filesystem::exists(std::filesystem::symlink_status(from)) != folder ? ", not taken" : ", taken";
+        }
+        std::lock_guard<std::mutex> lock(held);
+        found.push_back(seen);
+    });
+    makeManager();
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+    std::lock_guard<std::mutex> lock(held);
+    // a.txt aside, a.txt in, level aside, level made, level/data.txt in, new made, new/c.txt in.
+    ASSERT_EQ(found.size(), 7u);
+    for (size_t step = 0; step < found.size(); ++step)
+        EXPECT_EQ(found[step], std::to_string(step) + ": " + std::to_string(step + 1) + " lines, not taken");
+}
+
+// A folder the install made, swapped for a link while it installs (a racing process): no later step stands on the
+// link nor makes the folder a second time; the install fails and is put back, and the next start and update
+// bring every file of the new version, the folder the link reached untouched.
+TEST_F(AssetsManagerTest, AFolderTheInstallMadeSwappedForALinkFailsTheInstallNotAFile) {
+    const std::vector<Asset> v2 = {{"a.txt", "v2 a"}, {"keep.txt", "kept"}};
+    const std::vector<Asset> v3 = {
+        {"a.txt", "v3 a"}, {"data/f1", "v3 f1"}, {"data/f2", "v3 f2"}, {"keep.txt", "kept"}};
+    storeAndPublish(v2, v3);
+    exttest::writeFile(work + "outside/f0", "outside");
+    const std::string root = store;
+    const std::string away = work + "data-away";
+    std::atomic<bool> swapped{false};
+    struct Disarm {
+        ~Disarm() { AssetsManagerEx::setInstallStepHook(nullptr); }
+    } disarm;
+    // Steps: 0 a.txt aside, 1 a.txt in, 2 data made, 3 data/f1 in, then data/f2, with data swapped before it.
+    AssetsManagerEx::setInstallStepHook([&](size_t step) {
+        if (step != 4 || swapped) return;
+        swapped = true;
+        std::filesystem::rename(root + "data", away);
+        std::filesystem::create_directory_symlink(work + "outside", root + "data");
+    });
+    makeManager();
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(swapped);
+    AssetsManagerEx::setInstallStepHook(nullptr);
+    std::string version;
+    if (steps().back() == "UPDATE_COMPLETED") {
+        // Completed: then with every file of the new version.
+        EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+    }
+    EXPECT_EQ(exttest::readFile(work + "outside/f0"), "outside");
+    EXPECT_FALSE(exttest::exists(work + "outside/f2"));
+    // The racing process is done: the link stays or goes, its folder is its own.
+    std::filesystem::remove(root + "data");
+    std::filesystem::remove_all(away);
+    for (int start = 0; start < 2 && manager->getLocalManifest()->getVersion() != "3.0"; ++start) {
+        makeManager();
+        events.clear();
+        manager->update();
+        ASSERT_TRUE(waitForEnd());
+    }
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+    EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+    EXPECT_EQ(version, "3.0");
+    EXPECT_EQ(exttest::readFile(store + "data/f1"), "v3 f1");
+    EXPECT_EQ(exttest::readFile(store + "data/f2"), "v3 f2");
+    EXPECT_EQ(exttest::readFile(work + "outside/f0"), "outside");
 }
 
 // A start that finishes a recorded undo and is killed in the middle leaves the rest to the start after it, which

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -379,6 +380,81 @@ TEST(HardLinkStoreTest, AStoreWithAnotherNameKeepsItsSavesAndLeavesTheOtherAsItW
     EXPECT_TRUE(localStorageGetItem("later", &value));
     EXPECT_EQ(value, std::string(5000, 'l'));
     localStorageFree();
+}
+
+} // namespace
+
+namespace {
+
+// A store file of the user's outside the game's folders, holding a row of its own.
+std::string outsideStore(const std::string& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT); INSERT INTO data VALUES "
+                               "('outside', 'the user''s');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    return readBytes(path);
+}
+
+// A symbolic link to a store file elsewhere, at the store's own name, its journal's or its write-ahead log's: the
+// link goes as a name (said once), the game's store goes on in a file of its own with the saves it had, and the
+// file elsewhere keeps its bytes.
+TEST(SymbolicLinkStoreTest, ALinkAtAnyOfTheStoresNamesIsRemovedAndTheFileItReachesKeepsItsBytes) {
+    guardDatabaseFiles();
+    struct Case {
+        const char* suffix;
+        const char* journalMode; // of the game's store before the link is planted; null: no store yet
+    };
+    const std::vector<Case> cases = {{"", nullptr}, {"-journal", "DELETE"}, {"-wal", "WAL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("a link at data.sqlite") + c.suffix);
+        const std::string root = nettest::freshTempDir("linked-store");
+        const std::string store = root + "/game/data.sqlite";
+        const std::string outside = root + "/outside.sqlite";
+        std::filesystem::create_directories(root + "/game");
+        const std::string outsideBytes = outsideStore(outside);
+        if (c.journalMode) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+            const std::string sql = std::string("PRAGMA journal_mode=") + c.journalMode +
+                                    "; CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);"
+                                    "INSERT INTO data VALUES ('mine', 'the game''s');";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const std::string linked = store + c.suffix;
+        ASSERT_EQ(::symlink(outside.c_str(), linked.c_str()), 0);
+
+        testing::internal::CaptureStdout();
+        const bool opened = localStorageInit(store);
+        const std::string said = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(opened) << said;
+        EXPECT_NE(said.find(linked + " was a symbolic link"), std::string::npos) << said;
+        std::string value;
+        EXPECT_FALSE(localStorageGetItem("outside", &value)) << "the file elsewhere was read";
+        if (c.journalMode) {
+            EXPECT_TRUE(localStorageGetItem("mine", &value));
+            EXPECT_EQ(value, "the game's");
+        }
+        std::string why;
+        EXPECT_TRUE(localStorageSetItem("later", std::string(5000, 'l'), &why)) << why;
+        localStorageFree();
+
+        EXPECT_TRUE(readBytes(outside) == outsideBytes) << "the file elsewhere was written";
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            struct stat status;
+            if (::lstat((store + suffix).c_str(), &status) == 0) {
+                EXPECT_TRUE(S_ISREG(status.st_mode)) << store + suffix << " is no file of its own";
+            }
+        }
+        ASSERT_TRUE(localStorageInit(store));
+        EXPECT_TRUE(localStorageGetItem("later", &value));
+        EXPECT_EQ(value, std::string(5000, 'l'));
+        localStorageFree();
+        std::filesystem::remove_all(root);
+    }
 }
 
 } // namespace

@@ -145,6 +145,25 @@ TEST_F(LocalStorageTest, SetReplaceRemoveClear) {
     EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"after", "clear"}, {"k", "two"}}));
 }
 
+// A store as an earlier build left it: its table data holding the rows, every key bound as a text.
+void writeEarlierStore(const std::string& path, const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
+    sqlite3* earlier = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &earlier), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(earlier, "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const auto& row : rows) {
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(earlier, "INSERT INTO data VALUES (?, ?);", -1, &insert, nullptr), SQLITE_OK);
+        sqlite3_bind_text(insert, 1, row.first.data(), static_cast<int>(row.first.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, row.second.data(), static_cast<int>(row.second.size()), SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_close(earlier);
+}
+
 // Earlier builds bound every key as a text: a program's key with surrogate bytes as those bytes, a script's with
 // each lone surrogate replaced by U+FFFD. Such a save is found, replaced in its own row and removed for good by the
 // key it was made with; a program's key does not reach a script's replaced form.
@@ -168,22 +187,7 @@ TEST_F(LocalStorageTest, SavesOfTheEarlierFormAreFoundReplacedAndRemovedByTheirK
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::error_code ignored;
-        std::filesystem::remove(dbPath, ignored);
-        {
-            sqlite3* earlier = nullptr;
-            ASSERT_EQ(sqlite3_open(dbPath.c_str(), &earlier), SQLITE_OK);
-            ASSERT_EQ(
-                sqlite3_exec(earlier, "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);", nullptr, nullptr, nullptr),
-                SQLITE_OK);
-            sqlite3_stmt* insert = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(earlier, "INSERT INTO data VALUES (?, 'old');", -1, &insert, nullptr),
-                      SQLITE_OK);
-            sqlite3_bind_text(insert, 1, c.storedKey.data(), static_cast<int>(c.storedKey.size()), SQLITE_STATIC);
-            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-            sqlite3_finalize(insert);
-            sqlite3_close(earlier);
-        }
+        writeEarlierStore(dbPath, {{c.storedKey, "old"}});
         ASSERT_TRUE(localStorageInit(dbPath));
         std::string value = "<untouched>";
         EXPECT_EQ(localStorageGetItem(c.key, &value, c.caller), c.found);
@@ -202,6 +206,75 @@ TEST_F(LocalStorageTest, SavesOfTheEarlierFormAreFoundReplacedAndRemovedByTheirK
         localStorageFree();
         const Rows removed = c.found ? Rows{} : Rows{{c.storedKey, "old"}};
         EXPECT_EQ(rowsOnDisk(), removed);
+    }
+}
+
+// A script's key with a lone surrogate was written by earlier builds as the text with U+FFFD in its place, which is
+// the key this build writes for a string holding U+FFFD there. Keys that differ so reach rows of their own in every
+// store this build writes (set, read, replaced and removed, across a reopen, in either order), and what an earlier
+// build wrote stays found by its keys.
+TEST_F(LocalStorageTest, KeysThatDifferInLoneSurrogatesAndReplacementsReachRowsOfTheirOwn) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::vector<std::string> keys = {
+        "name" + fffd,  "name\xED\xA0\x80", "name\xED\xB0\x80", fffd, "\xED\xBF\xBF", "a" + fffd + "b\xED\xA0\x80",
+        "a\xED\xA0\x80" "b" + fffd, "a" + fffd + "b" + fffd, "a\xED\xA0\x80" "b\xED\xA0\x80",
+    };
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    struct Store {
+        const char* name;
+        Rows earlier; // what an earlier build wrote; empty: a fresh store
+    };
+    const std::vector<Store> stores = {
+        {"a fresh store", {}},
+        {"a store an earlier build wrote", {{"old" + fffd, "earlier's"}, {"plain", "earlier plain"}}},
+    };
+    auto value = [](const std::string& key) {
+        std::string out = "<none>";
+        localStorageGetItem(key, &out, LocalStorageCaller::Script);
+        return out;
+    };
+    // Each key reads what was last set under it, or nothing.
+    auto expectOwnRows = [&](const std::vector<bool>& set, int round) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(value(keys[i]), set[i] ? "v" + std::to_string(i) + "." + std::to_string(round) : "<none>")
+                << "key " << i;
+    };
+    for (const Store& store : stores) {
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(store.name) + (reversed ? ", keys set from the last" : ""));
+            if (store.earlier.empty()) {
+                for (const char* suffix : {"", "-journal"}) std::remove((dbPath + suffix).c_str());
+            } else {
+                writeEarlierStore(dbPath, store.earlier);
+            }
+            std::vector<size_t> order(keys.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = reversed ? order.size() - 1 - i : i;
+            ASSERT_TRUE(localStorageInit(dbPath));
+            std::vector<bool> set(keys.size(), false);
+            for (int round = 0; round < 2; ++round) {
+                for (size_t i : order) {
+                    ASSERT_TRUE(localStorageSetItem(keys[i], "v" + std::to_string(i) + "." + std::to_string(round),
+                                                    nullptr, LocalStorageCaller::Script));
+                    set[i] = true;
+                    if (round == 0) expectOwnRows(set, round);
+                }
+                expectOwnRows(set, round);
+                localStorageFree();
+                ASSERT_TRUE(localStorageInit(dbPath));
+                expectOwnRows(set, round);
+            }
+            for (size_t i : order) {
+                ASSERT_TRUE(localStorageRemoveItem(keys[i], nullptr, LocalStorageCaller::Script));
+                set[i] = false;
+                expectOwnRows(set, 1);
+            }
+            if (!store.earlier.empty()) {
+                EXPECT_EQ(value("old\xED\xA0\x80"), "earlier's");
+                EXPECT_EQ(value("plain"), "earlier plain");
+            }
+            localStorageFree();
+            EXPECT_EQ(rowsOnDisk(), store.earlier);
+        }
     }
 }
 
@@ -554,10 +627,35 @@ std::string runInChild(bool unprivileged, const std::function<std::string()>& bo
     return found;
 }
 
+// A store this build wrote, opened where it may only be read (a read-only folder and file): its keys stay distinct
+// there too, its rows being told from an earlier build's as where it may be written.
+TEST_F(LocalStorageTest, KeysStayDistinctInAStoreThatCanOnlyBeRead) {
+    ASSERT_TRUE(localStorageInit(dbPath));
+    ASSERT_TRUE(localStorageSetItem("name\xEF\xBF\xBD", "this build's", nullptr, LocalStorageCaller::Script));
+    localStorageFree();
+    ASSERT_EQ(chmod(dbPath.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    const std::string found = runInChild(true, [this] {
+        if (!localStorageInit(dbPath)) return std::string("not open");
+        std::string lone = "<none>", own = "<none>";
+        localStorageGetItem("name\xED\xA0\x80", &lone, LocalStorageCaller::Script);
+        localStorageGetItem("name\xEF\xBF\xBD", &own, LocalStorageCaller::Script);
+        localStorageFree();
+        return "lone=" + lone + " own=" + own;
+    });
+    chmod(dir.c_str(), 0700);
+    EXPECT_EQ(found, "lone=<none> own=this build's");
+}
+
 // A folder the game may not write to and a disk with no room keep failing the save, with the reason and
 // nothing lost: they are no damage, and no file is set aside for them.
 TEST_F(LocalStorageTest, AReadOnlyFolderAndAFullDiskStillFailTheSave) {
-    const std::string good = storeFileWithRows(dbPath);
+    // A store this build opened before: its first open marks the rows of the earlier build.
+    writeBytes(dbPath, storeFileWithRows(dbPath));
+    ASSERT_TRUE(localStorageInit(dbPath));
+    localStorageFree();
+    const std::string good = fileBytes(dbPath);
+    std::remove(dbPath.c_str());
     struct Case {
         const char* name;
         std::string bytes;

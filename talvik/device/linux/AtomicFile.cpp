@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <mutex>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include <sqlite3.h>
@@ -29,11 +34,15 @@ constexpr char kFreshMark[] = ".new-";
 constexpr char kFreshDigits[] = "0123456789abcdefghijklmnopqrstuv";
 constexpr size_t kFreshNoise = 6;
 
+std::atomic<FreshNoiseSource> s_noiseSource{nullptr};
+
 // A name no one has reason to use: the target's own (shortened, so that the name fits any file system) and
 // random letters.
 std::string freshNameFor(const std::string& name) {
     unsigned char noise[kFreshNoise] = {};
-    if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+    if (const FreshNoiseSource source = s_noiseSource.load()) {
+        source(noise, sizeof noise);
+    } else if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
         static std::atomic<unsigned> counter{0};
         const unsigned long long mixed = (static_cast<unsigned long long>(::getpid()) << 32) ^
                                          static_cast<unsigned long long>(++counter) ^
@@ -59,6 +68,50 @@ bool readAndClose(int fd, std::string* bytes) {
         }
         bytes->append(buffer, static_cast<size_t>(got));
     }
+}
+
+// A fresh file at the name that no writer holds (each holds a lock on its own while it writes): what a run cut
+// short left, removed. An empty one just made is spared, its writer about to take the lock.
+void removeIfLeftover(int dir, const char* name) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened, named;
+    const bool leftover = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                          ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+                          named.st_dev == opened.st_dev &&
+                          (opened.st_size > 0 || ::time(nullptr) - opened.st_ctim.tv_sec > 10);
+    if (leftover) ::unlinkat(dir, name, 0);
+    ::close(fd);
+}
+
+// The fresh files that runs cut short left in the folder go before the first write there in a run (so at the
+// next write of their names, or of any other in the folder).
+void removeLeftoversOnce(int dir) {
+    static std::mutex mutex;
+    // A folder by its device, node and birth (where the file system keeps it): one removed and made again in the
+    // run may take the same node.
+    static std::set<std::tuple<dev_t, ino_t, int64_t, uint32_t>> swept;
+    struct statx folder {};
+    if (::statx(dir, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &folder) != 0) return;
+    const bool born = folder.stx_mask & STATX_BTIME;
+    {
+        std::lock_guard<std::mutex> held(mutex);
+        if (!swept
+                 .emplace(::makedev(folder.stx_dev_major, folder.stx_dev_minor), folder.stx_ino,
+                          born ? folder.stx_btime.tv_sec : 0, born ? folder.stx_btime.tv_nsec : 0)
+                 .second)
+            return;
+    }
+    const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries))
+        if (isFreshFileName(entry->d_name)) removeIfLeftover(dir, entry->d_name);
+    ::closedir(entries);
 }
 
 bool writeAll(int fd, const void* bytes, size_t size) {
@@ -112,24 +165,32 @@ bool FreshFile::createIn(int dir, const std::string& name, mode_t mode, std::str
     }
     // A device, a pipe or a folder at the name is no file to replace: left alone, the write refused.
     struct stat status;
-    if (::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode) &&
-        !S_ISLNK(status.st_mode)) {
+    const bool named = ::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (named && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
         tell(why, name + ": not a file");
         return false;
     }
+    // A replacement keeps the mode of the file it replaces (a private file never gains others' bits); a new file
+    // takes the one asked for less the process's mask, as any file the process makes.
+    const bool keepMode = named && S_ISREG(status.st_mode);
+    const mode_t kept = (status.st_mode & 0777) & ((mode & 077) ? 0777 : 0700);
     _dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
     if (_dir < 0) {
         tell(why, name + ": " + std::strerror(errno));
         return false;
     }
     _name = name;
+    removeLeftoversOnce(_dir);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string fresh = freshNameFor(name);
+        // O_EXCL: a name planted at the fresh one (a link, a file) is never opened; another is tried.
         _fd = ::openat(_dir, fresh.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (_fd >= 0) {
             _fresh = fresh;
-            // The mode asked for, whatever the process's mask.
-            if (::fchmod(_fd, mode) == 0) return true;
+            // Held until the file has its name: no other run takes it for a leftover.
+            while (::flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            if (!keepMode || ::fchmod(_fd, kept) == 0) return true;
             tell(why, name + ": " + std::strerror(errno));
             abandon();
             return false;
@@ -157,9 +218,12 @@ bool FreshFile::commit(bool sync, std::string* why) {
         tell(why, "no file to commit");
         return false;
     }
-    bool ok = !sync || ::fsync(_fd) == 0;
+    // Closed before the rename, so that a write the close reports never replaces the file at the name; a second
+    // descriptor keeps the lock until the rename, so that no other run removes the file as a leftover meanwhile.
+    const int held = ::fcntl(_fd, F_DUPFD_CLOEXEC, 0);
+    bool ok = (!sync || ::fsync(_fd) == 0) && held >= 0;
     ok = ::close(_fd) == 0 && ok;
-    _fd = -1;
+    _fd = held;
     ok = ok && ::renameat(_dir, _fresh.c_str(), _dir, _name.c_str()) == 0;
     if (!ok) {
         tell(why, _name + ": " + std::strerror(errno));
@@ -167,6 +231,8 @@ bool FreshFile::commit(bool sync, std::string* why) {
         return false;
     }
     _fresh.clear();
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
     reset();
     return true;
 }
@@ -300,7 +366,8 @@ std::atomic<SystemOpen> s_databaseOpen{nullptr};
 
 int openDatabaseFile(const char* path, int flags, int mode) {
     const SystemOpen open = s_databaseOpen.load();
-    if (!(flags & O_CREAT) || (flags & O_EXCL)) return open(path, flags, mode);
+    // A symbolic link at any of the store's names is never followed (the store removes one before it opens).
+    if (!(flags & O_CREAT) || (flags & O_EXCL)) return open(path, flags | O_NOFOLLOW, mode);
     std::string name;
     const int dir = openFolderOf(path, &name);
     if (dir < 0) return -1;
@@ -326,6 +393,15 @@ void guardDatabaseFiles() {
         if (s_databaseOpen.load())
             vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openDatabaseFile));
     });
+}
+
+void setFreshNoiseSource(FreshNoiseSource source) { s_noiseSource = source; }
+
+void removeFreshLeftoversIn(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    removeLeftoversOnce(dir);
+    ::close(dir);
 }
 
 namespace {

@@ -9,7 +9,8 @@
 namespace talvik2d {
 
 // A file the engine makes itself: created exclusively under a fresh name in the target's folder, written, then
-// renamed over the target. A file or a link at the target's name (a hard link to a file elsewhere too) goes as a
+// renamed over the target, with the mode of the file it replaces (a new one: the mode asked for less the process's
+// mask). Fresh files a run cut short left in a folder go before the run's first write there. A file or a link at the target's name (a hard link to a file elsewhere too) goes as a
 // name and is never opened, so no write reaches a file the engine did not make; anything else there (a device,
 // a pipe, a folder) refuses the write.
 class FreshFile {
@@ -67,6 +68,13 @@ FILE* openPartialAt(const std::string& path, bool fresh, bool* resumed, std::str
 // The whole of a file the engine goes on from (a download's resume data): read only when it is a regular file of
 // the process's user with no other name (openOwnFileIn's test); false otherwise.
 bool readOwnFile(const std::string& path, std::string* bytes);
+// Where the random part of fresh names comes from: null (the default) for the system's random bytes. Tests plant
+// names at the fresh name to come through it.
+using FreshNoiseSource = void (*)(unsigned char* noise, size_t size);
+void setFreshNoiseSource(FreshNoiseSource source);
+// Removes the fresh files runs cut short left in the folder (no writer holds them), unless a write there in this run
+// did so already: a start does it for the game's writable folder.
+void removeFreshLeftoversIn(const std::string& folder);
 // Whether name (an entry's name, no folder) is one FreshFile makes: what a run cut short while it wrote left.
 bool isFreshFileName(const std::string& name);
 // Whether path names nothing, or a regular file (a link there is not followed).

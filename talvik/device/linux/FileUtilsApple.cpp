@@ -10,6 +10,7 @@
 
 #include "device/PropertyList.h"
 #include "device/linux/AppBundle.h"
+#include "device/linux/AtomicFile.h"
 #include "device/linux/SharedLibrary.h"
 #include "runtime/Log.h"
 
@@ -79,6 +80,8 @@ std::string FileUtilsApple::getWritablePath() const {
     if (!game.empty()) folder += game + "/";
     // Made on first use; the const walk creates directories only and touches no cached state of ours.
     const_cast<FileUtilsApple*>(this)->createDirectory(folder);
+    // What a write a kill cut short left there goes at the start (once a folder in a run).
+    removeFreshLeftoversIn(folder);
     return folder;
 }
 

@@ -133,7 +133,8 @@ Descriptor walk(const std::string& root, const std::vector<std::string>& parts, 
 }
 
 // Opens the file named by parts without following a link; a link there is removed. Not a regular file: refused.
-Descriptor openLeaf(const std::string& root, const std::vector<std::string>& parts, int flags, bool makeFolders,
+// The file at the path, opened to read.
+Descriptor openLeaf(const std::string& root, const std::vector<std::string>& parts, bool makeFolders,
                     std::string* why) {
     int error = 0;
     if (parts.empty()) {
@@ -143,7 +144,7 @@ Descriptor openLeaf(const std::string& root, const std::vector<std::string>& par
     Descriptor dir = walk(root, parts, parts.size() - 1, makeFolders, &error, why);
     if (!dir.valid()) return dir;
     // O_NONBLOCK: a named pipe planted there neither blocks the open nor passes for a file.
-    Descriptor file(::openat(dir.get(), parts.back().c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    Descriptor file(::openat(dir.get(), parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) {
         error = errno;
         refuse(dir.get(), parts.back(), joined(parts, parts.size()), "a file", &error, why);
@@ -297,14 +298,14 @@ bool FolderTree::createFresh(const std::string& relative, FreshFile* file, std::
 int FolderTree::openRead(const std::string& relative, std::string* why) const {
     std::vector<std::string> parts;
     if (!splitBelow(_root, relative, false, &parts, why)) return -1;
-    return openLeaf(_root, parts, O_RDONLY, false, why).release();
+    return openLeaf(_root, parts, false, why).release();
 }
 
 bool FolderTree::read(const std::string& relative, const std::function<void(const char*, size_t)>& sink, FileId* id,
                       std::string* why) const {
     std::vector<std::string> parts;
     if (!splitBelow(_root, relative, false, &parts, why)) return false;
-    Descriptor file = openLeaf(_root, parts, O_RDONLY, false, why);
+    Descriptor file = openLeaf(_root, parts, false, why);
     if (!file.valid()) return false;
     struct stat status;
     if (id && ::fstat(file.get(), &status) == 0) *id = idOf(status);
