@@ -386,6 +386,10 @@ template <class T> bool viaArg(JSContext* cx, JS::HandleValue v) {
     jsb::Arg<T> arg;
     return arg.from(cx, v) == jsb::Converted::Ok;
 }
+
+// The whole-string conversion as the table takes it (its last argument has a default).
+bool wholeString(JSContext* cx, JS::HandleValue v, std::string* out) { return jsval_to_std_string_whole(cx, v, out); }
+
 template <class T, bool (*F)(JSContext*, JS::HandleValue, T*)> bool via(JSContext* cx, JS::HandleValue v) {
     T out{};
     return F(cx, v, &out);
@@ -407,7 +411,7 @@ const Kind kKinds[] = {
     {"long long", &via<long long, jsval_to_long_long>, Takes::DecimalText},
     {"size_t", &via<size_t, jsval_to_size_t>, Takes::DecimalText},
     {"std::string", &via<std::string, jsval_to_std_string>, Takes::NumberOrText},
-    {"whole string", &via<std::string, jsval_to_std_string_whole>, Takes::NumberOrText},
+    {"whole string", &via<std::string, wholeString>, Takes::NumberOrText},
     {"strings", &via<std::vector<std::string>, jsval_to_std_vector_string>, Takes::Any},
     {"ints", &via<std::vector<int>, jsval_to_std_vector_int>, Takes::Any},
     {"floats", &via<std::vector<float>, jsval_to_std_vector_float>, Takes::Any},
