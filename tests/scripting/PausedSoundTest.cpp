@@ -6,6 +6,7 @@
 #include "DirectorBindingsFixture.h"
 #include "device/linux/SharedALContext.h"
 #include "sound/AudioEngine.h"
+#include "sound/SimpleAudioEngine.h"
 #include "sound/SoundKit.h"
 
 using talvik2d::SharedALContext;
@@ -20,6 +21,10 @@ enum class Output { Silent, Loopback };
 class PausedSound : public scripttest::DirectorBindings, public testing::WithParamInterface<Output> {
 protected:
     void SetUp() override {
+        // From a closed output: a stack an earlier test left open would keep its device, whatever is asked below.
+        AudioEngine::end();
+        Sonavik::SimpleAudioEngine::end();
+        ASSERT_FALSE(SharedALContext::isOpen());
         soundkit::useNullBackend();
         if (GetParam() == Output::Loopback) {
             soundkit::useLoopbackDevice();
