@@ -184,6 +184,11 @@
                 D.getEventDispatcher().dispatchEvent(mouse);
             });
             [true, false].forEach(function (down) { D.getEventDispatcher().dispatchEvent(new zq.EventKeyboard(59, down)); });
+            // Focus and acceleration events of their own kinds, each alone: a kind the build lacks is skipped.
+            [function () { return new zq.EventFocus(null, null); },
+             function () { return new zq.EventAcceleration(new zq.Acceleration()); }].forEach(function (make) {
+                try { D.getEventDispatcher().dispatchEvent(make()); } catch (e) {}
+            });
             if (c.owner && typeof c.owner.update === "function") c.owner.update(0.5);
         } catch (e) {}
     }
