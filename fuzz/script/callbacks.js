@@ -1,5 +1,6 @@
 // The callbacks walk: every kind of callback a script can set (FUZZ.callbacks.kinds, from the bindings' tables:
-// each function that takes a script function, and each overridable node hook) paired with every call that removes,
+// each function that takes a script function, each overridable node hook, and each line of the hand-written
+// bindings' manual/CALLBACKS) paired with every call that removes,
 // releases, replaces, ends or restarts (FUZZ.callbacks.acts, from the tables too) on the node the callback hangs on,
 // its parent, its grandparent, the scene or the director; each pair one deep, and the exit hooks two deep (a child
 // of the node whose own exit hook does a second act). A case builds scene > grandparent > parent > node > leaf,
@@ -34,6 +35,7 @@
     // The node a kind hangs on: a new object of the setter's class when it is a node, else a plain node (the
     // setter's own object lives beside it).
     function hooked(kind, act2) {
+        if (kind.hand) return {node: new zq.Node(), owner: null};
         var Base = kind.override ? zq.Node : space(kind.cls);
         var made = null;
         try { made = kind.override ? null : (kind.isStatic ? null : new Base()); } catch (e) { made = null; }
@@ -47,6 +49,44 @@
             node = new (zq.Node.extend(proto))();
         }
         return {node: node || new zq.Node(), owner: made};
+    }
+    // A hand-written binding's entry (its table line's words, see manual/CALLBACKS): set with its callback, what
+    // it makes hung on the node (a listener listens from it, an action runs on it, a node is its child).
+    function token(word, fn, node) {
+        if (word === "fn") return fn;
+        if (word === "node") return node;
+        return JSON.parse(word);
+    }
+    function setByHand(kind, fn, node) {
+        var entry = kind.hand, args = [], properties = [], calls = [], made = null, result;
+        kind.args.forEach(function (word) {
+            if (word[0] === "@") node[word.slice(1)] = fn;
+            else if (word[0] === "=") properties.push(word.slice(1));
+            else if (word[0] === ".") calls.push([word.slice(1, word.indexOf(":")), word.slice(word.indexOf(":") + 2, -1)]);
+            else args.push(token(word, fn, node));
+        });
+        var m = /^new (.+)$/.exec(entry);
+        if (m) {
+            result = Reflect.construct(space(m[1]), args);
+        } else if (entry.indexOf("#") > 0) {
+            var cls = entry.split("#")[0], name = entry.split("#")[1], short = cls.split(".").pop();
+            if (cls === "zq.Node") made = node;
+            else if (typeof D["get" + short] === "function") made = D["get" + short]();
+            else made = new (space(cls))();
+            result = made[name].apply(made, args);
+        } else {
+            var dot = entry.lastIndexOf("."), owner = space(entry.slice(0, dot));
+            result = owner[entry.slice(dot + 1)].apply(owner, args);
+        }
+        var object = result && typeof result === "object" ? result : made;
+        properties.forEach(function (name) { object[name] = fn; });
+        calls.forEach(function (call) {
+            var words = call[1] ? call[1].split(",") : [];
+            object[call[0]].apply(object, words.map(function (word) { return token(word, fn, node); }));
+        });
+        if (/EventListener/.test(entry)) D.getEventDispatcher().addEventListenerWithSceneGraphPriority(object, node);
+        else if (object instanceof zq.Action) node.runAction(object);
+        else if (object instanceof zq.Node && object !== node && !object.getParent()) node.addChild(object);
     }
     var current = null;
     function target(which, on) {
@@ -104,7 +144,9 @@
         current = {index: c.index, scene: scene, node: node, owner: made.owner};
         var fn = function () { if (!current || current.fn !== fn) return; if (!node.__fuzzDone) { node.__fuzzDone = true; act(c.act, node); } return true; };
         current.fn = fn;
-        if (!kind.override) {
+        if (kind.hand) {
+            try { setByHand(kind, fn, node); set++; current.set = true; } catch (e) { say("fuzz: not set: " + kind.path + ": " + e); }
+        } else if (!kind.override) {
             var on = kind.isStatic ? space(kind.cls) : (made.owner || node);
             var args = kind.form.map(function (k) { return value(k, fn, node); });
             if (kind.cls === "zq.EventListenerCustom" || kind.name === "addCustomListener") args[0] = eventName;
@@ -136,6 +178,17 @@
                 D.getEventDispatcher().dispatchEvent(event);
             });
             D.getEventDispatcher().dispatchEvent(new zq.EventCustom(eventName));
+            [0, 1, 2, 3].forEach(function (type) {
+                var mouse = new zq.EventMouse(type);
+                mouse.setLocation(10, 10);
+                D.getEventDispatcher().dispatchEvent(mouse);
+            });
+            [true, false].forEach(function (down) { D.getEventDispatcher().dispatchEvent(new zq.EventKeyboard(59, down)); });
+            // Focus and acceleration events of their own kinds, each alone: a kind the build lacks is skipped.
+            [function () { return new zq.EventFocus(null, null); },
+             function () { return new zq.EventAcceleration(new zq.Acceleration()); }].forEach(function (make) {
+                try { D.getEventDispatcher().dispatchEvent(make()); } catch (e) {}
+            });
             if (c.owner && typeof c.owner.update === "function") c.owner.update(0.5);
         } catch (e) {}
     }
@@ -178,6 +231,7 @@
                 D.end();
             }
         } else if (step >= 5) {
+            if (current && current.set && !current.node.__fuzzDone) say("fuzz: set, not fired: " + kinds[c.kind].path);
             step = 0;
             current = null;
             index++;
