@@ -3,6 +3,7 @@
 // cache, as a game's own saves are after its first start.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -65,6 +66,58 @@ void OpenTenMegabyteStore(benchmark::State& state) {
     state.counters["megabytes"] = double(std::filesystem::file_size(path)) / (1 << 20);
 }
 BENCHMARK(OpenTenMegabyteStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A scratch folder on the disk the saves go to (the build's own, not a memory file system), removed at exit.
+std::string scratchFolder() {
+    char pattern[] = "talvik-bench-saves-XXXXXX";
+    if (!mkdtemp(pattern)) return std::string();
+    const std::string folder = std::filesystem::absolute(pattern).string();
+    testkit::removeAtExit(folder);
+    return folder;
+}
+
+const std::string kSixtyFourBytes(64, 's');
+
+// One save of 64 bytes: a key set in the store (range 0: one key rewritten; 1: a new key each time).
+void SetItemOfSixtyFourBytes(benchmark::State& state) {
+    const std::string folder = scratchFolder();
+    if (folder.empty() || !localStorageInit(folder + "/data.sqlite")) {
+        state.SkipWithError("the store did not open");
+        return;
+    }
+    long n = 0;
+    for (auto _ : state) {
+        const std::string key = state.range(0) ? "level:" + std::to_string(n++) : std::string("level");
+        if (!localStorageSetItem(key, kSixtyFourBytes)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    localStorageFree();
+}
+BENCHMARK(SetItemOfSixtyFourBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same 64 bytes written to a file of their own and synced to the disk, as a game that saves a file a key does.
+void SyncedWriteOfSixtyFourBytes(benchmark::State& state) {
+    const std::string folder = scratchFolder();
+    if (folder.empty()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    long n = 0;
+    for (auto _ : state) {
+        const std::string name = folder + "/" + (state.range(0) ? "level-" + std::to_string(n++) : std::string("level"));
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool ok = fd >= 0 && ::write(fd, kSixtyFourBytes.data(), kSixtyFourBytes.size()) == 64 &&
+                        ::fdatasync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!ok) {
+            state.SkipWithError("the write failed");
+            break;
+        }
+    }
+}
+BENCHMARK(SyncedWriteOfSixtyFourBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

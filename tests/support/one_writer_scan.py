@@ -44,6 +44,7 @@ ALLOWED = {
     ("tools/navbake/main.cpp", "file-stream"): (1, "a tool: writes the baked mesh it is given"),
     ("bench/BenchDirector.h", "fopen-mode"): (1, "benchmarks: their report"),
     ("bench/local_storage_bench.cpp", "store-open"): (1, "a benchmark: its own scratch store"),
+    ("bench/local_storage_bench.cpp", "open-flags"): (1, "a benchmark: the synced write its saves are measured against"),
     ("fuzz/seeds/seed_images.cpp", "fopen-mode"): (1, "a build tool: writes the fuzzers' seed files"),
     ("fuzz/seeds/seed_images.cpp", "image-writer"): (2, "a build tool: writes the fuzzers' seed images"),
     ("fuzz/targets/FuzzInput.h", "fopen-mode"): (2, "fuzzers: the input under test as a scratch file"),
