@@ -38,9 +38,6 @@ bool g_marked = false;
 bool g_earlierRows = false;
 bool g_initialized = false;
 int g_lockTimeoutMs = 5000;
-// Whether this open has tried the write-ahead log yet, and whether the store keeps its commits in one.
-bool g_logTried = false;
-bool g_inLog = false;
 
 const char* const kNotOpen = "local storage is not open";
 
@@ -552,23 +549,11 @@ bool localStorageInit(const std::string& givenPath) {
         return false;
     }
     g_initialized = true;
-    // A store a killed run left in the log's form goes back to the journal's at the close as well.
-    std::string mode;
-    eachRow("PRAGMA journal_mode;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
-    g_inLog = mode == "wal";
     return true;
 }
 
 void localStorageFree() {
     if (!g_initialized) return;
-    // Back to the rollback journal (see useWriteAheadLog): the log's pages go into the file and its files go. A
-    // store that cannot leave the log now (another process has it open, the folder became read-only) keeps it,
-    // and SQLite plays it at the next open.
-    if (g_inLog) {
-        startWaiting();
-        eachRow("PRAGMA journal_mode=DELETE;", [](sqlite3_stmt*) {});
-    }
-    g_logTried = g_inLog = false;
     closeDatabase();
     g_initialized = false;
 }
@@ -608,31 +593,12 @@ int takesOverAnEarlierRow(const std::string& key) {
     return code;
 }
 
-// A save is a commit to a write-ahead log, synced once, instead of the rollback journal's four syncs (the journal,
-// its header, the file, the folder). Taken at the first write, so that a store only read never changes, and left
-// at the close (localStorageFree): at rest the file is in the rollback journal's form, which a folder made
-// read-only since can still open (a log needs its shared-memory file beside the store) and every earlier build
-// reads. A folder or a disk that refuses the log's files keeps the rollback journal.
-void useWriteAheadLog() {
-    if (g_logTried) return;
-    g_logTried = true;
-    if (sqlite3_db_readonly(g_db, "main") == 1) return;
-    startWaiting();
-    std::string mode;
-    eachRow("PRAGMA journal_mode=WAL;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
-    if (mode != "wal") return;
-    g_inLog = true;
-    // Synced at every commit: a save outlives a power cut, as with the journal.
-    sqlite3_exec(g_db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-}
-
 } // namespace
 
 bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why,
                          LocalStorageCaller caller) {
     const char* message = "Error in localStorage.setItem()";
     if (!g_initialized) return failed(message, kNotOpen, why, caller);
-    useWriteAheadLog();
     // A save an earlier build made in another form is replaced in its own row, not joined by a second one.
     KeyForm form = KeyForm::Written;
     const std::vector<KeyForm> forms = formsOf(key, caller);
@@ -678,7 +644,6 @@ bool localStorageGetItem(const std::string& key, std::string* outItem, LocalStor
 bool localStorageRemoveItem(const std::string& key, std::string* why, LocalStorageCaller caller) {
     const char* message = "Error in localStorage.removeItem()";
     if (!g_initialized) return failed(message, kNotOpen, why, caller);
-    useWriteAheadLog();
     // Every form the key was saved in goes (one left would be found again), an earlier form only from a row an
     // earlier build wrote.
     for (KeyForm form : formsOf(key, caller)) {
@@ -692,7 +657,6 @@ bool localStorageRemoveItem(const std::string& key, std::string* why, LocalStora
 bool localStorageClear(std::string* why, LocalStorageCaller caller) {
     const char* message = "Error in localStorage.clear()";
     if (!g_initialized) return failed(message, kNotOpen, why, caller);
-    useWriteAheadLog();
     const int code = runOnce(g_stmtClear, SQLITE_OK);
     return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why, caller);
 }

@@ -692,35 +692,6 @@ TEST_F(LocalStorageTest, AReadOnlyFolderAndAFullDiskStillFailTheSave) {
     }
 }
 
-// While the store is open its saves go to a write-ahead log, synced once a commit; closed, the file is in the
-// rollback journal's form with nothing beside it, which every earlier build reads and a folder made read-only
-// since still opens. A run killed after its save keeps it, and the next run's close puts the file back in that
-// form.
-TEST_F(LocalStorageTest, TheFileAtRestIsInTheJournalsFormAndAKilledRunsSavesStay) {
-    const auto atRest = [this] {
-        const std::string bytes = fileBytes(dbPath);
-        // The header's write and read versions: 1 for the rollback journal, 2 for a log.
-        return bytes.size() > 19 && bytes[18] == 1 && bytes[19] == 1 && !std::filesystem::exists(dbPath + "-wal") &&
-               !std::filesystem::exists(dbPath + "-shm");
-    };
-    ASSERT_TRUE(localStorageInit(dbPath));
-    ASSERT_TRUE(localStorageSetItem("closed", "kept"));
-    localStorageFree();
-    EXPECT_TRUE(atRest());
-    // The child ends without closing the store, as a killed run does.
-    EXPECT_EQ(runInChild(false, [this] {
-                  return localStorageInit(dbPath) && localStorageSetItem("killed", "kept") ? "saved" : "not saved";
-              }),
-              "saved");
-    EXPECT_FALSE(atRest()) << "the killed run's saves were in no log";
-    ASSERT_TRUE(localStorageInit(dbPath));
-    EXPECT_EQ(get("closed"), "kept");
-    EXPECT_EQ(get("killed"), "kept");
-    localStorageFree();
-    EXPECT_TRUE(atRest());
-    EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"closed", "kept"}, {"killed", "kept"}}));
-}
-
 TEST_F(LocalStorageTest, ReadsDoNotHoldTheFileLocked) {
     ASSERT_TRUE(localStorageInit(dbPath));
     localStorageSetItem("k", "v");
@@ -801,13 +772,15 @@ std::vector<Operation> operations() {
     };
 }
 
-// A write lock held for a moment by another process is waited out: every operation is done. A read waits for
-// nothing: it finds what was committed before the other's write, and the other's once that is committed.
+// A lock held for a moment by another process is waited out: every operation is done, and a read finds what
+// the other connection committed meanwhile.
 TEST_F(LocalStorageTest, AnotherConnectionsLockIsWaitedOut) {
     ASSERT_TRUE(localStorageInit(dbPath));
     // Generous: the lock goes once the operation is seen waiting, however slowly this machine gets there.
     localStorageSetLockTimeout(60000);
-    for (const Operation& operation : operations()) {
+    std::vector<Operation> waiting = operations();
+    waiting.push_back({"get", [](std::string*) { return get("outside") == "writer"; }, ""});
+    for (const Operation& operation : waiting) {
         SCOPED_TRACE(operation.name);
         ASSERT_TRUE(localStorageSetItem("k", "old"));
         OtherWriter other(dbPath);
@@ -829,19 +802,6 @@ TEST_F(LocalStorageTest, AnotherConnectionsLockIsWaitedOut) {
         EXPECT_GT(watch.sleeps(), 0) << "it waited for the lock";
         EXPECT_EQ(GetCapturedStdout(), "");
     }
-    {
-        ASSERT_TRUE(localStorageSetItem("k", "old"));
-        OtherWriter other(dbPath);
-        ASSERT_TRUE(other.locked());
-        SleepWatch watch;
-        CaptureStdout();
-        EXPECT_EQ(get("k"), "old");
-        EXPECT_EQ(get("outside"), "<untouched>");
-        EXPECT_EQ(GetCapturedStdout(), "");
-        EXPECT_EQ(watch.sleeps(), 0) << "a read waited for a writer";
-        EXPECT_TRUE(other.release());
-        EXPECT_EQ(get("outside"), "writer");
-    }
     localStorageFree();
     // The clear came after the third writer's commit, the read after the fourth's.
     EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"k", "old"}, {"outside", "writer"}}));
@@ -862,10 +822,10 @@ TEST_F(LocalStorageTest, AWriteLockedOutPastTheTimeoutIsReportedNotDone) {
         EXPECT_FALSE(operation.run(&why));
         EXPECT_EQ(why, "database is locked");
         EXPECT_EQ(GetCapturedStdout(), operation.message);
-        // A read waits for no writer: it finds what was committed before the other's write.
+        // A read is no write: it finds nothing and says so, as before.
         CaptureStdout();
-        EXPECT_EQ(get("k"), "old");
-        EXPECT_EQ(GetCapturedStdout(), "");
+        EXPECT_EQ(get("k"), "<untouched>");
+        EXPECT_EQ(GetCapturedStdout(), "Error in localStorage.getItem()\n");
         EXPECT_TRUE(other.release());
         EXPECT_EQ(get("k"), "old");
     }
