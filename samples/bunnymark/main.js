@@ -1,12 +1,14 @@
 // Bunnymark: N sprites of one texture moved, rotated and tinted by this script every frame (velocity,
-// gravity, a bounce on every edge). N and the sprites' scale come from bunnymark.json in this folder.
+// gravity, a bounce on every edge). N and the sprites' scale come from bunnymark.json in this folder, and so
+// may a count of promise reactions made every frame ("reactions"), a game's script work beside its drawing.
 // Play it with the player's --stats flag to see the frame times.
-var settings = { count: 1000, scale: 1 };
+var settings = { count: 1000, scale: 1, reactions: 0 };
 var files = zq.FileUtils.getInstance();
 if (files.isFileExist("bunnymark.json")) {
     var read = JSON.parse(files.getStringFromFile("bunnymark.json"));
     if (read.count > 0) settings.count = Math.floor(read.count);
     if (read.scale > 0) settings.scale = read.scale;
+    if (read.reactions > 0) settings.reactions = Math.floor(read.reactions);
 }
 
 var director = zq.Director.getInstance();
@@ -23,6 +25,9 @@ function random() {
     seed = (seed * 1103515245 + 12345) % 2147483648;
     return seed / 2147483648;
 }
+
+var reactionsSum = 0;
+function reacted(value) { reactionsSum += value; }
 
 var BunnyScene = zq.Scene.extend({
     ctor: function () {
@@ -56,6 +61,7 @@ var BunnyScene = zq.Scene.extend({
     },
 
     update: function () {
+        for (var r = 0; r < settings.reactions; r++) Promise.resolve(r).then(reacted);
         var width = winSize.width, height = winSize.height;
         var x = this.x, y = this.y, vx = this.vx, vy = this.vy, sprites = this.sprites;
         var inside = 0;

@@ -81,3 +81,59 @@ TEST(FrameEndChoiceTest, TwoCoresEachWithADriverThreadWaitForTheFrameAtOnce) {
     }
     ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
 }
+
+// Where the cores' rule would wait at once, the frames' own work and drawing decide: frames that work more than
+// they draw are handed over, frames that mostly draw are waited for at once, and frames handed over are measured
+// again every so often, so a game that changes its load changes its way.
+TEST(FrameEndChoiceTest, TheFramesOwnWorkAndDrawingChooseTheirEnd) {
+    using talvik2d::FrameEndAdapter;
+    // Frames of that work and wait (ms) until the adapter has taken kSamples of them: the way it then chose.
+    const auto after = [](FrameEndAdapter& adapter, double work, double wait) {
+        for (int i = 0; i < FrameEndAdapter::kSamples; ++i)
+            adapter.frameEnded(work / 1e3, adapter.waitAtOnce() ? wait / 1e3 : 0.0);
+        return adapter.waitAtOnce();
+    };
+    struct Case {
+        const char* name;
+        double work, wait;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"mostly drawing", 0.2, 0.64, true},
+        {"work and drawing level", 0.6, 0.6, true},
+        {"just under the margin", 0.74, 0.6, true},
+        {"script work past the drawing", 0.95, 0.6, false},
+        {"no drawing to wait for", 2.0, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameEndAdapter adapter(true);
+        EXPECT_TRUE(adapter.waitAtOnce());
+        EXPECT_EQ(after(adapter, c.work, c.wait), c.atOnce);
+    }
+
+    // Handed over, a probe comes after kProbeEvery frames; its first frame (which still waited for the one before
+    // it) is not counted, and the load the probe finds decides.
+    FrameEndAdapter adapter(true);
+    ASSERT_FALSE(after(adapter, 1.0, 0.5));
+    for (int i = 0; i < FrameEndAdapter::kProbeEvery - 1; ++i) adapter.frameEnded(0.2e-3, 0);
+    EXPECT_FALSE(adapter.waitAtOnce());
+    adapter.frameEnded(0.2e-3, 0);
+    ASSERT_TRUE(adapter.waitAtOnce()) << "no probe";
+    adapter.frameEnded(5e-3, 0.5e-3); // the first frame of the probe, long for the frame before
+    EXPECT_TRUE(after(adapter, 0.2, 0.6)) << "the game now mostly draws";
+    EXPECT_FALSE(after(adapter, 1.5, 0.6)) << "and now works again";
+
+    // Not where the cores' rule waits, or told one way: never measured.
+    const struct {
+        FrameEndAdapter adapter;
+        bool atOnce;
+    } fixedWays[] = {{FrameEndAdapter(false), false}, {FrameEndAdapter::fixed(true), true},
+                     {FrameEndAdapter::fixed(false), false}};
+    for (auto way : fixedWays) {
+        EXPECT_EQ(after(way.adapter, 5.0, 0.1), way.atOnce);
+        EXPECT_EQ(after(way.adapter, 0.1, 5.0), way.atOnce);
+        for (int i = 0; i < 2 * FrameEndAdapter::kProbeEvery; ++i) way.adapter.frameEnded(0.1e-3, 0);
+        EXPECT_EQ(way.adapter.waitAtOnce(), way.atOnce);
+    }
+}

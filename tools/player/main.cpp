@@ -125,6 +125,8 @@ void usage(FILE* out) {
                  "                        and when the first frame ended on the monotonic clock\n"
                  "  --finish-frames       wait for each frame's drawing to end before the next frame (for\n"
                  "                        timing frames against a loop that does the same)\n"
+                 "  --frame-end WAY       end every frame one way, at-once or handed-over, instead of the way\n"
+                 "                        the frames' own measure chooses (for benchmarks)\n"
                  "  --driver-heap         with --stats: also print the heap the GL driver took inside GL calls\n"
                  "                        (at the end and at its most); every GL call is slower for it\n"
                  "  --script-warning SECONDS  say so on stderr, with the script's stack, when one call into the\n"
@@ -189,6 +191,12 @@ Parsed parse(int argc, char** argv, Options& options, std::string& problem) {
         }
         if (arg == "--finish-frames") {
             options.finishFrames = true;
+            continue;
+        }
+        if (arg == "--frame-end" && i + 1 < argc &&
+            (std::strcmp(argv[i + 1], "at-once") == 0 || std::strcmp(argv[i + 1], "handed-over") == 0)) {
+            // Read where the view's context is made.
+            ::setenv("TALVIK_FRAME_END", argv[++i], 1);
             continue;
         }
         if (arg == "--driver-heap") {

@@ -5,6 +5,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "device/linux/FrameEndChoice.h"
@@ -138,7 +139,12 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
     // memory for the whole size taken.
     // (The config's pbuffer limit is no bound: the driver draws larger pbuffers as well.)
     ctx->_largestSide = largestSideOfCurrentContext();
-    ctx->_waitAtOnce = FrameEndChoice::waitAtOnceHere(ctx->renderer());
+    ctx->_frameEnd = FrameEndAdapter(FrameEndChoice::waitAtOnceHere(ctx->renderer()));
+    // The player's --frame-end: one way for every frame, as benchmarks compare them.
+    if (const char* way = std::getenv("TALVIK_FRAME_END")) {
+        if (std::strcmp(way, "at-once") == 0) ctx->setWaitsAtOnce(true);
+        if (std::strcmp(way, "handed-over") == 0) ctx->setWaitsAtOnce(false);
+    }
     if (!ctx->fits(width, height)) {
         s_lastError = "a " + std::to_string(width) + "x" + std::to_string(height) +
                       " surface is past the largest this GL can make, " + std::to_string(ctx->_largestSide) + "x" +
@@ -290,12 +296,24 @@ bool EGLOffscreenContext::swapBuffers() {
     const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
     void* frame = fenceDrawing();
     waitPendingFrame();
-    if (frame && _waitAtOnce) {
+    const auto waitStart = std::chrono::steady_clock::now();
+    const bool atOnce = frame && waitsAtOnce();
+    if (atOnce) {
         finishFence(frame);
         frame = nullptr;
     }
+    noteFrameEnd(waitStart, atOnce);
     _pendingFrame = frame;
     return swapped;
+}
+
+void EGLOffscreenContext::noteFrameEnd(std::chrono::steady_clock::time_point waitStart, bool waited) {
+    const auto now = std::chrono::steady_clock::now();
+    if (_lastFrameEnd != std::chrono::steady_clock::time_point{}) {
+        const std::chrono::duration<double> work = waitStart - _lastFrameEnd, wait = now - waitStart;
+        _frameEnd.frameEnded(work.count(), waited ? wait.count() : 0.0);
+    }
+    _lastFrameEnd = now;
 }
 
 void EGLOffscreenContext::waitPendingFrame() {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "device/linux/FrameEndChoice.h"
 
 namespace talvik2d {
 
@@ -37,9 +40,13 @@ public:
     void waitPendingFrame();
     // Whether frames end on a fence (else every frame is finished before the next starts).
     bool pacesWithFence() const { return _createSync != nullptr || _glFences; }
-    // Whether a frame is waited for at its end rather than at the next frame's start (FrameEndChoice).
-    bool waitsAtOnce() const { return _waitAtOnce; }
-    void setWaitsAtOnce(bool atOnce) { _waitAtOnce = atOnce; }
+    // Whether the frame ending now is waited for at its end rather than at the next frame's start
+    // (FrameEndChoice, then the frames' own measure: FrameEndAdapter).
+    bool waitsAtOnce() const { return _frameEnd.waitAtOnce(); }
+    // One way for every frame from now on, not measured.
+    void setWaitsAtOnce(bool atOnce) { _frameEnd = FrameEndAdapter::fixed(atOnce); }
+    // A frame's end for that measure: its wait (if any) started at waitStart, and ends now.
+    void noteFrameEnd(std::chrono::steady_clock::time_point waitStart, bool waited);
 
     // A window's frames take turns among several surfaces: the game draws into one while another thread reads
     // finished frames from the others. Makes surfaces of the same size until there are count; false when they
@@ -95,7 +102,8 @@ private:
     int (*_clientWaitSync)(void*, void*, int, uint64_t) = nullptr;
     unsigned (*_destroySync)(void*, void*) = nullptr;
     void* _pendingFrame = nullptr;
-    bool _waitAtOnce = false;
+    FrameEndAdapter _frameEnd;
+    std::chrono::steady_clock::time_point _lastFrameEnd{};
     // The frames fence in GL rather than EGL (addSurfaces).
     bool _glFences = false;
     bool fits(int width, int height) const;

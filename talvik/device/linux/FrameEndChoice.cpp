@@ -28,4 +28,33 @@ bool FrameEndChoice::waitAtOnceHere(const std::string& renderer) {
     return waitAtOnce(renderer, cores, threads);
 }
 
+FrameEndAdapter FrameEndAdapter::fixed(bool atOnce) {
+    FrameEndAdapter adapter(atOnce);
+    adapter._fixed = true;
+    return adapter;
+}
+
+void FrameEndAdapter::frameEnded(double work, double wait) {
+    if (_fixed || !_candidate) return;
+    if (!_atOnce) {
+        if (++_handedOver < kProbeEvery) return;
+        // A probe: a few frames waited for at once measure W and D again.
+        _atOnce = true;
+        _samples = 0;
+        _work = _wait = 0;
+        return;
+    }
+    // The first frame waited for at once after frames handed over still waited for the one before it.
+    if (_handedOver > 0) {
+        _handedOver = 0;
+        return;
+    }
+    _work += work;
+    _wait += wait;
+    if (++_samples < kSamples) return;
+    if (_work > kHandOverAt * _wait) _atOnce = false;
+    _samples = 0;
+    _work = _wait = 0;
+}
+
 } // namespace talvik2d

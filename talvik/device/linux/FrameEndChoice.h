@@ -20,4 +20,39 @@ public:
     static bool waitAtOnceHere(const std::string& renderer);
 };
 
+// Where the cores would have each frame waited for at once, the frames the game runs decide, measured as they
+// run. A frame waited for at once costs the game's work (W: from the end of the frame before to this one's end)
+// plus the drawing (D: the wait); handed over, the two run side by side but the driver's threads draw one after
+// the other on the other core, about max(W, 2D). So a game whose frames do more work than drawing (scripts,
+// promise jobs, physics) hands its frames over, and one that mostly draws waits at once. While frames are handed
+// over D cannot be seen: every kProbeEvery frames a few are waited for at once again, to measure both anew.
+class FrameEndAdapter {
+public:
+    static constexpr int kSamples = 8;
+    static constexpr int kProbeEvery = 120;
+    // W past this many D hands the frames over (a margin, so that frames that cost the same both ways keep
+    // waiting at once, the way that is not at the scheduler's mercy).
+    static constexpr double kHandOverAt = 1.25;
+
+    // candidate: whether the cores' rule waits at once (else frames are always handed over).
+    explicit FrameEndAdapter(bool candidate = false) : _candidate(candidate), _atOnce(candidate) {}
+    // One way for good, not measured (tests, benchmarks).
+    static FrameEndAdapter fixed(bool atOnce);
+
+    // Whether the frame ending now is waited for at once.
+    bool waitAtOnce() const { return _atOnce; }
+    // The frame has ended: the game's work since the frame before ended, and the wait for its drawing (0 when
+    // handed over), in seconds.
+    void frameEnded(double work, double wait);
+
+private:
+    bool _candidate;
+    bool _fixed = false;
+    bool _atOnce;
+    int _samples = 0;
+    int _handedOver = 0;
+    double _work = 0;
+    double _wait = 0;
+};
+
 } // namespace talvik2d

@@ -112,10 +112,13 @@ bool XShmPresentThread::present() {
     _held = Frame{_frames->drawSurface(), share(_frames->fenceDrawing())};
     _frames->waitFence(_pacing.get());
     _pacing = _held.fence;
-    if (_pacing && _frames->waitsAtOnce()) {
+    const auto waitStart = std::chrono::steady_clock::now();
+    const bool atOnce = _pacing && _frames->waitsAtOnce();
+    if (atOnce) {
         _frames->waitFence(_pacing.get());
         _pacing.reset();
     }
+    _frames->noteFrameEnd(waitStart, atOnce);
     // Frames played faster than the screen can show them: the window takes one in most of a refresh, and the
     // others are drawn over in the same surface, as offscreen, at the cost of neither a read nor a change of
     // surface (which costs the game's thread a fifth of a millisecond in the driver).
