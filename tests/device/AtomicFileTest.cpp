@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,36 @@ TEST_F(AtomicFileTest, ANamePlantedAtTheFreshNameIsNeverOpened) {
 
 // A file of another user at a name the engine goes on writing (a download's partial file) is replaced by one of
 // the engine's own, never written; nor is its content taken for the engine's.
+// Another process makes the file while this one makes it too (two copies of a game opening their store at once):
+// the other's file keeps the name, and this one goes on in it rather than replace the file the other has open.
+TEST_F(AtomicFileTest, AFileAnotherWriterMadeMeanwhileKeepsTheName) {
+    const std::string target = game + "/data.sqlite";
+    g_noiseCalls = 0;
+    g_plant = [&](const std::string&) {
+        std::FILE* other = std::fopen(target.c_str(), "w");
+        ASSERT_NE(other, nullptr);
+        std::fputs("the other's", other);
+        std::fclose(other);
+    };
+    setFreshNoiseSource(plantingNoise);
+    std::string name;
+    const int dir = openFolderOf(target, &name);
+    ASSERT_GE(dir, 0);
+    bool reused = false;
+    const int fd = openOwnFileIn(dir, name, O_RDWR, 0644, false, &reused, nullptr, true);
+    ::close(dir);
+    g_plant = nullptr;
+    ASSERT_GE(fd, 0);
+    struct stat opened {};
+    ASSERT_EQ(::fstat(fd, &opened), 0);
+    ::close(fd);
+    EXPECT_EQ(opened.st_ino, statOf(target).st_ino) << "the file at the name is not the one opened";
+    EXPECT_TRUE(reused);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the other's");
+    EXPECT_EQ(names(), std::vector<std::string>{"data.sqlite"});
+}
+
 TEST_F(AtomicFileTest, AnotherUsersFileAtANameTheEngineGoesOnWritingIsReplacedNotWritten) {
     const std::string part = game + "/asset.part";
     filetest::writeAll(part, "another user's bytes");

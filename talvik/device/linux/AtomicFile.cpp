@@ -237,14 +237,27 @@ bool FreshFile::commit(bool sync, std::string* why) {
     return true;
 }
 
-int FreshFile::place(std::string* why) {
+int FreshFile::place(std::string* why) { return placeAs(false, why); }
+
+int FreshFile::placeIfFree(std::string* why) { return placeAs(true, why); }
+
+int FreshFile::placeAs(bool onlyIfFree, std::string* why) {
     if (_fd < 0) {
         tell(why, "no file to place");
         return -1;
     }
-    if (::renameat(_dir, _fresh.c_str(), _dir, _name.c_str()) != 0) {
-        tell(why, _name + ": " + std::strerror(errno));
+    int renamed = onlyIfFree ? ::renameat2(_dir, _fresh.c_str(), _dir, _name.c_str(), RENAME_NOREPLACE)
+                             : ::renameat(_dir, _fresh.c_str(), _dir, _name.c_str());
+    // A file system without the flag: a hard link takes only a free name.
+    if (renamed != 0 && onlyIfFree && errno == EINVAL) {
+        renamed = ::linkat(_dir, _fresh.c_str(), _dir, _name.c_str(), 0);
+        if (renamed == 0) ::unlinkat(_dir, _fresh.c_str(), 0);
+    }
+    if (renamed != 0) {
+        const int error = errno;
+        tell(why, _name + ": " + std::strerror(error));
         abandon();
+        errno = error;
         return -1;
     }
     const int fd = _fd;
@@ -312,17 +325,26 @@ bool copyExisting(int dir, const char* name, int into) {
 
 int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused, std::string* why,
                   bool keepBytes) {
-    const int fd = fresh ? -1 : openOwnExisting(dir, name.c_str(), access);
-    *reused = fd >= 0;
-    if (fd >= 0) return fd;
-    // Not a file the engine may go on with: the rename replaces the name (a folder there fails it).
-    FreshFile made;
-    if (!made.createIn(dir, name, mode, why, access & (O_ACCMODE | O_APPEND))) return -1;
-    if (keepBytes && !copyExisting(dir, name.c_str(), made.fd())) {
-        tell(why, name + ": cannot be copied");
-        return -1;
+    for (int attempt = 0;; ++attempt) {
+        const int fd = fresh ? -1 : openOwnExisting(dir, name.c_str(), access);
+        *reused = fd >= 0;
+        if (fd >= 0) return fd;
+        // Not a file the engine may go on with: the rename replaces the name (a folder there fails it). A free
+        // name is taken only while it is still free: another process making the same file at once (two copies
+        // of a game opening their store) would otherwise replace the file the first already has open.
+        struct stat status;
+        const bool free = !fresh && ::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+        FreshFile made;
+        if (!made.createIn(dir, name, mode, why, access & (O_ACCMODE | O_APPEND))) return -1;
+        if (keepBytes && !copyExisting(dir, name.c_str(), made.fd())) {
+            tell(why, name + ": cannot be copied");
+            return -1;
+        }
+        if (!free) return made.place(why);
+        const int placed = made.placeIfFree(why);
+        // Taken meanwhile: the other writer's file serves, as one found at the start would have.
+        if (placed >= 0 || errno != EEXIST || attempt == 3) return placed;
     }
-    return made.place(why);
 }
 
 FILE* openPartialIn(int dir, const std::string& name, bool fresh, bool* resumed, std::string* why) {

@@ -38,11 +38,15 @@ public:
     // Renames the file over the target now and hands over its descriptor, still open for writing; -1 (the fresh
     // file removed) when it cannot be renamed.
     int place(std::string* why = nullptr);
+    // The same where the target's name is still free; -1 with errno EEXIST (the fresh file removed) when another
+    // writer took it meanwhile.
+    int placeIfFree(std::string* why = nullptr);
     // Closes and removes the fresh file; the target is left as it was.
     void abandon();
 
 private:
     void reset();
+    int placeAs(bool onlyIfFree, std::string* why);
 
     int _dir = -1;
     int _fd = -1;
