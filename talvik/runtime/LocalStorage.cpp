@@ -38,6 +38,8 @@ bool g_marked = false;
 bool g_earlierRows = false;
 bool g_initialized = false;
 int g_lockTimeoutMs = 5000;
+// Whether this open has tried the write-ahead log yet.
+bool g_logTried = false;
 
 const char* const kNotOpen = "local storage is not open";
 
@@ -554,6 +556,17 @@ bool localStorageInit(const std::string& givenPath) {
 
 void localStorageFree() {
     if (!g_initialized) return;
+    // Back to the rollback journal (see useWriteAheadLog) by the last copy of the game to close: the log's pages go
+    // into the file and the log's files go. While another copy still has the store open the change is refused at
+    // once, not waited for (that copy turns it back at its own close); a folder made read-only since refuses it
+    // too. SQLite plays a log left so, or by a killed run, at the next open.
+    std::string mode;
+    eachRow("PRAGMA journal_mode;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
+    if (mode == "wal") {
+        sqlite3_busy_handler(g_db, nullptr, nullptr);
+        sqlite3_exec(g_db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    }
+    g_logTried = false;
     closeDatabase();
     g_initialized = false;
 }
@@ -593,12 +606,30 @@ int takesOverAnEarlierRow(const std::string& key) {
     return code;
 }
 
+// A save is a commit to a write-ahead log, synced once, instead of the rollback journal's four syncs (the journal,
+// its header, the file, the folder). Taken at the first write, so that a store only read never changes, and left
+// at the close (localStorageFree): at rest the file is in the rollback journal's form, which a folder made
+// read-only since can still open (a log needs its shared-memory file beside the store) and every earlier build
+// reads. A folder or a disk that refuses the log's files keeps the rollback journal.
+void useWriteAheadLog() {
+    if (g_logTried) return;
+    g_logTried = true;
+    if (sqlite3_db_readonly(g_db, "main") == 1) return;
+    startWaiting();
+    std::string mode;
+    eachRow("PRAGMA journal_mode=WAL;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
+    if (mode != "wal") return;
+    // Synced at every commit: a save outlives a power cut, as with the journal.
+    sqlite3_exec(g_db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 bool localStorageSetItem(const std::string& key, const std::string& value, std::string* why,
                          LocalStorageCaller caller) {
     const char* message = "Error in localStorage.setItem()";
     if (!g_initialized) return failed(message, kNotOpen, why, caller);
+    useWriteAheadLog();
     // A save an earlier build made in another form is replaced in its own row, not joined by a second one.
     KeyForm form = KeyForm::Written;
     const std::vector<KeyForm> forms = formsOf(key, caller);
@@ -644,6 +675,7 @@ bool localStorageGetItem(const std::string& key, std::string* outItem, LocalStor
 bool localStorageRemoveItem(const std::string& key, std::string* why, LocalStorageCaller caller) {
     const char* message = "Error in localStorage.removeItem()";
     if (!g_initialized) return failed(message, kNotOpen, why, caller);
+    useWriteAheadLog();
     // Every form the key was saved in goes (one left would be found again), an earlier form only from a row an
     // earlier build wrote.
     for (KeyForm form : formsOf(key, caller)) {
@@ -657,6 +689,7 @@ bool localStorageRemoveItem(const std::string& key, std::string* why, LocalStora
 bool localStorageClear(std::string* why, LocalStorageCaller caller) {
     const char* message = "Error in localStorage.clear()";
     if (!g_initialized) return failed(message, kNotOpen, why, caller);
+    useWriteAheadLog();
     const int code = runOnce(g_stmtClear, SQLITE_OK);
     return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why, caller);
 }

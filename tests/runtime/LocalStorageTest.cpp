@@ -31,6 +31,8 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
+std::string fileBytes(const std::string& path);
+
 class LocalStorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,6 +47,14 @@ protected:
         chmod(dir.c_str(), 0700);
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
+    }
+
+    // Whether the file is in the rollback journal's form with nothing beside it: the form at rest.
+    bool atRest() const {
+        const std::string bytes = fileBytes(dbPath);
+        // The header's write and read versions: 1 for the rollback journal, 2 for a log.
+        return bytes.size() > 19 && bytes[18] == 1 && bytes[19] == 1 && !std::filesystem::exists(dbPath + "-wal") &&
+               !std::filesystem::exists(dbPath + "-shm");
     }
 
     // Rows of the table as the file holds them, read without the store.
@@ -692,6 +702,29 @@ TEST_F(LocalStorageTest, AReadOnlyFolderAndAFullDiskStillFailTheSave) {
     }
 }
 
+// While the store is open its saves go to a write-ahead log, synced once a commit; closed, the file is in the
+// rollback journal's form with nothing beside it, which every earlier build reads and a folder made read-only
+// since still opens. A run killed after its save keeps it, and the next run's close puts the file back in that
+// form.
+TEST_F(LocalStorageTest, TheFileAtRestIsInTheJournalsFormAndAKilledRunsSavesStay) {
+    ASSERT_TRUE(localStorageInit(dbPath));
+    ASSERT_TRUE(localStorageSetItem("closed", "kept"));
+    localStorageFree();
+    EXPECT_TRUE(atRest());
+    // The child ends without closing the store, as a killed run does.
+    EXPECT_EQ(runInChild(false, [this] {
+                  return localStorageInit(dbPath) && localStorageSetItem("killed", "kept") ? "saved" : "not saved";
+              }),
+              "saved");
+    EXPECT_FALSE(atRest()) << "the killed run's saves were in no log";
+    ASSERT_TRUE(localStorageInit(dbPath));
+    EXPECT_EQ(get("closed"), "kept");
+    EXPECT_EQ(get("killed"), "kept");
+    localStorageFree();
+    EXPECT_TRUE(atRest());
+    EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"closed", "kept"}, {"killed", "kept"}}));
+}
+
 TEST_F(LocalStorageTest, ReadsDoNotHoldTheFileLocked) {
     ASSERT_TRUE(localStorageInit(dbPath));
     localStorageSetItem("k", "v");
@@ -772,15 +805,13 @@ std::vector<Operation> operations() {
     };
 }
 
-// A lock held for a moment by another process is waited out: every operation is done, and a read finds what
-// the other connection committed meanwhile.
+// A write lock held for a moment by another process is waited out: every operation is done. A read waits for
+// nothing: it finds what was committed before the other's write, and the other's once that is committed.
 TEST_F(LocalStorageTest, AnotherConnectionsLockIsWaitedOut) {
     ASSERT_TRUE(localStorageInit(dbPath));
     // Generous: the lock goes once the operation is seen waiting, however slowly this machine gets there.
     localStorageSetLockTimeout(60000);
-    std::vector<Operation> waiting = operations();
-    waiting.push_back({"get", [](std::string*) { return get("outside") == "writer"; }, ""});
-    for (const Operation& operation : waiting) {
+    for (const Operation& operation : operations()) {
         SCOPED_TRACE(operation.name);
         ASSERT_TRUE(localStorageSetItem("k", "old"));
         OtherWriter other(dbPath);
@@ -802,6 +833,19 @@ TEST_F(LocalStorageTest, AnotherConnectionsLockIsWaitedOut) {
         EXPECT_GT(watch.sleeps(), 0) << "it waited for the lock";
         EXPECT_EQ(GetCapturedStdout(), "");
     }
+    {
+        ASSERT_TRUE(localStorageSetItem("k", "old"));
+        OtherWriter other(dbPath);
+        ASSERT_TRUE(other.locked());
+        SleepWatch watch;
+        CaptureStdout();
+        EXPECT_EQ(get("k"), "old");
+        EXPECT_EQ(get("outside"), "<untouched>");
+        EXPECT_EQ(GetCapturedStdout(), "");
+        EXPECT_EQ(watch.sleeps(), 0) << "a read waited for a writer";
+        EXPECT_TRUE(other.release());
+        EXPECT_EQ(get("outside"), "writer");
+    }
     localStorageFree();
     // The clear came after the third writer's commit, the read after the fourth's.
     EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{"k", "old"}, {"outside", "writer"}}));
@@ -822,10 +866,10 @@ TEST_F(LocalStorageTest, AWriteLockedOutPastTheTimeoutIsReportedNotDone) {
         EXPECT_FALSE(operation.run(&why));
         EXPECT_EQ(why, "database is locked");
         EXPECT_EQ(GetCapturedStdout(), operation.message);
-        // A read is no write: it finds nothing and says so, as before.
+        // A read waits for no writer: it finds what was committed before the other's write.
         CaptureStdout();
-        EXPECT_EQ(get("k"), "<untouched>");
-        EXPECT_EQ(GetCapturedStdout(), "Error in localStorage.getItem()\n");
+        EXPECT_EQ(get("k"), "old");
+        EXPECT_EQ(GetCapturedStdout(), "");
         EXPECT_TRUE(other.release());
         EXPECT_EQ(get("k"), "old");
     }
@@ -843,6 +887,67 @@ TEST_F(LocalStorageTest, AWriteLockedOutPastTheTimeoutIsReportedNotDone) {
         EXPECT_EQ(GetCapturedStdout(), operation.message);
         EXPECT_EQ(why, "local storage is not open");
     }
+}
+
+// Another copy of the game (a process of its own) goes on saving while this one closes: the close neither waits
+// for it nor loses any of its saves, and the last copy to close puts the file back in its form at rest.
+TEST_F(LocalStorageTest, ACopyClosingWhileAnotherSavesLosesNoneOfTheOthersSaves) {
+    constexpr int kBefore = 200, kAfter = 200;
+    ASSERT_TRUE(localStorageInit(dbPath));
+    ASSERT_TRUE(localStorageSetItem("mine", "kept"));
+    int started[2], closed[2], report[2];
+    ASSERT_EQ(pipe(started), 0);
+    ASSERT_EQ(pipe(closed), 0);
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child's own connection: the parent's is closed first, from the child's side too.
+        localStorageFree();
+        std::string found = "saved";
+        if (!localStorageInit(dbPath)) found = "not open";
+        fcntl(closed[0], F_SETFL, O_NONBLOCK);
+        char byte = 0;
+        int i = 0;
+        for (; found == "saved" && (i < kBefore || read(closed[0], &byte, 1) != 1); ++i) {
+            if (!localStorageSetItem("other" + std::to_string(i), "v" + std::to_string(i))) found = "a save failed";
+            if (i == kBefore - 1 && write(started[1], "s", 1) != 1) found = "no pipe";
+            if (i > 1000000) found = "never told of the close";
+        }
+        for (const int end = i + kAfter; found == "saved" && i < end; ++i) {
+            if (!localStorageSetItem("other" + std::to_string(i), "v" + std::to_string(i))) found = "a save failed";
+        }
+        localStorageFree();
+        found += " " + std::to_string(i);
+        const ssize_t written = write(report[1], found.data(), found.size());
+        _exit(written == static_cast<ssize_t>(found.size()) ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    close(report[1]);
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1) << "the other copy never saved";
+    {
+        SleepWatch watch;
+        localStorageFree();
+        EXPECT_EQ(watch.sleeps(), 0) << "the close waited for the other copy";
+    }
+    ASSERT_EQ(write(closed[1], "c", 1), 1);
+    std::string found;
+    char chunk[64];
+    for (ssize_t got; (got = read(report[0], chunk, sizeof chunk)) > 0;) found.append(chunk, static_cast<size_t>(got));
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {started[0], started[1], closed[0], closed[1], report[0]}) close(fd);
+    ASSERT_EQ(found.rfind("saved ", 0), 0u) << found;
+    const int saves = std::stoi(found.substr(6));
+    EXPECT_GE(saves, kBefore + kAfter);
+    const auto rows = rowsOnDisk();
+    EXPECT_EQ(rows.size(), static_cast<size_t>(saves) + 1);
+    int wrong = 0;
+    for (const auto& [key, value] : rows) {
+        if (key == "mine" ? value != "kept" : key.rfind("other", 0) != 0 || value != "v" + key.substr(5)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(atRest());
 }
 
 // A folder the game may not write to, a disk with no room and another copy's lock held past the timeout refuse

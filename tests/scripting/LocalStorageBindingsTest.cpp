@@ -147,7 +147,8 @@ TEST_F(LocalStorageBindings, AWriteThatWasNotDoneIsThrown) {
         EXPECT_EQ(message, c.message) << c.call;
         EXPECT_EQ(told, "") << c.call;
     }
-    EXPECT_EQ(evalToString("String(sys.localStorage.getItem('k'))"), "null");
+    // A read waits for no writer: it finds what was committed before.
+    EXPECT_EQ(evalToString("String(sys.localStorage.getItem('k'))"), "old");
     EXPECT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     EXPECT_EQ(evalToString("sys.localStorage.getItem('k')"), "old");

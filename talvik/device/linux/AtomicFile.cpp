@@ -293,9 +293,12 @@ namespace {
 
 // The file at the name opened with access when it is one the engine may go on with: a regular file of the
 // process's user with no other name, as the opened descriptor shows. -1 otherwise.
-int openOwnExisting(int dir, const char* name, int access) {
+int openOwnExisting(int dir, const char* name, int access, bool* free = nullptr) {
     // O_NONBLOCK: a named pipe there neither blocks the open nor passes for a file.
     const int fd = ::openat(dir, name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Told by the open itself: a look after it could find a file another process made in between as one to
+    // replace.
+    if (free) *free = fd < 0 && errno == ENOENT;
     if (fd < 0) return -1;
     struct stat status;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid()) {
@@ -326,14 +329,13 @@ bool copyExisting(int dir, const char* name, int into) {
 int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused, std::string* why,
                   bool keepBytes) {
     for (int attempt = 0;; ++attempt) {
-        const int fd = fresh ? -1 : openOwnExisting(dir, name.c_str(), access);
+        bool free = false;
+        const int fd = fresh ? -1 : openOwnExisting(dir, name.c_str(), access, &free);
         *reused = fd >= 0;
         if (fd >= 0) return fd;
         // Not a file the engine may go on with: the rename replaces the name (a folder there fails it). A free
         // name is taken only while it is still free: another process making the same file at once (two copies
         // of a game opening their store) would otherwise replace the file the first already has open.
-        struct stat status;
-        const bool free = !fresh && ::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
         FreshFile made;
         if (!made.createIn(dir, name, mode, why, access & (O_ACCMODE | O_APPEND))) return -1;
         if (keepBytes && !copyExisting(dir, name.c_str(), made.fd())) {
