@@ -113,11 +113,11 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
         }
     }
     if (!found) return -1;
-    const bool fresh = _audioCaches.find(filePath) == _audioCaches.end();
     std::shared_ptr<AudioCache> cache = preload(filePath, nullptr);
     if (!cache) return -1;
-    // A header that is no sound's fails its decode at once: wait for it, so that the id is never handed out.
-    if (fresh) {
+    // A header that is no sound's fails its decode at once: wait for it, so that the id is never handed out,
+    // whether this play started the decode or a preload still runs it.
+    if (!cache->isReady()) {
         AudioFileReader header;
         if (!AudioCache::playableHeader(header, cache->getFullPath())) cache->waitForLoad(kLoadWaitSeconds);
     }

@@ -81,15 +81,14 @@ TEST_F(Cache, FiveChannelsFailEveryPreload) {
     std::vector<bool> results;
     AudioEngine::preload(path, [&](bool ok) { results.push_back(ok); });
     AudioEngine::preload(path, [&](bool ok) { results.push_back(ok); });
-    const int id = AudioEngine::play2d(path);
-    ASSERT_GE(id, 0);
+    // The preloads' decode may still run or have failed already: either way the play gets no id.
+    EXPECT_EQ(AudioEngine::play2d(path), -1) << "a play while the preloads of a header no sound has run";
     ASSERT_TRUE(soundkit::pumpUntil([&] { return results.size() == 2; }));
     EXPECT_EQ(results, (std::vector<bool>{false, false}));
     AudioEngine::preload(path, [&](bool ok) { results.push_back(ok); });
     ASSERT_EQ(results.size(), 3u) << "a failed entry answers at once";
     EXPECT_FALSE(results[2]);
     soundkit::pumpScheduler();
-    EXPECT_EQ(AudioEngine::getState(id), AudioEngine::AudioState::ERROR) << "its player never starts and is reaped";
     EXPECT_EQ(AudioEngine::getImpl()->sourcesInUse(), 0);
     EXPECT_EQ(AudioEngine::play2d(path), -1) << "a later play of the failed path is refused at once";
 }
