@@ -185,6 +185,9 @@ WebSocket::WebSocket()
         _resetDispatcher->addCustomEventListener("director_reset", [this, destroyed](EventCustom*) {
             if (!*destroyed) close();
         });
+    // Kept while the socket lives: the dispatcher lets go of it at a reset, or when a script removes every
+    // listener, and a freed one's address, taken by a new listener, would be what the destructor removes.
+    safeRetain(_resetDirectorListener);
 }
 
 WebSocket::~WebSocket() {
@@ -198,6 +201,7 @@ WebSocket::~WebSocket() {
         delete[] _wsProtocols;
     }
     _resetDispatcher->removeEventListener(_resetDirectorListener);
+    safeRelease(_resetDirectorListener);
     _resetDispatcher->release();
     *_isDestroyed = true;
 }

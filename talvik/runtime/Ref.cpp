@@ -20,9 +20,13 @@ int g_turns = 0;
 bool g_scriptHold = false;
 
 void endScriptHold() {
-    if (!g_scriptHold || g_scriptCalls > 0) return;
-    g_scriptHold = false;
-    Ref::endHoldFrees();
+    // A destructor run here may call scripts (a callback's end tells the host), which takes the hold again and,
+    // inside a turn, keeps it past that call: the rest of the queue would then go only at the turn's end, after
+    // what comes next (a restart's new game) met the old objects. Settled until no call took it again.
+    while (g_scriptHold && g_scriptCalls == 0) {
+        g_scriptHold = false;
+        Ref::endHoldFrees();
+    }
 }
 } // namespace
 

@@ -8,7 +8,9 @@
 
 #include "net/NetTestSupport.h"
 #include "net/WebSocket.h"
+#include "runtime/AutoreleasePool.h"
 #include "runtime/Director.h"
+#include "runtime/EventCustom.h"
 #include "runtime/EventDispatcher.h"
 
 using namespace talvik2d;
@@ -475,6 +477,29 @@ TEST_F(WebSocketTest, DirectorResetClosesEverySocketEvenOneReleasedInItsClose) {
     EXPECT_EQ(secondRecorder.events, (std::vector<std::string>{"open", "close"}));
     nettest::pumpUntil([] { return false; }, 200);
     EXPECT_EQ(secondRecorder.count("close"), 1);
+}
+
+// A socket the game keeps past the dispatcher's letting go of its reset listener (a restart's reset, a script
+// that removes the reset's listeners) leaves alone, when it goes, the listeners made since: one made where its
+// freed listener lay (the allocator hands that block to the next listener made) is no listener of the socket's.
+TEST(WebSocketListenerTest, ASocketFreedAfterTheDispatcherLetGoOfItsListenerLeavesNewListenersAlone) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true); // a director without a view keeps its dispatcher off
+    constexpr int kListeners = 4;
+    int heard[kListeners] = {};
+    {
+        WebSocket ws;
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); // the frame that made it ended
+        dispatcher->removeCustomEventListeners(Director::EVENT_RESET);
+        for (int i = 0; i < kListeners; ++i)
+            ASSERT_NE(dispatcher->addCustomEventListener("ws-test-next-game", [&heard, i](EventCustom*) { ++heard[i]; }),
+                      nullptr);
+    }
+    dispatcher->dispatchCustomEvent("ws-test-next-game");
+    dispatcher->removeCustomEventListeners("ws-test-next-game");
+    dispatcher->setEnabled(wasEnabled);
+    for (int i = 0; i < kListeners; ++i) EXPECT_EQ(heard[i], 1) << "listener " << i;
 }
 
 TEST_F(WebSocketTest, ASocketReleasedInsideItsMessageGoesAfterTheCall) {

@@ -19,6 +19,7 @@
 #include "renderer/Texture2D.h"
 #include "runtime/Configuration.h"
 #include "runtime/AsyncTaskPool.h"
+#include "runtime/CallWatchdog.h"
 #include "director/Console.h"
 #include "director/DisplayLinkDirector.h"
 #include "runtime/EventCustom.h"
@@ -348,6 +349,54 @@ TEST_F(FrameLoopTest, RestartResetsAtTheNextTickAndTellsTheScriptEngine) {
     EXPECT_EQ(director->getRunningScene(), next);
     EXPECT_EQ(framesOf("next timer").size(), 1u);
     EXPECT_TRUE(framesOf("timer").empty());
+    ScriptEngineRegistry::getInstance()->setScriptEngine(nullptr);
+}
+
+// Notes in the log when the restarted game is to start.
+class RestartWitness : public ScriptEngineProtocol {
+public:
+    explicit RestartWitness(CallLog* log) : _log(log) {}
+    int sendEvent(ScriptEvent* event) override {
+        if (event->type == kRestartGame) _log->push_back("new game starts");
+        return 0;
+    }
+
+private:
+    CallLog* _log;
+};
+
+// Its end calls scripts, as a listener's does when its script callback goes (the callback's slot tells the host).
+class CallsScriptsWhenDestroyed : public testkit::RecordingNode {
+public:
+    using testkit::RecordingNode::RecordingNode;
+    ~CallsScriptsWhenDestroyed() override { CallWatchdog::Call call; }
+};
+
+// What the old game's scripts let go of during the reset is gone before the new game's scripts run, even when
+// freeing one of those objects calls scripts again: left to the end of the tick, the old objects would meet the
+// new game (an old label removing the new game's listener made where its own freed one was).
+TEST_F(FrameLoopTest, ARestartFreesWhatTheOldGameLetGoBeforeTheNewGameStarts) {
+    ScriptEngineRegistry::getInstance()->setScriptEngine(new RestartWitness(&log));
+    runScene();
+    tick();
+    // Held by the game's scripts, which let go of them when the game resets.
+    auto* callsScripts = new CallsScriptsWhenDestroyed(&log, "calls-scripts");
+    auto* plain = new testkit::RecordingNode(&log, "plain");
+    director->getEventDispatcher()->addCustomEventListener(Director::EVENT_RESET, [&](EventCustom*) {
+        CallWatchdog::Call call;
+        callsScripts->release();
+        plain->release();
+    });
+    director->restart();
+    log.clear();
+    tick();
+    EXPECT_EQ(callsOf(log, "calls-scripts."), CallLog{"calls-scripts.destroyed"});
+    const CallLog order = {"calls-scripts.destroyed", "plain.destroyed", "new game starts"};
+    CallLog seen;
+    for (const std::string& entry : log)
+        if (std::find(order.begin(), order.end(), entry) != order.end()) seen.push_back(entry);
+    EXPECT_EQ(seen, order);
+    EXPECT_FALSE(Ref::freesHeld());
     ScriptEngineRegistry::getInstance()->setScriptEngine(nullptr);
 }
 

@@ -155,6 +155,41 @@ TEST(Ref, FreesUnderAScriptCallWaitForTheOutermostTurn) {
     EXPECT_FALSE(Ref::freesHeld());
 }
 
+// Calls scripts from its destructor, as a script callback's end tells the host, and releases what that call let go.
+struct CallsScriptsOnDeath : Ref {
+    CallsScriptsOnDeath(Ref* dropped, int* deaths) : dropped(dropped), deaths(deaths) {}
+    ~CallsScriptsOnDeath() override {
+        ++*deaths;
+        CallWatchdog::Call call;
+        if (dropped) dropped->release();
+    }
+    Ref* dropped;
+    int* deaths;
+};
+
+// A settling point inside a turn (a restart's reset, before the new game's scripts run) frees the whole queue,
+// what a freed object's own script call let go included: none of it waits for the turn's end.
+TEST(Ref, ASettlingPointFreesWhatADestructorsScriptCallLetGo) {
+    int deaths = 0;
+    {
+        Ref::Turn turn;
+        auto* letGoByTheCall = new RefTracked(&deaths);
+        auto* caller = new CallsScriptsOnDeath(letGoByTheCall, &deaths);
+        auto* queuedAfter = new RefTracked(&deaths);
+        {
+            CallWatchdog::Call call;
+            caller->release();
+            queuedAfter->release();
+        }
+        EXPECT_EQ(deaths, 0);
+        Ref::settleFrees();
+        EXPECT_EQ(deaths, 3) << "the caller, what its call let go and what was queued after it";
+        EXPECT_FALSE(Ref::freesHeld());
+        EXPECT_EQ(Ref::heldFreeCount(), 0u);
+    }
+    EXPECT_EQ(deaths, 3);
+}
+
 TEST(AutoreleasePool, ClearReleasesOncePerEntry) {
     int deaths = 0;
     auto* lonely = new RefTracked(&deaths);

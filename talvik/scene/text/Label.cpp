@@ -105,6 +105,10 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
         onAtlasReset(static_cast<FontAtlas*>(event->getUserData()));
     });
+    // Kept while the label lives: the dispatcher lets go of its listeners when the game resets or a script removes
+    // them all, and a freed one's address, taken by a new listener, would be what the destructor removes.
+    safeRetain(_purgeTextureListener);
+    safeRetain(_resetTextureListener);
     if (_services->eventDispatcher) {
         _services->eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
         _services->eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
@@ -126,6 +130,8 @@ Label::~Label() {
         _services->eventDispatcher->removeEventListener(_purgeTextureListener);
         _services->eventDispatcher->removeEventListener(_resetTextureListener);
     }
+    safeRelease(_purgeTextureListener);
+    safeRelease(_resetTextureListener);
     if (_textSprite) _textSprite->release();
     if (_shadowNode) _shadowNode->release();
 }

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "renderer/TextureAtlas.h"
+#include "runtime/AutoreleasePool.h"
+#include "runtime/EventCustom.h"
+#include "runtime/EventDispatcher.h"
 #include "scene/extras/DrawNode.h"
 #include "scene/graph/SpriteBatchNode.h"
 #include "scene/text/FontAtlas.h"
@@ -224,6 +227,31 @@ TEST_F(LabelModelTest, ACharMapWithACellSizeOfZeroOrLessIsRefusedByBothPaths) {
     FontAtlas* atlas = FontAtlasRegistry::getFontAtlasCharMap(good);
     ASSERT_NE(atlas, nullptr);
     EXPECT_TRUE(FontAtlasRegistry::releaseFontAtlas(atlas));
+}
+
+// The dispatcher lets go of every listener at a game's reset (and when a script removes them all) while labels
+// of that game may live on, to be freed once the next game has listeners of its own. A label that kept its
+// listeners unowned would remove, when it goes, whichever new listener was made where a freed one of its lay
+// (the allocator hands a freed block of that size to the next listener made).
+TEST_F(LabelModelTest, ALabelFreedAfterTheDispatcherLetGoOfItsListenersLeavesNewListenersAlone) {
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    ASSERT_TRUE(dispatcher->isEnabled());
+    Label* label = Label::createWithBMFont(fnt, "ab");
+    ASSERT_NE(label, nullptr);
+    label->retain();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    dispatcher->removeAllEventListeners();
+
+    constexpr int kListeners = 4;
+    int heard[kListeners] = {};
+    for (int i = 0; i < kListeners; ++i)
+        ASSERT_NE(dispatcher->addCustomEventListener("label-test-next-game", [&heard, i](EventCustom*) { ++heard[i]; }),
+                  nullptr);
+    label->release();
+    dispatcher->dispatchCustomEvent("label-test-next-game");
+    for (int i = 0; i < kListeners; ++i) EXPECT_EQ(heard[i], 1) << "listener " << i;
+    dispatcher->removeCustomEventListeners("label-test-next-game");
 }
 
 TEST_F(LabelModelTest, OlderLabelsForwardToTheirLabel) {
