@@ -325,8 +325,6 @@ void GLFWWindow::finishFrames() {
     if (_presenter) _presenter->finish();
 }
 
-bool GLFWWindow::makeNewestFrameCurrent() { return !_presenter || _presenter->makeNewestCurrent(); }
-
 // The sizes ask the server; on a lost display the last answers stand.
 int GLFWWindow::framebufferWidth() const { return framebufferSize().first; }
 
