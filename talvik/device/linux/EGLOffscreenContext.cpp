@@ -165,6 +165,8 @@ bool EGLOffscreenContext::makeCurrent() {
     return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
 }
 
+bool EGLOffscreenContext::isCurrent() const { return _context && eglGetCurrentContext() == _context; }
+
 bool EGLOffscreenContext::fits(int width, int height) const {
     return _largestSide <= 0 || (width <= _largestSide && height <= _largestSide);
 }

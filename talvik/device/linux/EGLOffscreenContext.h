@@ -27,6 +27,8 @@ public:
     EGLOffscreenContext& operator=(const EGLOffscreenContext&) = delete;
 
     bool makeCurrent();
+    // Whether this context is the calling thread's current one.
+    bool isCurrent() const;
     // A new surface of that size for the same context (current afterwards); false, the old one kept, when
     // none can be made.
     bool resize(int width, int height);

@@ -321,6 +321,10 @@ void GLFWWindow::beginFrame() {
     if (_presenter) _presenter->beginFrame();
 }
 
+void GLFWWindow::showHeldFrame() {
+    if (_presenter) _presenter->showHeldFrame();
+}
+
 void GLFWWindow::finishFrames() {
     if (_presenter) _presenter->finish();
 }

@@ -66,6 +66,8 @@ public:
     bool swapBuffers();
     // Before a frame's first GL command (see XShmPresentThread::beginFrame).
     void beginFrame();
+    // Before the game waits for its next frame (see XShmPresentThread::showHeldFrame).
+    void showHeldFrame();
     // Returns once every frame swapped is on the screen (frames through shared memory are shown by a thread of
     // their own, a little after their swap).
     void finishFrames();

@@ -97,10 +97,17 @@ bool XShmPresentThread::present() {
     _frames->noteFrameEnd(waitStart, atOnce);
     _held = true;
     // Frames played faster than the screen can show them: the window takes one in most of a refresh, and the
-    // others are drawn over, as offscreen, at the cost of no read.
-    if (turnHasCome()) handOver();
+    // others are drawn over, as offscreen, at the cost of no read. A frame not drawn yet is read once it is, so
+    // the game's next frame still starts while the driver draws this one.
+    if (!_pacing && turnHasCome()) handOver();
     std::lock_guard<std::mutex> lock(_mutex);
     return !_failed;
+}
+
+void XShmPresentThread::showHeldFrame() {
+    if (!_held || !turnHasCome()) return;
+    // Read from the frames' surface, whichever context the caller has current.
+    if (_frames->isCurrent() || _frames->makeCurrent()) handOver();
 }
 
 void XShmPresentThread::handOver() {
@@ -109,8 +116,6 @@ void XShmPresentThread::handOver() {
         // The server still has the frame before: this one stays held.
         if (_imageBusy || _failed) return;
     }
-    // Waited for now rather than at the next frame's start: a paced game waits most of an interval before
-    // that, and the window would show each frame that much late.
     _frames->finishFence(_pacing);
     _pacing = nullptr;
     _presenter->readFrame();
@@ -152,8 +157,7 @@ void XShmPresentThread::finish() {
             std::unique_lock<std::mutex> lock(_mutex);
             _changed.wait(lock, [&] { return !_imageBusy; });
         }
-        // Read from the frames' surface, whichever context the caller had current.
-        if (_frames->makeCurrent()) handOver();
+        if (_frames->isCurrent() || _frames->makeCurrent()) handOver();
     }
     std::unique_lock<std::mutex> lock(_mutex);
     _changed.wait(lock, [&] { return !_imageBusy; });

@@ -33,14 +33,18 @@ public:
     XShmPresentThread(const XShmPresentThread&) = delete;
     XShmPresentThread& operator=(const XShmPresentThread&) = delete;
 
-    // Ends the frame just drawn: once it is drawn, reads it into the image and hands it to the thread; or, while
-    // the frame handed over before it is less than most of a refresh old or the server still has the image,
-    // holds it back. False once a frame could not be shown.
+    // Ends the frame just drawn and holds it: a frame waited for here whose turn has come is read into the image
+    // and handed to the thread at once; the others wait for showHeldFrame() or the next beginFrame(). A frame
+    // less than most of a refresh after the one handed over before it, or ended while the server still has the
+    // image, stays held. False once a frame could not be shown.
     bool present();
     // Before the next frame's first GL command: waits until the frame last ended is drawn (present() waits for
     // it otherwise), so the driver never bins a frame beside the one before; then hands over a frame held back
     // whose turn has come while the image is free.
     void beginFrame();
+    // Before the game waits for its next frame: a frame held whose turn has come is read now, when waiting for
+    // it to be drawn costs the game nothing, rather than at the next frame's start.
+    void showHeldFrame();
     // Hands over a frame held back (once the image is free), then returns once the X server has taken every
     // frame handed over.
     void finish();
@@ -59,7 +63,8 @@ public:
 private:
     XShmPresentThread() = default;
     void run();
-    // Reads the frame held into the image and hands it to the thread, unless the thread still has the image.
+    // Waits for the frame held to be drawn, reads it into the image and hands it to the thread, unless the thread
+    // still has the image.
     void handOver();
     bool turnHasCome() const;
 
