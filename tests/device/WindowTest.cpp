@@ -811,6 +811,41 @@ TEST_F(WindowTest, FramesFasterThanTheScreenAreDrawnOverAndTheNewestIsShown) {
     }
 }
 
+// A frame handed over while the driver still draws it is read once drawn, before the game waits for its next
+// frame: a paced game would otherwise leave it off the screen until that frame starts, an interval later.
+TEST_F(WindowTest, AFrameDrawnWhileItEndedIsShownBeforeTheWaitForTheNextFrame) {
+    GLFWWindow* shown = eagl->context()->getWindow();
+    const XShmPresentThread* thread = shown->presentThread();
+    if (!thread || !shown->frames()->pacesWithFence())
+        GTEST_SKIP() << "frames are not shown by a thread of their own here, or not drawn while they end";
+    if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
+    ZQDirectorCaller* caller = ZQDirectorCaller::sharedDirectorCaller();
+    // Long enough that the wait below comes before the next frame is due, however slow the build.
+    caller->setAnimationInterval(0.5);
+    shown->frames()->setWaitsAtOnce(false);
+    ASSERT_TRUE(shown->makeCurrent());
+    glViewport(0, 0, 200, 150);
+    shown->finishFrames();
+    caller->waitForNextFrame();
+    const unsigned long long before = thread->framesRead();
+    shown->beginFrame();
+    glClearColor(70.0f / 255.0f, 0.5f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(shown->swapBuffers());
+    caller->waitForNextFrame();
+    // Shown by the thread alone: nothing here hands frames over meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (thread->framesRead() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(thread->framesRead(), before) << "the frame waited for the next one to start";
+    const XCalls& xc = XCalls::get();
+    xc.sync(display, 0);
+    XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ((xc.getPixel(image, 100, 75) >> 16) & 0xff, 70u);
+    xc.destroyImage(image);
+}
+
 // A frame is read for the window on the game's own context, from the default frame buffer, whether it goes at its
 // end or is held until the frames are finished: a frame buffer and a pack buffer the game left bound are neither
 // read from nor written into, and stay bound.
@@ -871,7 +906,8 @@ TEST_F(WindowTest, AFrameReadForTheWindowLeavesTheGamesBuffersAsTheyWere) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
     }
     std::vector<uint8_t> inPack(packed.size());
-    const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(inPack.size()), GL_MAP_READ_BIT);
+    const void* mapped =
+        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(inPack.size()), GL_MAP_READ_BIT);
     ASSERT_NE(mapped, nullptr);
     std::memcpy(inPack.data(), mapped, inPack.size());
     glUnmapBuffer(GL_PIXEL_PACK_BUFFER);

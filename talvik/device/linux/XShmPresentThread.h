@@ -13,8 +13,8 @@ class XShmPresenter;
 
 // Takes the window's side of each finished frame off the game's thread. The game's context draws every frame into
 // its one surface; a frame whose turn has come is read into the window's shared image on the game's thread once
-// it is drawn (a read costs what a change of surface did, and needs neither a second surface nor a context of
-// the thread's own), and this thread puts the image on the window and waits for the server to take it. As
+// it is drawn (a fifth of a millisecond at 960x640, where reading on this thread took a second surface and a
+// context of its own, 8.9 MB), and this thread puts the image on the window and waits for the server to take it. As
 // offscreen, the game waits at a frame's end until the frame before it is drawn, so the driver has at most one
 // frame to draw. It never waits for this thread: while the server still has the image, the frame stays in the
 // surface and is read at the next frame's start, else the next frame is drawn over it (the window shows the
@@ -22,7 +22,8 @@ class XShmPresenter;
 // quarters of a refresh: the others would cost reads and copies for frames no screen shows.
 class XShmPresentThread {
 public:
-    // Null without frames or a presenter. frames must outlive the thread. refreshRate is the screen's, in frames a second (below 1: not known, 60 taken).
+    // Null without frames or a presenter. frames must outlive the thread. refreshRate is the screen's, in frames
+    // a second (below 1: not known, 60 taken).
     static std::unique_ptr<XShmPresentThread> create(EGLOffscreenContext* frames,
                                                      std::unique_ptr<XShmPresenter> presenter, double refreshRate);
     // The name the thread runs under (in /proc/self/task/*/comm).
