@@ -811,39 +811,53 @@ TEST_F(WindowTest, FramesFasterThanTheScreenAreDrawnOverAndTheNewestIsShown) {
     }
 }
 
-// A frame handed over while the driver still draws it is read once drawn, before the game waits for its next
-// frame: a paced game would otherwise leave it off the screen until that frame starts, an interval later.
-TEST_F(WindowTest, AFrameDrawnWhileItEndedIsShownBeforeTheWaitForTheNextFrame) {
+// A paced game's frame is read once drawn, before the game waits for its next frame, also after a frame that had
+// to wait for its turn until the next frame's start: otherwise each frame would be off the screen until the frame
+// after it starts, an interval later.
+TEST_F(WindowTest, APacedFrameIsShownBeforeTheWaitForTheNextFrame) {
     GLFWWindow* shown = eagl->context()->getWindow();
     const XShmPresentThread* thread = shown->presentThread();
     if (!thread || !shown->frames()->pacesWithFence())
         GTEST_SKIP() << "frames are not shown by a thread of their own here, or not drawn while they end";
     if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
+    const XCalls& xc = XCalls::get();
     ZQDirectorCaller* caller = ZQDirectorCaller::sharedDirectorCaller();
-    // Long enough that the wait below comes before the next frame is due, however slow the build.
+    // Long enough that each wait below comes before the next frame is due, however slow the build.
     caller->setAnimationInterval(0.5);
     shown->frames()->setWaitsAtOnce(false);
     ASSERT_TRUE(shown->makeCurrent());
     glViewport(0, 0, 200, 150);
+    const auto frame = [&](int red) {
+        shown->beginFrame();
+        glClearColor(static_cast<float>(red) / 255.0f, 0.5f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return shown->swapBuffers();
+    };
+    const auto windowShows = [&](unsigned long red) {
+        xc.sync(display, 0);
+        XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
+        if (!image) return false;
+        const bool same = ((xc.getPixel(image, 100, 75) >> 16) & 0xff) == red;
+        xc.destroyImage(image);
+        return same;
+    };
+    // A frame shown just now, and one right after it, whose turn has not come before the wait.
+    std::this_thread::sleep_for(thread->handOverInterval() * 4 / 3);
+    ASSERT_TRUE(frame(10));
     shown->finishFrames();
     caller->waitForNextFrame();
-    const unsigned long long before = thread->framesRead();
-    shown->beginFrame();
-    glClearColor(70.0f / 255.0f, 0.5f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ASSERT_TRUE(shown->swapBuffers());
+    ASSERT_TRUE(frame(20));
     caller->waitForNextFrame();
-    // Shown by the thread alone: nothing here hands frames over meanwhile.
+    // The frame after them is shown by the thread alone: nothing here hands frames over meanwhile.
+    ASSERT_TRUE(frame(30));
+    caller->waitForNextFrame();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (thread->framesRead() == before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(thread->framesRead(), before) << "the frame waited for the next one to start";
-    const XCalls& xc = XCalls::get();
-    xc.sync(display, 0);
-    XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ((xc.getPixel(image, 100, 75) >> 16) & 0xff, 70u);
-    xc.destroyImage(image);
+    bool showsIt = windowShows(30);
+    while (!showsIt && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        showsIt = windowShows(30);
+    }
+    EXPECT_TRUE(showsIt) << "the frame waited for the next one to start";
 }
 
 // A frame is read for the window on the game's own context, from the default frame buffer, whether it goes at its

@@ -73,13 +73,15 @@ void XShmPresentThread::stop() {
 }
 
 bool XShmPresentThread::turnHasCome() const {
-    return std::chrono::steady_clock::now() - _lastHandOver >= _handOverInterval;
+    // By the frames' ends, wherever they are read: the window takes one frame in each interval of their ends,
+    // and a paced game's frame read at the next frame's start leaves the turn of the one after as it was.
+    return _heldEnded - _lastHandOver >= _handOverInterval;
 }
 
 void XShmPresentThread::beginFrame() {
     _frames->finishFence(_pacing);
     _pacing = nullptr;
-    // A frame held back is drawn by now: once its turn has come it goes to the window rather than be drawn over.
+    // A frame held back is drawn by now: when its turn has come it goes to the window rather than be drawn over.
     if (_held && turnHasCome()) handOver();
     _held = false;
 }
@@ -96,6 +98,7 @@ bool XShmPresentThread::present() {
     }
     _frames->noteFrameEnd(waitStart, atOnce);
     _held = true;
+    _heldEnded = std::chrono::steady_clock::now();
     // Frames played faster than the screen can show them: the window takes one in most of a refresh, and the
     // others are drawn over, as offscreen, at the cost of no read. A frame not drawn yet is read once it is, so
     // the game's next frame still starts while the driver draws this one.
@@ -119,7 +122,7 @@ void XShmPresentThread::handOver() {
     _frames->finishFence(_pacing);
     _pacing = nullptr;
     _presenter->readFrame();
-    _lastHandOver = std::chrono::steady_clock::now();
+    _lastHandOver = _heldEnded;
     _held = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);

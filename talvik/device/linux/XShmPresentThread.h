@@ -67,15 +67,17 @@ private:
     // Waits for the frame held to be drawn, reads it into the image and hands it to the thread, unless the thread
     // still has the image.
     void handOver();
+    // Whether the frame held ended most of a refresh after the one last handed over.
     bool turnHasCome() const;
 
     EGLOffscreenContext* _frames = nullptr;
     std::unique_ptr<XShmPresenter> _presenter;
     // The fence of the frame last ended until it is waited for (game's thread only).
     void* _pacing = nullptr;
-    // The frame last ended is in the surface and not handed over (game's thread only), when the last was handed
-    // over, and how long after it the next may be.
+    // The frame last ended is in the surface and not handed over (game's thread only), when it ended, when the
+    // one last handed over ended, and how long after that the next may be.
     bool _held = false;
+    std::chrono::steady_clock::time_point _heldEnded;
     std::chrono::steady_clock::time_point _lastHandOver;
     std::chrono::steady_clock::duration _handOverInterval{};
     mutable std::mutex _mutex;
