@@ -185,6 +185,26 @@ protected:
                            XCalls::kAllPlanes, XCalls::kZPixmap);
     }
 
+    // Whether the window comes to show that red at its centre within a generous deadline, with nothing here
+    // handing frames over meanwhile.
+    bool windowComesToShowRed(unsigned long red) {
+        const XCalls& xc = XCalls::get();
+        const auto shows = [&] {
+            xc.sync(display, 0);
+            XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
+            if (!image) return false;
+            const bool same = ((xc.getPixel(image, 100, 75) >> 16) & 0xff) == red;
+            xc.destroyImage(image);
+            return same;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!shows()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     void pointerTo(int x, int y) {
         int wx = 0, wy = 0;
         glfwGetWindowPos(window, &wx, &wy);
@@ -820,7 +840,6 @@ TEST_F(WindowTest, APacedFrameIsShownBeforeTheWaitForTheNextFrame) {
     if (!thread || !shown->frames()->pacesWithFence())
         GTEST_SKIP() << "frames are not shown by a thread of their own here, or not drawn while they end";
     if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
-    const XCalls& xc = XCalls::get();
     ZQDirectorCaller* caller = ZQDirectorCaller::sharedDirectorCaller();
     // Long enough that each wait below comes before the next frame is due, however slow the build.
     caller->setAnimationInterval(0.5);
@@ -833,14 +852,6 @@ TEST_F(WindowTest, APacedFrameIsShownBeforeTheWaitForTheNextFrame) {
         glClear(GL_COLOR_BUFFER_BIT);
         return shown->swapBuffers();
     };
-    const auto windowShows = [&](unsigned long red) {
-        xc.sync(display, 0);
-        XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
-        if (!image) return false;
-        const bool same = ((xc.getPixel(image, 100, 75) >> 16) & 0xff) == red;
-        xc.destroyImage(image);
-        return same;
-    };
     // A frame shown just now, and one right after it, whose turn has not come before the wait.
     std::this_thread::sleep_for(thread->handOverInterval() * 4 / 3);
     ASSERT_TRUE(frame(10));
@@ -848,16 +859,25 @@ TEST_F(WindowTest, APacedFrameIsShownBeforeTheWaitForTheNextFrame) {
     caller->waitForNextFrame();
     ASSERT_TRUE(frame(20));
     caller->waitForNextFrame();
-    // The frame after them is shown by the thread alone: nothing here hands frames over meanwhile.
     ASSERT_TRUE(frame(30));
     caller->waitForNextFrame();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool showsIt = windowShows(30);
-    while (!showsIt && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        showsIt = windowShows(30);
-    }
-    EXPECT_TRUE(showsIt) << "the frame waited for the next one to start";
+    EXPECT_TRUE(windowComesToShowRed(30)) << "the frame waited for the next one to start";
+}
+
+// The real-time loop an embedding program runs shows each frame before it waits for the next, its last one too.
+TEST_F(WindowTest, TheRealTimeLoopShowsItsLastFrameBeforeItReturns) {
+    GLFWWindow* shown = eagl->context()->getWindow();
+    if (!shown->presentThread() || !shown->frames()->pacesWithFence())
+        GTEST_SKIP() << "frames are not shown by a thread of their own here, or not drawn while they end";
+    if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
+    shown->frames()->setWaitsAtOnce(false);
+    auto* node = testkit::ClearNode::create();
+    talvik2d::Scene* scene = talvik2d::Scene::create();
+    scene->addChild(node);
+    director->runWithScene(scene);
+    EXPECT_EQ(ZQDirectorCaller::run(3), 3);
+    ASSERT_EQ(node->draws, 3);
+    EXPECT_TRUE(windowComesToShowRed(30)) << "the last frame waited for one more to start"; // the third frame's red
 }
 
 // A frame is read for the window on the game's own context, from the default frame buffer, whether it goes at its
