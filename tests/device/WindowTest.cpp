@@ -24,6 +24,7 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <GLES3/gl3.h>
 
 #include "ViewTestSupport.h"
 #include "device/CloseRequest.h"
@@ -182,6 +183,26 @@ protected:
         xc.sync(display, 0);
         return xc.getImage(display, xwindow, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                            XCalls::kAllPlanes, XCalls::kZPixmap);
+    }
+
+    // Whether the window comes to show that red at its centre within a generous deadline, with nothing here
+    // handing frames over meanwhile.
+    bool windowComesToShowRed(unsigned long red) {
+        const XCalls& xc = XCalls::get();
+        const auto shows = [&] {
+            xc.sync(display, 0);
+            XCalls::Image* image = xc.getImage(display, xwindow, 0, 0, 200, 150, XCalls::kAllPlanes, XCalls::kZPixmap);
+            if (!image) return false;
+            const bool same = ((xc.getPixel(image, 100, 75) >> 16) & 0xff) == red;
+            xc.destroyImage(image);
+            return same;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!shows()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 
     void pointerTo(int x, int y) {
@@ -808,6 +829,128 @@ TEST_F(WindowTest, FramesFasterThanTheScreenAreDrawnOverAndTheNewestIsShown) {
             << c.name;
         XCalls::get().destroyImage(image);
     }
+}
+
+// A paced game's frame is read once drawn, before the game waits for its next frame, also after a frame that had
+// to wait for its turn until the next frame's start: otherwise each frame would be off the screen until the frame
+// after it starts, an interval later.
+TEST_F(WindowTest, APacedFrameIsShownBeforeTheWaitForTheNextFrame) {
+    GLFWWindow* shown = eagl->context()->getWindow();
+    const XShmPresentThread* thread = shown->presentThread();
+    if (!thread || !shown->frames()->pacesWithFence())
+        GTEST_SKIP() << "frames are not shown by a thread of their own here, or not drawn while they end";
+    if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
+    ZQDirectorCaller* caller = ZQDirectorCaller::sharedDirectorCaller();
+    // Long enough that each wait below comes before the next frame is due, however slow the build.
+    caller->setAnimationInterval(0.5);
+    shown->frames()->setWaitsAtOnce(false);
+    ASSERT_TRUE(shown->makeCurrent());
+    glViewport(0, 0, 200, 150);
+    const auto frame = [&](int red) {
+        shown->beginFrame();
+        glClearColor(static_cast<float>(red) / 255.0f, 0.5f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return shown->swapBuffers();
+    };
+    // A frame shown just now, and one right after it, whose turn has not come before the wait.
+    std::this_thread::sleep_for(thread->handOverInterval() * 4 / 3);
+    ASSERT_TRUE(frame(10));
+    shown->finishFrames();
+    caller->waitForNextFrame();
+    ASSERT_TRUE(frame(20));
+    caller->waitForNextFrame();
+    ASSERT_TRUE(frame(30));
+    caller->waitForNextFrame();
+    EXPECT_TRUE(windowComesToShowRed(30)) << "the frame waited for the next one to start";
+}
+
+// The real-time loop an embedding program runs shows each frame before it waits for the next, its last one too.
+TEST_F(WindowTest, TheRealTimeLoopShowsItsLastFrameBeforeItReturns) {
+    GLFWWindow* shown = eagl->context()->getWindow();
+    if (!shown->presentThread() || !shown->frames()->pacesWithFence())
+        GTEST_SKIP() << "frames are not shown by a thread of their own here, or not drawn while they end";
+    if (!XCalls::get().hasXlib()) GTEST_SKIP() << "no Xlib calls to read the screen";
+    shown->frames()->setWaitsAtOnce(false);
+    auto* node = testkit::ClearNode::create();
+    talvik2d::Scene* scene = talvik2d::Scene::create();
+    scene->addChild(node);
+    director->runWithScene(scene);
+    EXPECT_EQ(ZQDirectorCaller::run(3), 3);
+    ASSERT_EQ(node->draws, 3);
+    EXPECT_TRUE(windowComesToShowRed(30)) << "the last frame waited for one more to start"; // the third frame's red
+}
+
+// A frame is read for the window on the game's own context, from the default frame buffer, whether it goes at its
+// end or is held until the frames are finished: a frame buffer and a pack buffer the game left bound are neither
+// read from nor written into, and stay bound.
+TEST_F(WindowTest, AFrameReadForTheWindowLeavesTheGamesBuffersAsTheyWere) {
+    GLFWWindow* shown = eagl->context()->getWindow();
+    const XShmPresentThread* thread = shown->presentThread();
+    if (!thread) GTEST_SKIP() << "frames are not shown by a thread of their own here";
+    ASSERT_TRUE(shown->makeCurrent());
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || std::string(version).rfind("OpenGL ES 3", 0) != 0) GTEST_SKIP() << "no pack buffers in " << version;
+    GLuint texture = 0, framebuffer = 0, pack = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 200, 150, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glViewport(0, 0, 200, 150);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const std::vector<uint8_t> packed(64, 0xab);
+    glGenBuffers(1, &pack);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, pack);
+    glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(packed.size()), packed.data(), GL_STATIC_READ);
+    struct Case {
+        const char* name;
+        bool turnCome;
+        int red;
+    } cases[] = {{"ended after its turn came", true, 40}, {"held until the frames are finished", false, 80}};
+    for (const Case& c : cases) {
+        // A frame more than an interval after the one before goes at its end; one right after a frame that went
+        // is held.
+        shown->finishFrames();
+        std::this_thread::sleep_for(thread->handOverInterval() * 4 / 3);
+        if (!c.turnCome) {
+            shown->beginFrame();
+            ASSERT_TRUE(shown->swapBuffers()) << c.name;
+        }
+        shown->beginFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(static_cast<float>(c.red) / 255.0f, 0.5f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        ASSERT_TRUE(shown->swapBuffers()) << c.name;
+        XCalls::Image* image = screen(200, 150);
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(XCalls::get().getPixel(image, 100, 75) & 0xffffff,
+                  (static_cast<unsigned long>(c.red) << 16) | 0x80ffu)
+            << c.name;
+        XCalls::get().destroyImage(image);
+        ASSERT_TRUE(shown->makeCurrent());
+        GLint boundFramebuffer = 0, boundPack = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &boundPack);
+        EXPECT_EQ(boundFramebuffer, static_cast<GLint>(framebuffer)) << c.name;
+        EXPECT_EQ(boundPack, static_cast<GLint>(pack)) << c.name;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
+    }
+    std::vector<uint8_t> inPack(packed.size());
+    const void* mapped =
+        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(inPack.size()), GL_MAP_READ_BIT);
+    ASSERT_NE(mapped, nullptr);
+    std::memcpy(inPack.data(), mapped, inPack.size());
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    EXPECT_EQ(inPack, packed);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteBuffers(1, &pack);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
 }
 
 using testkit::CloseRequest;

@@ -25,9 +25,6 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
-// No wait for a fence ends before its frame is drawn.
-constexpr GLuint64 kForever = ~GLuint64{0};
-
 EGLDisplay openDisplay() {
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (hasExtension(clientExt, "EGL_MESA_platform_surfaceless")) {
@@ -156,14 +153,10 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
 
 EGLOffscreenContext::~EGLOffscreenContext() {
     if (!_display) return;
-    if (_pendingFrame) {
-        if (_glFences) makeCurrent(); // a fence of GL's goes with a current context
-        freeFence(_pendingFrame);
-    }
+    finishFence(_pendingFrame);
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context) eglDestroyContext(_display, _context);
     if (_surface) eglDestroySurface(_display, _surface);
-    for (void* spare : _spareSurfaces) eglDestroySurface(_display, spare);
     // The display stays initialised: EGL displays are per process and other contexts may share it.
 }
 
@@ -171,6 +164,8 @@ bool EGLOffscreenContext::makeCurrent() {
     GLFWWindow::releaseNativeContext();
     return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
 }
+
+bool EGLOffscreenContext::isCurrent() const { return _context && eglGetCurrentContext() == _context; }
 
 bool EGLOffscreenContext::fits(int width, int height) const {
     return _largestSide <= 0 || (width <= _largestSide && height <= _largestSide);
@@ -180,69 +175,21 @@ bool EGLOffscreenContext::resize(int width, int height) {
     if (width <= 0 || height <= 0 || !fits(width, height)) return false;
     if (width == _width && height == _height) return true;
     const EGLint pbufferAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    std::vector<EGLSurface> made;
-    for (size_t i = 0; i <= _spareSurfaces.size(); ++i) {
-        EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
-        if (surface == EGL_NO_SURFACE) break;
-        made.push_back(surface);
-    }
+    EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
+    if (surface == EGL_NO_SURFACE) return false;
     GLFWWindow::releaseNativeContext();
-    if (made.size() != _spareSurfaces.size() + 1 || eglMakeCurrent(_display, made[0], made[0], _context) != EGL_TRUE) {
-        for (EGLSurface surface : made) eglDestroySurface(_display, surface);
+    if (eglMakeCurrent(_display, surface, surface, _context) != EGL_TRUE) {
+        eglDestroySurface(_display, surface);
         return false;
     }
     eglDestroySurface(_display, _surface);
-    for (void* spare : _spareSurfaces) eglDestroySurface(_display, spare);
-    _surface = made[0];
-    _spareSurfaces.assign(made.begin() + 1, made.end());
+    _surface = surface;
     _width = width;
     _height = height;
-    return _spareSurfaces.empty() || takeSparesStorage();
-}
-
-bool EGLOffscreenContext::addSurfaces(int count) {
-    // Another thread waits for these frames too, and a wait on EGL's fence holds the display (the game's next
-    // fence with it) until the frame is drawn: GL's fences, which a reader shares, where this GL has them.
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    _glFences = !_pendingFrame && version && std::strncmp(version, "OpenGL ES ", 10) == 0 && version[10] >= '3' &&
-                version[10] <= '9';
-    const EGLint pbufferAttribs[] = {EGL_WIDTH, _width, EGL_HEIGHT, _height, EGL_NONE};
-    while (static_cast<int>(_spareSurfaces.size()) + 1 < count) {
-        EGLSurface surface = eglCreatePbufferSurface(_display, _config, pbufferAttribs);
-        if (surface == EGL_NO_SURFACE) return false;
-        _spareSurfaces.push_back(surface);
-    }
-    return takeSparesStorage();
-}
-
-bool EGLOffscreenContext::takeSparesStorage() {
-    // The driver gives a surface its buffers the first time it is drawn into, and a spare is drawn into only when
-    // the reader falls behind: taken now, what the frames hold is the same however the threads were timed.
-    for (void* spare : _spareSurfaces) {
-        if (eglMakeCurrent(_display, spare, spare, _context) != EGL_TRUE) return false;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-    glFinish();
-    return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
-}
-
-bool EGLOffscreenContext::switchSurfaces(void* next) {
-    auto spare = std::find(_spareSurfaces.begin(), _spareSurfaces.end(), next);
-    if (spare == _spareSurfaces.end()) return false;
-    if (eglMakeCurrent(_display, next, next, _context) != EGL_TRUE) return false;
-    *spare = _surface;
-    _surface = next;
     return true;
 }
 
 void* EGLOffscreenContext::fenceDrawing() {
-    if (_glFences) {
-        GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        glFlush(); // the fence only signals once its frame has reached the driver's threads
-        if (fence) return fence;
-        glFinish();
-        return nullptr;
-    }
     EGLSyncKHR fence = _createSync ? _createSync(_display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
     if (fence == EGL_NO_SYNC_KHR) {
         glFinish();
@@ -253,43 +200,9 @@ void* EGLOffscreenContext::fenceDrawing() {
 }
 
 void EGLOffscreenContext::finishFence(void* fence) const {
-    waitFence(fence);
-    freeFence(fence);
-}
-
-void EGLOffscreenContext::waitFence(void* fence) const {
     if (!fence) return;
-    if (!_glFences) {
-        _clientWaitSync(_display, fence, 0, EGL_FOREVER_KHR);
-        return;
-    }
-    while (glClientWaitSync(static_cast<GLsync>(fence), 0, kForever) == GL_TIMEOUT_EXPIRED) {
-    }
-}
-
-void EGLOffscreenContext::freeFence(void* fence) const {
-    if (!fence) return;
-    if (_glFences)
-        glDeleteSync(static_cast<GLsync>(fence));
-    else
-        _destroySync(_display, fence);
-}
-
-void* EGLOffscreenContext::createReaderContext() const {
-    eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    // Sharing the game's context for its fences alone.
-    EGLContext context = eglCreateContext(_display, _config, _context, contextAttribs);
-    return context == EGL_NO_CONTEXT ? nullptr : context;
-}
-
-void EGLOffscreenContext::destroyReaderContext(void* context) const {
-    if (context) eglDestroyContext(_display, context);
-}
-
-bool EGLOffscreenContext::bindReader(void* context, void* surface) const {
-    if (!surface) return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
-    return eglMakeCurrent(_display, surface, surface, context) == EGL_TRUE;
+    _clientWaitSync(_display, fence, 0, EGL_FOREVER_KHR);
+    _destroySync(_display, fence);
 }
 
 bool EGLOffscreenContext::swapBuffers() {

@@ -27,6 +27,8 @@ public:
     EGLOffscreenContext& operator=(const EGLOffscreenContext&) = delete;
 
     bool makeCurrent();
+    // Whether this context is the calling thread's current one.
+    bool isCurrent() const;
     // A new surface of that size for the same context (current afterwards); false, the old one kept, when
     // none can be made.
     bool resize(int width, int height);
@@ -39,7 +41,7 @@ public:
     // both, about half a kilobyte a sprite each), one started after reuses the first.
     void waitPendingFrame();
     // Whether frames end on a fence (else every frame is finished before the next starts).
-    bool pacesWithFence() const { return _createSync != nullptr || _glFences; }
+    bool pacesWithFence() const { return _createSync != nullptr; }
     // Whether the frame ending now is waited for at its end rather than at the next frame's start
     // (FrameEndChoice, then the frames' own measure: FrameEndAdapter).
     bool waitsAtOnce() const { return _frameEnd.waitAtOnce(); }
@@ -48,32 +50,11 @@ public:
     // A frame's end for that measure: its wait (if any) started at waitStart, and ends now.
     void noteFrameEnd(std::chrono::steady_clock::time_point waitStart, bool waited);
 
-    // A window's frames take turns among several surfaces: the game draws into one while another thread reads
-    // finished frames from the others. Makes surfaces of the same size until there are count; false when they
-    // cannot be had.
-    bool addSurfaces(int count);
-    // The surface the context draws into now, and the others.
-    void* drawSurface() const { return _surface; }
-    const std::vector<void*>& spareSurfaces() const { return _spareSurfaces; }
-    // The context draws into that spare surface from now on (current afterwards).
-    bool switchSurfaces(void* next);
     // A fence after everything drawn so far, handed to the driver; null where there are no fences, and then
     // everything drawn is finished on return.
     void* fenceDrawing();
-    // Waits for a fence from fenceDrawing and frees it; any thread may, with this context or a reader current
-    // once addSurfaces gave the frames GL's fences, which the two share.
+    // Waits for a fence from fenceDrawing and frees it (null: nothing to wait for).
     void finishFence(void* fence) const;
-    // The two halves of finishFence, for a fence several threads wait on: any number of waits, from any
-    // threads, before the one free.
-    void waitFence(void* fence) const;
-    void freeFence(void* fence) const;
-    // A context of the same configuration, sharing this one's objects, for reading the surfaces on another
-    // thread; null when none can be made.
-    void* createReaderContext() const;
-    void destroyReaderContext(void* context) const;
-    // Makes the reader context current on the calling thread with the surface; with a null surface, makes no
-    // context current there.
-    bool bindReader(void* context, void* surface) const;
     int width() const { return _width; }
     int height() const { return _height; }
 
@@ -87,14 +68,9 @@ public:
     static const std::string& lastError();
 
 private:
-    // Draws once into every spare surface so that it holds its buffers from now on (current afterwards: the draw
-    // surface).
-    bool takeSparesStorage();
     EGLOffscreenContext() = default;
     void* _display = nullptr;
     void* _surface = nullptr;
-    // The surfaces not drawn into now, in the order they are drawn into next.
-    std::vector<void*> _spareSurfaces;
     void* _context = nullptr;
     void* _config = nullptr;
     // EGL_KHR_fence_sync, when the display has it; the fence of the last frame handed over.
@@ -104,8 +80,6 @@ private:
     void* _pendingFrame = nullptr;
     FrameEndAdapter _frameEnd;
     std::chrono::steady_clock::time_point _lastFrameEnd{};
-    // The frames fence in GL rather than EGL (addSurfaces).
-    bool _glFences = false;
     bool fits(int width, int height) const;
     int _largestSide = 0;
     int _width = 0;

@@ -321,11 +321,13 @@ void GLFWWindow::beginFrame() {
     if (_presenter) _presenter->beginFrame();
 }
 
+void GLFWWindow::showHeldFrame() {
+    if (_presenter) _presenter->showHeldFrame();
+}
+
 void GLFWWindow::finishFrames() {
     if (_presenter) _presenter->finish();
 }
-
-bool GLFWWindow::makeNewestFrameCurrent() { return !_presenter || _presenter->makeNewestCurrent(); }
 
 // The sizes ask the server; on a lost display the last answers stand.
 int GLFWWindow::framebufferWidth() const { return framebufferSize().first; }

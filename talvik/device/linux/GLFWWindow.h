@@ -48,7 +48,7 @@ public:
     Presentation presentation() const { return _presentation; }
     // The thread that shows the frames (SHARED_MEMORY), else null.
     const XShmPresentThread* presentThread() const { return _presenter.get(); }
-    // The offscreen surfaces shared-memory frames are drawn into; null with the display's own context.
+    // The offscreen surface shared-memory frames are drawn into; null with the display's own context.
     EGLOffscreenContext* frames() const { return _presenter ? _frames.get() : nullptr; }
 
     // Null (with the reason logged) when there is no display or no such context can be made.
@@ -66,11 +66,11 @@ public:
     bool swapBuffers();
     // Before a frame's first GL command (see XShmPresentThread::beginFrame).
     void beginFrame();
+    // Before the game waits for its next frame (see XShmPresentThread::showHeldFrame).
+    void showHeldFrame();
     // Returns once every frame swapped is on the screen (frames through shared memory are shown by a thread of
     // their own, a little after their swap).
     void finishFrames();
-    // The newest frame ended is what the current frame buffer holds (a frame read back, a screenshot).
-    bool makeNewestFrameCurrent();
     // Whether the context is the display's own (GLX) rather than an EGL one.
     bool usesNativeContext() const;
     // Makes no window's context current when that context is the display's own, whose GL cannot be

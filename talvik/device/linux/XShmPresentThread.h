@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -12,20 +11,19 @@ namespace talvik2d {
 class EGLOffscreenContext;
 class XShmPresenter;
 
-// Takes the read of each finished frame off the game's thread. The game's context draws into one of two
-// surfaces; at the frame's end it hands the frame over and moves on to the other surface, and this thread waits
-// for the finished frame's fence, reads it with a context of its own and queues it to the window. As
+// Takes the window's side of each finished frame off the game's thread. The game's context draws every frame into
+// its one surface; a frame whose turn has come is read into the window's shared image on the game's thread once
+// it is drawn (a fifth of a millisecond at 960x640, where reading on this thread took a second surface and a
+// context of its own, 8.9 MB), and this thread puts the image on the window and waits for the server to take it. As
 // offscreen, the game waits at a frame's end until the frame before it is drawn, so the driver has at most one
-// frame to draw. It never waits for this thread: when the other surface holds a frame still waiting to be read,
-// the new frame covers it and that one is never read; when the thread is still reading it, the new frame is held
-// in its own surface and goes at the next frame's start, else the next frame is drawn over it (the window shows
-// the newest frame either way). Frames played faster than the screen refreshes are handed over at most one in
-// three quarters of a refresh: the others would cost reads, copies and changes of surface for frames no screen
-// shows.
+// frame to draw. It never waits for this thread: while the server still has the image, the frame stays in the
+// surface and is read at the next frame's start, else the next frame is drawn over it (the window shows the
+// newest frame either way). Frames played faster than the screen refreshes are read at most one in three
+// quarters of a refresh: the others would cost reads and copies for frames no screen shows.
 class XShmPresentThread {
 public:
-    // Null when the frames cannot have a second surface or no reader context can be made. frames must
-    // outlive the thread. refreshRate is the screen's, in frames a second (below 1: not known, 60 taken).
+    // Null without frames or a presenter. frames must outlive the thread. refreshRate is the screen's, in frames
+    // a second (below 1: not known, 60 taken).
     static std::unique_ptr<XShmPresentThread> create(EGLOffscreenContext* frames,
                                                      std::unique_ptr<XShmPresenter> presenter, double refreshRate);
     // The name the thread runs under (in /proc/self/task/*/comm).
@@ -36,26 +34,27 @@ public:
     XShmPresentThread(const XShmPresentThread&) = delete;
     XShmPresentThread& operator=(const XShmPresentThread&) = delete;
 
-    // Ends the frame just drawn: hands it to the thread, and the game's context draws into another surface
-    // afterwards; or, while the frame handed over before it is less than most of a refresh old, holds it back
-    // and the next frame is drawn over it in the same surface. False once a frame could not be read or shown.
+    // Ends the frame just drawn and holds it: a frame waited for here whose turn has come is read into the image
+    // and handed to the thread at once; the others wait for showHeldFrame() or the next beginFrame(). A frame
+    // less than most of a refresh after the one handed over before it, or ended while the server still has the
+    // image, stays held. False once a frame could not be shown.
     bool present();
     // Before the next frame's first GL command: waits until the frame last ended is drawn (present() waits for
     // it otherwise), so the driver never bins a frame beside the one before; then hands over a frame held back
-    // whose turn has come.
+    // whose turn has come while the image is free.
     void beginFrame();
-    // Hands over a frame held back, then returns once every frame handed over is read and the X server has
-    // taken it.
+    // Before the game waits for its next frame: a frame held whose turn has come is read now, when waiting for
+    // it to be drawn costs the game nothing, rather than at the next frame's start.
+    void showHeldFrame();
+    // Hands over a frame held back (once the image is free), then returns once the X server has taken every
+    // frame handed over.
     void finish();
-    // Makes the surface of the newest frame ended the one drawn into, every frame handed over shown first (the
-    // game goes on drawing there, over a frame already shown). False when it cannot be had.
-    bool makeNewestCurrent();
-    // The frames' surfaces and the shared image at the new size; false, the old ones kept, when either
+    // The frames' surface and the shared image at the new size; false, the old ones kept, when either
     // cannot be had.
     bool resize(int width, int height);
     int width() const;
     int height() const;
-    // Frames read and queued to the window so far, and how long after one is handed over the next may be.
+    // Frames the server has taken so far, and how long after one is handed over the next may be.
     unsigned long long framesRead() const;
     std::chrono::steady_clock::duration handOverInterval() const { return _handOverInterval; }
     // Shows the frames handed over and ends the thread (also done at the process's exit); present() must not
@@ -63,37 +62,29 @@ public:
     void stop();
 
 private:
-    struct Frame {
-        void* surface = nullptr;
-        // Shared with _pacing: freed by whichever of the two threads lets go of it last.
-        std::shared_ptr<void> fence;
-    };
     XShmPresentThread() = default;
     void run();
-    // Hands _held to the thread and switches to the other surface; while the thread still reads that one,
-    // waits for it, or without wait keeps _held.
-    bool handOver(bool wait);
-    bool holds(void* surface) const;
-    // The spare surface when it is free of frames or its frame is not being read; null while it is read.
-    void* surfaceToDrawInto() const;
-    std::shared_ptr<void> share(void* fence) const;
+    // Waits for the frame held to be drawn, reads it into the image and hands it to the thread, unless the thread
+    // still has the image.
+    void handOver();
+    // Whether the frame held ended most of a refresh after the one last handed over.
+    bool turnHasCome() const;
 
     EGLOffscreenContext* _frames = nullptr;
     std::unique_ptr<XShmPresenter> _presenter;
-    void* _reader = nullptr;
-    // The fence of the frame before, which the game waits for as an offscreen view does.
-    std::shared_ptr<void> _pacing;
-    // The frame last ended while it is not handed over (game's thread only), when the last was handed over, and
-    // how long after it the next may be.
-    Frame _held;
-    // The surface of the frame last handed over.
-    void* _newest = nullptr;
+    // The fence of the frame last ended until it is waited for (game's thread only).
+    void* _pacing = nullptr;
+    // The frame last ended is in the surface and not handed over (game's thread only), when it ended, when the
+    // one last handed over ended, and how long after that the next may be.
+    bool _held = false;
+    std::chrono::steady_clock::time_point _heldEnded;
     std::chrono::steady_clock::time_point _lastHandOver;
     std::chrono::steady_clock::duration _handOverInterval{};
     mutable std::mutex _mutex;
     std::condition_variable _changed;
-    std::deque<Frame> _queued;
-    void* _reading = nullptr;
+    // The image holds a frame for the thread to put; the image is the thread's until the server took it.
+    bool _toPut = false;
+    bool _imageBusy = false;
     bool _failed = false;
     unsigned long long _framesRead = 0;
     bool _stop = false;

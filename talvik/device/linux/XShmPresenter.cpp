@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace talvik2d {
 
@@ -50,15 +51,28 @@ private:
     std::array<GLint, 5> _saved{};
 };
 
-// The default frame buffer's pixels, top row first, as BGRA bytes: the window's own pixels.
+// A pack buffer bound (scripts can bind one on an ES 3 context) would take the pixels in place of the image.
+constexpr GLenum kPixelPackBuffer = 0x88EB, kPixelPackBufferBinding = 0x88ED;
+
+bool hasPackBuffers() {
+    // Asked only of ES 3 or later: an ES 2 context would note the unknown name as the game's error.
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version && std::strncmp(version, "OpenGL ES ", 10) == 0 && version[10] >= '3' && version[10] <= '9';
+}
+
+// The default frame buffer's pixels, top row first, as BGRA bytes: the window's own pixels. The game's frame
+// buffer and pack buffer are put back afterwards.
 void readFrame(void* pixels, int width, int height) {
-    GLint bound = 0;
+    GLint bound = 0, packBuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     if (bound != 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (hasPackBuffers()) glGetIntegerv(kPixelPackBufferBinding, &packBuffer);
+    if (packBuffer != 0) glBindBuffer(kPixelPackBuffer, 0);
     {
         FrameRead state;
         glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
     }
+    if (packBuffer != 0) glBindBuffer(kPixelPackBuffer, static_cast<GLuint>(packBuffer));
     if (bound != 0) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
 
@@ -68,8 +82,6 @@ struct XShmPresenter::Image {
     XImage* image = nullptr;
     XShmSegmentInfo segment{};
     bool attached = false;
-    // A frame was queued from the image and the server has not said yet that it took it.
-    bool queued = false;
 };
 
 bool XShmPresenter::takesBGRARows(const PixelLayout& layout) {
@@ -90,7 +102,6 @@ std::unique_ptr<XShmPresenter> XShmPresenter::create(void* display, unsigned lon
     presenter->_window = window;
     presenter->_visual = attributes.visual;
     presenter->_depth = attributes.depth;
-    presenter->_completionEvent = XShmGetEventBase(dpy) + ShmCompletion;
     if (!presenter->makeImage(width, height)) return nullptr;
     presenter->_gc = XCreateGC(dpy, window, 0, nullptr);
     if (!presenter->_gc) return nullptr;
@@ -126,9 +137,6 @@ void XShmPresenter::takeCompletions() {
     while (XEventsQueued(dpy, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(dpy, &event);
-        if (event.type != _completionEvent) continue;
-        const auto& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
-        if (_image && _image->segment.shmseg == completion.shmseg) _image->queued = false;
     }
 }
 
@@ -236,23 +244,22 @@ double XShmPresenter::refreshRate() const {
 }
 
 bool XShmPresenter::present() {
+    readFrame();
+    return put();
+}
+
+void XShmPresenter::readFrame() {
+    if (_image) talvik2d::readFrame(_image->image->data, _width, _height);
+}
+
+bool XShmPresenter::put() {
     if (!_image || DisplayConnection::lost()) return false;
     auto* dpy = static_cast<Display*>(_display);
-    Image& image = *_image;
-    // The server normally took the image's frame long ago and its word is already here; otherwise wait for it
-    // rather than overwrite a frame it is still copying. Past a round trip the server has handled the
-    // put: a put it refused sends no word.
-    takeCompletions();
-    if (image.queued) {
-        XSync(dpy, False);
-        takeCompletions();
-        image.queued = false;
-    }
-    readFrame(image.image->data, _width, _height);
-    XShmPutImage(dpy, _window, static_cast<GC>(_gc), image.image, 0, 0, 0, 0, static_cast<unsigned>(_width),
+    XShmPutImage(dpy, _window, static_cast<GC>(_gc), _image->image, 0, 0, 0, 0, static_cast<unsigned>(_width),
                  static_cast<unsigned>(_height), True);
-    image.queued = true;
-    XFlush(dpy);
+    // Past a round trip the server has handled the put and copied the frame (a put it refused sends no word).
+    XSync(dpy, False);
+    takeCompletions();
     return !DisplayConnection::lost();
 }
 

@@ -4,13 +4,11 @@
 
 namespace talvik2d {
 
-// Shows the frames of an offscreen GL context in an X window through shared memory, without waiting for the
-// server: each frame is read into one shared image the size of the window and queued to the window, and the
-// image is only written again once the server has said that it took the frame queued from it (the server copies
-// a frame as it handles the put, long before the window takes the next one, so a second image would only hold
-// memory). The display's own GL on a software
-// rasterizer instead waits in every swap until the server has copied the frame, and asks for the window's
-// geometry again before the next one.
+// Shows the frames of an offscreen GL context in an X window through shared memory: each frame is read into one
+// shared image the size of the window and put on the window, and the image is written again only once the server
+// has taken the frame put from it (the server copies a frame as it handles the put). The display's own GL on a
+// software rasterizer instead waits in every swap until the server has copied the frame, and asks for the
+// window's geometry again before the next one.
 class XShmPresenter {
 public:
     // How the window's pixels lie in memory.
@@ -37,14 +35,19 @@ public:
 
     // A new image of the new size; false (the old one kept) when it cannot be made.
     bool resize(int width, int height);
-    // Reads the current context's default frame buffer and queues it to the window.
+    // readFrame() and put().
     bool present();
-    // Returns once the server has taken every frame queued.
+    // Reads the current context's default frame buffer into the image. It touches no connection, so any thread
+    // may, but only while no put() of the image is under way.
+    void readFrame();
+    // Puts the image on the window and returns once the server has taken it (the image may be written again).
+    bool put();
+    // Returns once the server has taken every frame put.
     void sync();
     // The fastest refresh of the screen's outputs, in frames a second; 0 when the server does not say.
     double refreshRate() const;
     // Events that came on the presenter's connection and were not handled yet (the server's word that it took
-    // a frame, which the presenter reads before it writes the image again).
+    // a frame, which put() reads).
     int unhandledEvents();
     int width() const { return _width; }
     int height() const { return _height; }
@@ -57,7 +60,7 @@ private:
     static void freeImage(void* display, std::unique_ptr<Image>& image);
     // The process's side only: the image's memory and the segment's mapping.
     static void forgetImage(std::unique_ptr<Image>& image);
-    // Handles the events that came so far: the one for the frame queued frees the image.
+    // Reads the events that came so far (the server's word for each frame put), so that none heap up.
     void takeCompletions();
 
     void* _display = nullptr;
@@ -65,7 +68,6 @@ private:
     void* _gc = nullptr;
     void* _visual = nullptr;
     int _depth = 0;
-    int _completionEvent = 0;
     std::unique_ptr<Image> _image;
     int _width = 0;
     int _height = 0;

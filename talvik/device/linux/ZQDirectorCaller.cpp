@@ -6,7 +6,9 @@
 
 #include "device/GLView.h"
 #include "device/linux/AppLifecycle.h"
+#include "device/linux/GLFWWindow.h"
 #include "device/linux/ZQEAGLView.h"
+#include "device/linux/ZQES2Renderer.h"
 #include "runtime/Director.h"
 #include "runtime/SaturatedInt.h"
 
@@ -18,6 +20,16 @@ ZQDirectorCaller* s_sharedDirectorCaller = nullptr;
 bool s_quitRequested = false;
 bool s_running = false;
 long s_frameCount = 0;
+
+// Before the wait for the next frame: a window reads the frame it holds while the wait costs nothing, rather than
+// at the next frame's start, an interval later.
+void showHeldFrame() {
+    Director* director = Director::getInstanceIfMade();
+    GLView* view = director ? director->getOpenGLView() : nullptr;
+    auto* eaglView = view ? static_cast<ZQEAGLView*>(view->getEAGLView()) : nullptr;
+    GLFWWindow* window = eaglView && eaglView->context() ? eaglView->context()->getWindow() : nullptr;
+    if (window) window->showHeldFrame();
+}
 
 } // namespace
 
@@ -61,6 +73,7 @@ void ZQDirectorCaller::setAnimationInterval(double seconds) {
 
 void ZQDirectorCaller::waitForNextFrame() {
     using Clock = std::chrono::steady_clock;
+    if (Clock::now() < _nextFrame) showHeldFrame();
     const auto now = Clock::now();
     if (now < _nextFrame) std::this_thread::sleep_until(_nextFrame);
     const auto began = std::max(now, _nextFrame);
@@ -122,6 +135,7 @@ long ZQDirectorCaller::run(long maxFrames) {
         next += period;
         const auto now = Clock::now();
         if (next < now) next = now; // a slow frame does not make the following ones hurry
+        if (next > now && s_sharedDirectorCaller) showHeldFrame();
         std::this_thread::sleep_until(next);
     }
     s_running = wasRunning;

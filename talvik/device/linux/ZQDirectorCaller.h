@@ -28,7 +28,8 @@ public:
     double getAnimationSeconds() const { return _animationSeconds; }
     // For a host that runs the frames itself in real time: sleeps until a whole animation interval has passed
     // since the frame before began (the first call returns at once). A late frame does not make the next
-    // ones hurry, and a driver that returns from its swap at once gets no more frames for it.
+    // ones hurry, and a driver that returns from its swap at once gets no more frames for it. Before it sleeps,
+    // a window shows the frame it still holds (GLFWWindow::showHeldFrame), as run() does.
     void waitForNextFrame();
 
     // One display-link callback: nothing while inactive, else the context current and one main loop.

@@ -109,8 +109,6 @@ void ZQES2Renderer::beginFrame() {
 std::vector<uint8_t> ZQES2Renderer::readPixels() {
     std::vector<uint8_t> out;
     if (!makeCurrent() || _backingWidth <= 0 || _backingHeight <= 0) return out;
-    // A window's frames take turns among surfaces: the one drawn into next may hold an older frame.
-    if (_window && !_window->makeNewestFrameCurrent()) return out;
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
