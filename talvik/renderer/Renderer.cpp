@@ -130,7 +130,7 @@ Renderer::~Renderer() {
     }
     deleteBuffers();
     std::free(_triBatchesToDraw);
-    std::free(_runVertices);
+    for (TexturedVertex* block : _runBlocks) std::free(block);
     if (_holdingFrees) Ref::endHoldFrees();
 }
 
@@ -524,27 +524,18 @@ TrianglesCommand::Triangles Renderer::keepTriangles(const TrianglesCommand::Tria
     return kept;
 }
 
-void Renderer::growRunQuads() {
-    const size_t capacity = _runQuadCapacity ? _runQuadCapacity * 2 : 1024;
-    void* grown = std::realloc(_runVertices, sizeof(TexturedVertex) * 4 * capacity);
-    if (!grown) throw std::bad_alloc();
-    _runVertices = static_cast<TexturedVertex*>(grown);
-    _runQuadCapacity = capacity;
+void Renderer::addRunBlock() {
+    _runBlocks.reserve(_runBlocks.size() + 1);
+    void* block = std::malloc(sizeof(TexturedVertex) * 4 * kRunBlockQuads);
+    if (!block) throw std::bad_alloc();
+    _runBlocks.push_back(static_cast<TexturedVertex*>(block));
 }
 
 void Renderer::growRunTail(RunTail& tail) {
     closeRunTail(tail);
-    // A full direct buffer: the quads after go into the array.
-    if (_directOpen)
-        endDirectQuads();
-    else
-        growRunQuads();
+    // A full direct buffer: the quads after go into the blocks. A full block: the next one (openRunTail adds it).
+    if (_directOpen) endDirectQuads();
     tail = openRunTail();
-    if (tail.at == tail.end) {
-        closeRunTail(tail);
-        growRunQuads();
-        tail = openRunTail();
-    }
 }
 
 namespace {
@@ -565,7 +556,7 @@ void Renderer::pointRunAt(QuadRunCommand* run, size_t k) {
     const Mat4* modelView =
         run->keepsModelViews() ? &_runModelViews[run->firstModelView() + (k - run->first())] : &Mat4::IDENTITY;
     const bool direct = k >= _directFirst && k < _directEnd;
-    run->point(direct ? kWrittenQuad : _runVertices + 4 * k, modelView, kQuadPattern);
+    run->point(direct ? kWrittenQuad : runQuad(k), modelView, kQuadPattern);
 }
 
 bool Renderer::startDirectQuads() {
@@ -610,11 +601,6 @@ bool Renderer::startDirectQuads() {
     return true;
 }
 
-void Renderer::reserveRunQuads() {
-    // The array's quads keep their numbers: room up to the direct ones' end.
-    while (_runQuadCapacity < _runQuadCount) growRunQuads();
-}
-
 void Renderer::queueDirectQuads(QuadRunCommand* run, size_t k, size_t stop) {
     // Lost with the buffers (a new view between the visit and the draw).
     if (_directEntry < 0) return;
@@ -657,7 +643,7 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
         if (_filledVertex + 4 > VBO_SIZE || _filledIndex + 6 > INDEX_VBO_SIZE) drawBatchedTriangles();
         pointRunAt(run, k);
         if (!acceptTriangles(run)) return;
-        copyQuads(_vertexTarget + _filledVertex, _runVertices + 4 * k, 1);
+        copyQuads(_vertexTarget + _filledVertex, runQuad(k), 1);
         fillVerticesAndIndices(run, true);
         ++k;
         if (!_openBatchable) continue;
@@ -665,7 +651,12 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
             static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
         const size_t quads = std::min(room, end - k);
         if (quads == 0) continue;
-        copyQuads(_vertexTarget + _filledVertex, _runVertices + 4 * k, quads);
+        // Block by block: the blocks lie apart.
+        for (size_t done = 0; done < quads;) {
+            const size_t piece = std::min(quads - done, kRunBlockQuads - runSlot(k + done) % kRunBlockQuads);
+            copyQuads(_vertexTarget + _filledVertex + 4 * done, runQuad(k + done), piece);
+            done += piece;
+        }
         if (!_queuedOnlyQuads)
             writeQuadIndices(_indices + _filledIndex, static_cast<unsigned short>(_filledVertex), quads);
         countAppendedQuads(static_cast<int>(quads), run);

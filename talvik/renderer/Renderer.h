@@ -109,9 +109,11 @@ public:
         if (_directOpen)
             return RunTail{_directVertices + 4 * (_runQuadCount - _directFirst), _directVertices + VBO_SIZE, _runWriter,
                            _openRun->keepsModelViews()};
-        // Past direct quads the array may have no room yet for the quads it skips.
-        if (_runQuadCount > _runQuadCapacity) reserveRunQuads();
-        return RunTail{_runVertices + 4 * _runQuadCount, _runVertices + 4 * _runQuadCapacity, _runWriter,
+        const size_t slot = runSlot(_runQuadCount);
+        if (slot / kRunBlockQuads >= _runBlocks.size()) addRunBlock();
+        _runTailBlock = _runBlocks[slot / kRunBlockQuads];
+        _runTailFirst = _runQuadCount - slot % kRunBlockQuads;
+        return RunTail{_runTailBlock + 4 * (slot % kRunBlockQuads), _runTailBlock + 4 * kRunBlockQuads, _runWriter,
                        _openRun->keepsModelViews()};
     }
     void joinRunTail(RunTail& tail, const TexturedVertex* quad, const Mat4& modelView) {
@@ -126,7 +128,7 @@ public:
             _runQuadCount = _directFirst + static_cast<size_t>(tail.at - _directVertices) / 4;
             _directEnd = _runQuadCount;
         } else {
-            _runQuadCount = static_cast<size_t>(tail.at - _runVertices) / 4;
+            _runQuadCount = _runTailFirst + static_cast<size_t>(tail.at - _runTailBlock) / 4;
         }
         _openRun->growTo(_runQuadCount);
     }
@@ -279,10 +281,14 @@ protected:
     __attribute__((noinline)) Command* frameCommand(const Command* own, FrameCommands<Command>& pool);
     // keepTriangles' storage: bytes aligned to 16.
     void* keep(size_t bytes);
-    // Room for twice the run quads (out of line: rare); throws std::bad_alloc as a vector's growth would.
-    __attribute__((noinline)) void growRunQuads();
-    // Room for the quads up to _runQuadCount (out of line: only after direct quads).
-    __attribute__((noinline)) void reserveRunQuads();
+    // One more block of run quads (out of line: rare); throws std::bad_alloc as a vector's growth would.
+    __attribute__((noinline)) void addRunBlock();
+    // Quad k's slot among the run blocks' quads: the direct quads take none. k is not a direct quad.
+    size_t runSlot(size_t k) const { return k < _directFirst ? k : k - (_directEnd - _directFirst); }
+    const TexturedVertex* runQuad(size_t k) const {
+        const size_t slot = runSlot(k);
+        return _runBlocks[slot / kRunBlockQuads] + 4 * (slot % kRunBlockQuads);
+    }
     // The tail closed, the room grown and the tail opened again.
     __attribute__((noinline)) void growRunTail(RunTail& tail);
     // A run's quads into the triangles waiting for a draw call, each as queueTriangles would take its command.
@@ -295,7 +301,7 @@ protected:
     // Whether the run the visit starts now may write its quads straight into a vertex buffer (see _directEntry),
     // and then maps one for them.
     bool startDirectQuads();
-    // No more quads go into the direct buffer this render: later ones go into _runVertices.
+    // No more quads go into the direct buffer this render: later ones go into the run blocks.
     void endDirectQuads() { _directOpen = false; }
     // The open batch's consecutive record for the material of cmd, or a new one at _filledIndex; indices added.
     void recordBatch(const TrianglesCommand* cmd, int indexCount);
@@ -369,16 +375,22 @@ protected:
     // Whether every queued triangles command is quads (4 vertices, then 6 indices 0 1 2 3 2 1, per quad).
     bool _queuedOnlyQuads = true;
 
-    // The quads of this frame's runs in world space, four vertices each, in the order they were added (written
-    // by the kernel the render would use: QuadVertexKernel's, or MatrixKernels'); the model-views of the quads
-    // of runs whose program reads one; the runs, made as needed and used again every frame (a deque keeps them
-    // where they are); the run addQuad may join.
-    TexturedVertex* _runVertices = nullptr;
+    // The quads of this frame's runs in world space, four vertices each, numbered in the order they were added
+    // (written by the kernel the render would use: QuadVertexKernel's, or MatrixKernels'); the model-views of
+    // the quads of runs whose program reads one; the runs, made as needed and used again every frame (a deque
+    // keeps them where they are); the run addQuad may join. The quads outside the direct buffer lie in blocks of
+    // kRunBlockQuads, kept for later frames: growing copies nothing and leaves no freed array behind, and the
+    // room past the last quad is less than a block (one array grown by doubling held up to twice its quads and,
+    // for 50,000 sprites, megabytes of the arrays it outgrew). The open tail's block, and the number of its first
+    // quad.
+    static constexpr size_t kRunBlockQuads = 4096;
+    std::vector<TexturedVertex*> _runBlocks;
+    TexturedVertex* _runTailBlock = nullptr;
+    size_t _runTailFirst = 0;
     size_t _runQuadCount = 0;
-    size_t _runQuadCapacity = 0;
     QuadVertexKernel::Writer _runWriter = nullptr;
     std::vector<Mat4> _runModelViews;
-    // The quads [_directFirst, _directEnd) of the run array are not in _runVertices: the visit wrote them straight
+    // The quads [_directFirst, _directEnd) are not in the run blocks: the visit wrote them straight
     // into the ring's buffer _directEntry, quad k at vertex 4 (k - _directFirst), through the mapping at
     // _directVertices while _directMapped. A scene walk's first run takes it when nothing queued before it in
     // its list would share its batch, and it stays the runs' storage until anything else is queued

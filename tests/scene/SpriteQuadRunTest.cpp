@@ -576,24 +576,52 @@ TEST_F(SpriteQuadRunTest, RunsAfterACanvasPaintedBeforeTheWalkDrawAsTheCommandsD
     canvas->release();
 }
 
+// Runs past the direct buffer go into the run blocks and are copied into the ring's buffers at the draw: a run one
+// buffer and a little long; one of three buffers and more (quads over several blocks, a batch in each buffer and
+// one copied over a buffer drawn already); and one after a quad painted into a canvas before the walk (the first
+// block holds a quad before the direct ones, and the quads after them follow it).
 TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {
-    Node* root = Node::create();
-    scene->addChild(root);
-    const int count = Renderer::VBO_SIZE / 4 + 300;
-    for (int i = 0; i < count; ++i) {
-        Sprite* sprite = Sprite::createWithTexture(i < count - 100 ? first : second);
-        sprite->setScale(0.25f);
-        sprite->setPosition(static_cast<float>(i % 97), static_cast<float>(i / 97 % 61));
-        sprite->setRotation(static_cast<float>(i % 360));
-        root->addChild(sprite);
+    const int buffer = Renderer::VBO_SIZE / 4;
+    const struct {
+        int count;
+        bool paintedFirst;
+        int leastDraws;
+    } cases[] = {{buffer + 300, false, 3}, {3 * buffer + 300, false, 5}, {2 * buffer + 300, true, 4}};
+    RenderTexture* canvas = RenderTexture::create(16, 16);
+    ASSERT_NE(canvas, nullptr);
+    canvas->retain();
+    Sprite* brush = Sprite::createWithTexture(second);
+    brush->retain();
+    brush->setPosition(8, 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.paintedFirst);
+        Node* root = Node::create();
+        scene->addChild(root);
+        for (int i = 0; i < c.count; ++i) {
+            Sprite* sprite = Sprite::createWithTexture(i < c.count - 100 ? first : second);
+            sprite->setScale(0.25f);
+            sprite->setPosition(static_cast<float>(i % 97), static_cast<float>(i / 97 % 61));
+            sprite->setRotation(static_cast<float>(i % 360));
+            root->addChild(sprite);
+        }
+        const auto draw = [&](bool runs) {
+            renderer()->setQuadRunsEnabled(runs);
+            if (c.paintedFirst) {
+                canvas->beginWithClear(0, 0, 0, 0);
+                brush->visit();
+                canvas->end();
+            }
+            return frame();
+        };
+        const Frame runs = draw(true);
+        const Frame commands = draw(false);
+        expectSameFrames(runs, commands, "long run");
+        EXPECT_GE(runs.draws, c.leastDraws);
+        scene->removeChild(root, true);
     }
-    renderer()->setQuadRunsEnabled(true);
-    const Frame runs = frame();
-    renderer()->setQuadRunsEnabled(false);
-    const Frame commands = frame();
-    expectSameFrames(runs, commands, "long run");
-    EXPECT_GE(runs.draws, 3);
-    scene->removeChild(root, true);
+    brush->release();
+    canvas->release();
 }
 
 } // namespace
