@@ -270,7 +270,8 @@ void Renderer::clean() {
         // Quads of the direct buffer that no queue drew: its mapping ends with the frame's runs.
         for (int b = 0; b < _directBufferCount; ++b) {
             DirectBuffer& buffer = _directBuffers[b];
-            if (buffer.mapped && buffer.entry >= 0) GLBufferUpload::unmap(GL_ARRAY_BUFFER, _vertexRing[buffer.entry].buffer);
+            if (buffer.mapped && buffer.entry >= 0)
+                GLBufferUpload::unmap(GL_ARRAY_BUFFER, _vertexRing[buffer.entry].buffer);
             buffer = DirectBuffer();
         }
         _directBufferCount = 0;
@@ -626,8 +627,8 @@ void Renderer::queueDirectQuads(QuadRunCommand* run, size_t k, size_t stop) {
         _directTarget = true;
         _vertexBufferMapped = buffer.mapped;
         if (buffer.mapped) _vertexTarget = buffer.vertices;
-        _directFloor = buffer.mapped ? 4 * static_cast<int>(std::min(_directEnd - directFirstOf(b), kQuadsABuffer))
-                                     : VBO_SIZE + 1;
+        _directFloor =
+            buffer.mapped ? 4 * static_cast<int>(std::min(_directEnd - directFirstOf(b), kQuadsABuffer)) : VBO_SIZE + 1;
         _filledVertex = at;
         _filledIndex = at / 4 * 6;
     }
@@ -650,7 +651,8 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
     while (k < end) {
         if (k >= _directFirst && k < _directEnd) {
             // Up to the end of the quad's buffer.
-            const size_t stop = std::min({end, _directEnd, directFirstOf(static_cast<int>((k - _directFirst) / kQuadsABuffer) + 1)});
+            const size_t stop =
+                std::min({end, _directEnd, directFirstOf(static_cast<int>((k - _directFirst) / kQuadsABuffer) + 1)});
             queueDirectQuads(run, k, stop);
             k = stop;
             continue;

@@ -221,6 +221,9 @@ public:
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
     // The bytes of keepTriangles' and keepCopy's storage held now.
     size_t getKeptCapacity() const;
+    // The room for run quads outside the vertex buffers, in whole blocks, made as frames needed it and kept.
+    size_t getRunQuadCapacity() const { return _runBlocks.size() * kRunBlockQuads; }
+    static constexpr size_t kRunBlockQuads = 4096;
 
     // Draw statistics: every draw call adds one batch and its index (or vertex) count.
     uint64_t getDrawnBatches() const { return _drawnBatches; }
@@ -391,12 +394,9 @@ protected:
     // The quads of this frame's runs in world space, four vertices each, numbered in the order they were added
     // (written by the kernel the render would use: QuadVertexKernel's, or MatrixKernels'); the model-views of
     // the quads of runs whose program reads one; the runs, made as needed and used again every frame (a deque
-    // keeps them where they are); the run addQuad may join. The quads outside the direct buffer lie in blocks of
-    // kRunBlockQuads, kept for later frames: growing copies nothing and leaves no freed array behind, and the
-    // room past the last quad is less than a block (one array grown by doubling held up to twice its quads and,
-    // for 50,000 sprites, megabytes of the arrays it outgrew). The open tail's block, and the number of its first
-    // quad.
-    static constexpr size_t kRunBlockQuads = 4096;
+    // keeps them where they are); the run addQuad may join. The quads outside the direct buffers lie in blocks of
+    // kRunBlockQuads, kept for later frames: growing copies nothing and leaves no outgrown array in the heap, and
+    // the room past the last quad is less than a block. The open tail's block, and the number of its first quad.
     std::vector<TexturedVertex*> _runBlocks;
     TexturedVertex* _runTailBlock = nullptr;
     size_t _runTailFirst = 0;

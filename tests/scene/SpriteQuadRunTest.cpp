@@ -15,6 +15,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "runtime/Configuration.h"
 #include "scene/SpriteRenderSupport.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/graph/Camera.h"
@@ -576,17 +577,26 @@ TEST_F(SpriteQuadRunTest, RunsAfterACanvasPaintedBeforeTheWalkDrawAsTheCommandsD
     canvas->release();
 }
 
-// Runs past the direct buffer go into the run blocks and are copied into the ring's buffers at the draw: a run one
-// buffer and a little long; one of three buffers and more (quads over several blocks, a batch in each buffer and
-// one copied over a buffer drawn already); and one after a quad painted into a canvas before the walk (the first
-// block holds a quad before the direct ones, and the quads after them follow it).
+// A walk's quads go straight into the ring's buffers, one after another as each fills; past all but one of the
+// buffers they go into the run blocks, which hold no room for the quads in the buffers and grow a block at a time,
+// and are copied at the draw. A run one buffer and a little long, and three buffers and more, each in the buffers
+// only; one after a quad painted into a canvas before the walk (the first block holds a quad before the direct
+// ones); and one past the direct buffers (its last quads over two blocks).
 TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {
     const int buffer = Renderer::VBO_SIZE / 4;
+    const int direct = buffer * (Renderer::kVertexRingSize - 1);
     const struct {
         int count;
         bool paintedFirst;
         int leastDraws;
-    } cases[] = {{buffer + 300, false, 3}, {3 * buffer + 300, false, 5}, {2 * buffer + 300, true, 4}};
+        // Quads in the run blocks (where the GL maps buffers).
+        size_t blockQuads;
+    } cases[] = {{buffer + 300, false, 3, 0},
+                 {3 * buffer + 300, false, 5, 0},
+                 {2 * buffer + 300, true, 4, 1},
+                 {direct + 4396, false, 6, 4396}};
+    const bool maps = Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
+    size_t mostBlockQuads = 0;
     RenderTexture* canvas = RenderTexture::create(16, 16);
     ASSERT_NE(canvas, nullptr);
     canvas->retain();
@@ -618,6 +628,12 @@ TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {
         const Frame commands = draw(false);
         expectSameFrames(runs, commands, "long run");
         EXPECT_GE(runs.draws, c.leastDraws);
+        // The blocks stay for later frames.
+        mostBlockQuads = std::max(mostBlockQuads, c.blockQuads);
+        if (maps) {
+            EXPECT_GE(renderer()->getRunQuadCapacity(), mostBlockQuads);
+            EXPECT_LT(renderer()->getRunQuadCapacity(), mostBlockQuads + Renderer::kRunBlockQuads);
+        }
         scene->removeChild(root, true);
     }
     brush->release();
