@@ -130,7 +130,7 @@ Renderer::~Renderer() {
     }
     deleteBuffers();
     std::free(_triBatchesToDraw);
-    std::free(_runVertices);
+    for (TexturedVertex* block : _runBlocks) std::free(block);
     if (_holdingFrees) Ref::endHoldFrees();
 }
 
@@ -158,8 +158,7 @@ void Renderer::deleteBuffers() {
     _quadIndexVBO = 0;
     // Deleting a mapped buffer ends its mapping; quads written into the direct one are lost with it.
     _vertexBufferMapped = false;
-    _directEntry = -1;
-    _directMapped = false;
+    for (DirectBuffer& buffer : _directBuffers) buffer = DirectBuffer();
     _directOpen = false;
     _directTarget = false;
     _directFloor = 0;
@@ -269,9 +268,13 @@ void Renderer::clean() {
     if (_renderDepth == 0) {
         if (_directOpen) endDirectQuads();
         // Quads of the direct buffer that no queue drew: its mapping ends with the frame's runs.
-        if (_directMapped && _directEntry >= 0) GLBufferUpload::unmap(GL_ARRAY_BUFFER, _vertexRing[_directEntry].buffer);
-        _directMapped = false;
-        _directEntry = -1;
+        for (int b = 0; b < _directBufferCount; ++b) {
+            DirectBuffer& buffer = _directBuffers[b];
+            if (buffer.mapped && buffer.entry >= 0)
+                GLBufferUpload::unmap(GL_ARRAY_BUFFER, _vertexRing[buffer.entry].buffer);
+            buffer = DirectBuffer();
+        }
+        _directBufferCount = 0;
         _directFirst = _directEnd = 0;
         _directQueue = nullptr;
         _directTried = false;
@@ -524,27 +527,19 @@ TrianglesCommand::Triangles Renderer::keepTriangles(const TrianglesCommand::Tria
     return kept;
 }
 
-void Renderer::growRunQuads() {
-    const size_t capacity = _runQuadCapacity ? _runQuadCapacity * 2 : 1024;
-    void* grown = std::realloc(_runVertices, sizeof(TexturedVertex) * 4 * capacity);
-    if (!grown) throw std::bad_alloc();
-    _runVertices = static_cast<TexturedVertex*>(grown);
-    _runQuadCapacity = capacity;
+void Renderer::addRunBlock() {
+    _runBlocks.reserve(_runBlocks.size() + 1);
+    void* block = std::malloc(sizeof(TexturedVertex) * 4 * kRunBlockQuads);
+    if (!block) throw std::bad_alloc();
+    _runBlocks.push_back(static_cast<TexturedVertex*>(block));
 }
 
 void Renderer::growRunTail(RunTail& tail) {
     closeRunTail(tail);
-    // A full direct buffer: the quads after go into the array.
-    if (_directOpen)
-        endDirectQuads();
-    else
-        growRunQuads();
+    // A full direct buffer: the quads after go into the next one, or the blocks. A full block: the next one
+    // (openRunTail adds it).
+    if (_directOpen && !mapDirectBuffer()) endDirectQuads();
     tail = openRunTail();
-    if (tail.at == tail.end) {
-        closeRunTail(tail);
-        growRunQuads();
-        tail = openRunTail();
-    }
 }
 
 namespace {
@@ -565,7 +560,7 @@ void Renderer::pointRunAt(QuadRunCommand* run, size_t k) {
     const Mat4* modelView =
         run->keepsModelViews() ? &_runModelViews[run->firstModelView() + (k - run->first())] : &Mat4::IDENTITY;
     const bool direct = k >= _directFirst && k < _directEnd;
-    run->point(direct ? kWrittenQuad : _runVertices + 4 * k, modelView, kQuadPattern);
+    run->point(direct ? kWrittenQuad : runQuad(k), modelView, kQuadPattern);
 }
 
 bool Renderer::startDirectQuads() {
@@ -582,7 +577,18 @@ bool Renderer::startDirectQuads() {
     }
     GLDispatch& gl = glDispatch();
     if (!gl.MapBufferOES || !gl.UnmapBufferOES) return false;
-    // The buffer the render would take (nextRingEntry), idle for it: drawn from two or more renders before it.
+    _directBufferCount = 0;
+    if (!mapDirectBuffer()) return false;
+    _directFirst = _directEnd = _runQuadCount;
+    _directQueue = _currentQueue;
+    _directOpen = true;
+    return true;
+}
+
+bool Renderer::mapDirectBuffer() {
+    if (_directBufferCount == kMostDirectBuffers) return false;
+    // The buffer the render would take (nextRingEntry), idle for it: drawn from two or more renders before it (the
+    // ones taken already are the next render's).
     int chosen = -1;
     for (int i = 0; i < kVertexRingSize; ++i) {
         const VertexRingEntry& entry = _vertexRing[i];
@@ -591,6 +597,7 @@ bool Renderer::startDirectQuads() {
     }
     if (chosen < 0) return false;
     VertexRingEntry& entry = _vertexRing[chosen];
+    GLDispatch& gl = glDispatch();
     if (!entry.full) {
         gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
         gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_DYNAMIC_DRAW);
@@ -601,33 +608,27 @@ bool Renderer::startDirectQuads() {
     if (!mapped) return false;
     // Taken for the next render: its other batches use the other buffers.
     entry.lastRender = _renderCount + 1;
-    _directEntry = chosen;
-    _directVertices = static_cast<TexturedVertex*>(mapped);
-    _directFirst = _directEnd = _runQuadCount;
-    _directQueue = _currentQueue;
-    _directMapped = true;
-    _directOpen = true;
+    _directBuffers[_directBufferCount++] = DirectBuffer{chosen, static_cast<TexturedVertex*>(mapped), true};
     return true;
 }
 
-void Renderer::reserveRunQuads() {
-    // The array's quads keep their numbers: room up to the direct ones' end.
-    while (_runQuadCapacity < _runQuadCount) growRunQuads();
-}
-
 void Renderer::queueDirectQuads(QuadRunCommand* run, size_t k, size_t stop) {
+    const int b = static_cast<int>((k - _directFirst) / kQuadsABuffer);
+    const DirectBuffer& buffer = _directBuffers[b];
     // Lost with the buffers (a new view between the visit and the draw).
-    if (_directEntry < 0) return;
-    const int at = 4 * static_cast<int>(k - _directFirst);
-    if (_queuedTriangleCount > 0 && (!_directTarget || _filledVertex != at)) drawBatchedTriangles();
+    if (buffer.entry < 0) return;
+    const int at = 4 * static_cast<int>(k - directFirstOf(b));
+    if (_queuedTriangleCount > 0 && (!_directTarget || _ringEntry != buffer.entry || _filledVertex != at))
+        drawBatchedTriangles();
     if (_lastBatchedMeshCommand) flushMeshBatch();
     if (_queuedTriangleCount == 0) {
         // The batch starts at the quads' place in the buffer; below them it holds quads drawn already.
-        _ringEntry = _directEntry;
+        _ringEntry = buffer.entry;
         _directTarget = true;
-        _vertexBufferMapped = _directMapped;
-        if (_directMapped) _vertexTarget = _directVertices;
-        _directFloor = _directMapped ? 4 * static_cast<int>(_directEnd - _directFirst) : VBO_SIZE + 1;
+        _vertexBufferMapped = buffer.mapped;
+        if (buffer.mapped) _vertexTarget = buffer.vertices;
+        _directFloor =
+            buffer.mapped ? 4 * static_cast<int>(std::min(_directEnd - directFirstOf(b), kQuadsABuffer)) : VBO_SIZE + 1;
         _filledVertex = at;
         _filledIndex = at / 4 * 6;
     }
@@ -649,7 +650,9 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
     const size_t end = run->end();
     while (k < end) {
         if (k >= _directFirst && k < _directEnd) {
-            const size_t stop = std::min(end, _directEnd);
+            // Up to the end of the quad's buffer.
+            const size_t stop =
+                std::min({end, _directEnd, directFirstOf(static_cast<int>((k - _directFirst) / kQuadsABuffer) + 1)});
             queueDirectQuads(run, k, stop);
             k = stop;
             continue;
@@ -657,7 +660,7 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
         if (_filledVertex + 4 > VBO_SIZE || _filledIndex + 6 > INDEX_VBO_SIZE) drawBatchedTriangles();
         pointRunAt(run, k);
         if (!acceptTriangles(run)) return;
-        copyQuads(_vertexTarget + _filledVertex, _runVertices + 4 * k, 1);
+        copyQuads(_vertexTarget + _filledVertex, runQuad(k), 1);
         fillVerticesAndIndices(run, true);
         ++k;
         if (!_openBatchable) continue;
@@ -665,7 +668,12 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
             static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
         const size_t quads = std::min(room, end - k);
         if (quads == 0) continue;
-        copyQuads(_vertexTarget + _filledVertex, _runVertices + 4 * k, quads);
+        // Block by block: the blocks lie apart.
+        for (size_t done = 0; done < quads;) {
+            const size_t piece = std::min(quads - done, kRunBlockQuads - runSlot(k + done) % kRunBlockQuads);
+            copyQuads(_vertexTarget + _filledVertex + 4 * done, runQuad(k + done), piece);
+            done += piece;
+        }
         if (!_queuedOnlyQuads)
             writeQuadIndices(_indices + _filledIndex, static_cast<unsigned short>(_filledVertex), quads);
         countAppendedQuads(static_cast<int>(quads), run);
@@ -895,12 +903,13 @@ bool Renderer::reserveBatches(int count) {
 int Renderer::nextRingEntry() const {
     // The idle buffer drawn from last: frames of one batch then keep to one buffer, and the others' storage is
     // made only when a frame needs it. With none idle, the one drawn from longest ago (it is copied into).
-    // The direct buffer is the direct quads' until the render ends: never another batch's.
-    int idle = -1, oldest = _directEntry == 0 ? 1 : 0;
+    // The direct buffers are the direct quads' until the render ends: never another batch's (one entry at least is
+    // none of them).
+    int idle = -1, oldest = -1;
     for (int i = 0; i < kVertexRingSize; ++i) {
-        if (i == _directEntry) continue;
+        if (isDirectEntry(i)) continue;
         const VertexRingEntry& entry = _vertexRing[i];
-        if (entry.lastRender < _vertexRing[oldest].lastRender) oldest = i;
+        if (oldest < 0 || entry.lastRender < _vertexRing[oldest].lastRender) oldest = i;
         if (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount) continue;
         if (idle < 0 || entry.lastRender > _vertexRing[idle].lastRender) idle = i;
     }
@@ -929,7 +938,8 @@ void Renderer::openVertexTarget() {
 bool Renderer::closeVertexTarget() {
     if (!_vertexBufferMapped) return true;
     const bool kept = GLBufferUpload::unmap(GL_ARRAY_BUFFER, _vertexRing[_ringEntry].buffer);
-    if (_ringEntry == _directEntry) _directMapped = false;
+    for (int b = 0; b < _directBufferCount; ++b)
+        if (_directBuffers[b].entry == _ringEntry) _directBuffers[b].mapped = false;
     _vertexBufferMapped = false;
     _vertexTarget = _verts;
     return kept;

@@ -41,8 +41,9 @@ public:
     // Vertex buffers batches take, each the idle one drawn from last (nextRingEntry): one last drawn from two or
     // more renders ago. A frame renders twice (the scene, then the notification node), and the view waits at a
     // frame's start until the frame before is drawn, so that is a buffer of an earlier frame, whose draws are done:
-    // mapping it waits for nothing. Frames of one batch thus take the same buffer every frame.
-    static constexpr int kVertexRingSize = 3;
+    // mapping it waits for nothing. Frames of one batch thus take the same buffer every frame. A buffer gets
+    // storage only when a frame needs it; a walk's direct quads may take all but one (kMostDirectBuffers).
+    static constexpr int kVertexRingSize = 5;
 
     Renderer();
     ~Renderer();
@@ -106,12 +107,16 @@ public:
         bool keepsModelViews = false;
     };
     RunTail openRunTail() {
-        if (_directOpen)
-            return RunTail{_directVertices + 4 * (_runQuadCount - _directFirst), _directVertices + VBO_SIZE, _runWriter,
-                           _openRun->keepsModelViews()};
-        // Past direct quads the array may have no room yet for the quads it skips.
-        if (_runQuadCount > _runQuadCapacity) reserveRunQuads();
-        return RunTail{_runVertices + 4 * _runQuadCount, _runVertices + 4 * _runQuadCapacity, _runWriter,
+        if (_directOpen) {
+            TexturedVertex* vertices = _directBuffers[_directBufferCount - 1].vertices;
+            return RunTail{vertices + 4 * (_runQuadCount - directFirstOf(_directBufferCount - 1)), vertices + VBO_SIZE,
+                           _runWriter, _openRun->keepsModelViews()};
+        }
+        const size_t slot = runSlot(_runQuadCount);
+        if (slot / kRunBlockQuads >= _runBlocks.size()) addRunBlock();
+        _runTailBlock = _runBlocks[slot / kRunBlockQuads];
+        _runTailFirst = _runQuadCount - slot % kRunBlockQuads;
+        return RunTail{_runTailBlock + 4 * (slot % kRunBlockQuads), _runTailBlock + 4 * kRunBlockQuads, _runWriter,
                        _openRun->keepsModelViews()};
     }
     void joinRunTail(RunTail& tail, const TexturedVertex* quad, const Mat4& modelView) {
@@ -123,10 +128,11 @@ public:
     }
     void closeRunTail(const RunTail& tail) {
         if (_directOpen) {
-            _runQuadCount = _directFirst + static_cast<size_t>(tail.at - _directVertices) / 4;
+            _runQuadCount = directFirstOf(_directBufferCount - 1) +
+                            static_cast<size_t>(tail.at - _directBuffers[_directBufferCount - 1].vertices) / 4;
             _directEnd = _runQuadCount;
         } else {
-            _runQuadCount = static_cast<size_t>(tail.at - _runVertices) / 4;
+            _runQuadCount = _runTailFirst + static_cast<size_t>(tail.at - _runTailBlock) / 4;
         }
         _openRun->growTo(_runQuadCount);
     }
@@ -215,6 +221,9 @@ public:
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
     // The bytes of keepTriangles' and keepCopy's storage held now.
     size_t getKeptCapacity() const;
+    // The room for run quads outside the vertex buffers, in whole blocks, made as frames needed it and kept.
+    size_t getRunQuadCapacity() const { return _runBlocks.size() * kRunBlockQuads; }
+    static constexpr size_t kRunBlockQuads = 4096;
 
     // Draw statistics: every draw call adds one batch and its index (or vertex) count.
     uint64_t getDrawnBatches() const { return _drawnBatches; }
@@ -279,10 +288,14 @@ protected:
     __attribute__((noinline)) Command* frameCommand(const Command* own, FrameCommands<Command>& pool);
     // keepTriangles' storage: bytes aligned to 16.
     void* keep(size_t bytes);
-    // Room for twice the run quads (out of line: rare); throws std::bad_alloc as a vector's growth would.
-    __attribute__((noinline)) void growRunQuads();
-    // Room for the quads up to _runQuadCount (out of line: only after direct quads).
-    __attribute__((noinline)) void reserveRunQuads();
+    // One more block of run quads (out of line: rare); throws std::bad_alloc as a vector's growth would.
+    __attribute__((noinline)) void addRunBlock();
+    // Quad k's slot among the run blocks' quads: the direct quads take none. k is not a direct quad.
+    size_t runSlot(size_t k) const { return k < _directFirst ? k : k - (_directEnd - _directFirst); }
+    const TexturedVertex* runQuad(size_t k) const {
+        const size_t slot = runSlot(k);
+        return _runBlocks[slot / kRunBlockQuads] + 4 * (slot % kRunBlockQuads);
+    }
     // The tail closed, the room grown and the tail opened again.
     __attribute__((noinline)) void growRunTail(RunTail& tail);
     // A run's quads into the triangles waiting for a draw call, each as queueTriangles would take its command.
@@ -292,10 +305,19 @@ protected:
     // The run's quads [k, stop), all written into the direct buffer by the visit, into the triangles waiting for a
     // draw call with no copy: they join the open batch where it is that buffer at their place, or start one there.
     void queueDirectQuads(QuadRunCommand* run, size_t k, size_t stop);
-    // Whether the run the visit starts now may write its quads straight into a vertex buffer (see _directEntry),
-    // and then maps one for them.
+    // Whether the run the visit starts now may write its quads straight into a vertex buffer (see
+    // _directBuffers), and then maps one for them.
     bool startDirectQuads();
-    // No more quads go into the direct buffer this render: later ones go into _runVertices.
+    // One more buffer of the ring mapped for the direct quads after the ones taken; false when none may be.
+    bool mapDirectBuffer();
+    // The number of the first quad of direct buffer b (every one before the last is full).
+    size_t directFirstOf(int b) const { return _directFirst + static_cast<size_t>(b) * kQuadsABuffer; }
+    bool isDirectEntry(int entry) const {
+        for (int b = 0; b < _directBufferCount; ++b)
+            if (_directBuffers[b].entry == entry) return true;
+        return false;
+    }
+    // No more quads go into the direct buffer this render: later ones go into the run blocks.
     void endDirectQuads() { _directOpen = false; }
     // The open batch's consecutive record for the material of cmd, or a new one at _filledIndex; indices added.
     void recordBatch(const TrianglesCommand* cmd, int indexCount);
@@ -369,30 +391,41 @@ protected:
     // Whether every queued triangles command is quads (4 vertices, then 6 indices 0 1 2 3 2 1, per quad).
     bool _queuedOnlyQuads = true;
 
-    // The quads of this frame's runs in world space, four vertices each, in the order they were added (written
-    // by the kernel the render would use: QuadVertexKernel's, or MatrixKernels'); the model-views of the quads
-    // of runs whose program reads one; the runs, made as needed and used again every frame (a deque keeps them
-    // where they are); the run addQuad may join.
-    TexturedVertex* _runVertices = nullptr;
+    // The quads of this frame's runs in world space, four vertices each, numbered in the order they were added
+    // (written by the kernel the render would use: QuadVertexKernel's, or MatrixKernels'); the model-views of
+    // the quads of runs whose program reads one; the runs, made as needed and used again every frame (a deque
+    // keeps them where they are); the run addQuad may join. The quads outside the direct buffers lie in blocks of
+    // kRunBlockQuads, kept for later frames: growing copies nothing and leaves no outgrown array in the heap, and
+    // the room past the last quad is less than a block. The open tail's block, and the number of its first quad.
+    std::vector<TexturedVertex*> _runBlocks;
+    TexturedVertex* _runTailBlock = nullptr;
+    size_t _runTailFirst = 0;
     size_t _runQuadCount = 0;
-    size_t _runQuadCapacity = 0;
     QuadVertexKernel::Writer _runWriter = nullptr;
     std::vector<Mat4> _runModelViews;
-    // The quads [_directFirst, _directEnd) of the run array are not in _runVertices: the visit wrote them straight
-    // into the ring's buffer _directEntry, quad k at vertex 4 (k - _directFirst), through the mapping at
-    // _directVertices while _directMapped. A scene walk's first run takes it when nothing queued before it in
-    // its list would share its batch, and it stays the runs' storage until anything else is queued
-    // (_directOpen): at the draw the runs are then that buffer's content, in their order, each batch drawing
-    // straight from it. Reset when the run array is.
-    int _directEntry = -1;
-    TexturedVertex* _directVertices = nullptr;
+    // The quads [_directFirst, _directEnd) are not in the run blocks: the visit wrote them straight into buffers
+    // of the ring, kQuadsABuffer a buffer: quad k into _directBuffers[b] (b = (k - _directFirst) / kQuadsABuffer)
+    // at vertex 4 (k - directFirstOf(b)), through its mapping while it is mapped; an entry of -1 was lost with the
+    // buffers. A scene walk's first run takes the first when nothing queued before it in its list would share its
+    // batch, a full one is followed by the next (copied, the quads would stand twice in memory: in the run blocks
+    // and in the buffer), and they stay the runs' storage until anything else is queued (_directOpen): at the draw
+    // the runs are then those buffers' content, in their order, each batch drawing straight from one. Reset when
+    // the run blocks are.
+    static constexpr int kMostDirectBuffers = kVertexRingSize - 1;
+    static constexpr size_t kQuadsABuffer = VBO_SIZE / 4;
+    struct DirectBuffer {
+        int entry = -1;
+        TexturedVertex* vertices = nullptr;
+        bool mapped = false;
+    };
+    DirectBuffer _directBuffers[kMostDirectBuffers];
+    int _directBufferCount = 0;
     size_t _directFirst = 0;
     size_t _directEnd = 0;
     const RenderCommandQueue* _directQueue = nullptr;
-    bool _directMapped = false;
     bool _directOpen = false;
     bool _directTried = false;
-    // The open batch's target is the direct buffer; where other vertices may go into it (past its quads while it
+    // The open batch's target is a direct buffer; where other vertices may go into it (past its quads while it
     // is mapped, nowhere once it is not): below, the batch is drawn first.
     bool _directTarget = false;
     int _directFloor = 0;

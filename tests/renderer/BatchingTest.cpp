@@ -779,9 +779,12 @@ TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
                                   {{2, 60, 0}, {255, 255, 0, 255}, {0, 1}}};
     unsigned short triangleIndices[3] = {0, 1, 2};
     TrianglesCommand triangleCommand;
-    CustomCommand cuts[3];
+    // One batch more than the ring has buffers.
+    const int many = Renderer::kVertexRingSize + 1;
+    const int every = 60 / many;
+    CustomCommand cuts[Renderer::kVertexRingSize];
     for (CustomCommand& cut : cuts) cut.init(0.0f);
-    // Quads and the triangle in one batch, or cut into four by custom commands.
+    // Quads and the triangle in one batch, or cut into many by custom commands.
     auto drawFrame = [&](int batches, int* maps) {
         gl().ClearColor(0, 0, 0, 0);
         gl().Clear(GL_COLOR_BUFFER_BIT);
@@ -798,7 +801,7 @@ TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
                                      0);
                 renderer->addCommand(&triangleCommand);
             }
-            if (batches == 4 && i % 15 == 14 && i < 59) renderer->addCommand(&cuts[i / 15]);
+            if (batches == many && i % every == every - 1 && i < 59) renderer->addCommand(&cuts[i / every]);
         }
         renderer->clearDrawStats();
         testkit::GLRecorder rec;
@@ -808,14 +811,14 @@ TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
         return frame();
     };
 
-    // Renders 1 to 5 with three buffers: 1 maps the first; 2 maps the second and third, and copies its last two
-    // batches into the first (drawn from in render 1), then the first again (all three drawn from in render 2);
-    // 3 copies into the first (all drawn from in render 2); 4 maps the second, idle since render 2; 5 maps the
-    // first, drawn from in render 3, grown back from the copy's size.
+    // Renders 1 to 5: 1 maps the first buffer; 2 maps all the others, and copies its last two batches into the
+    // first (drawn from in render 1), then the first again (all drawn from in render 2); 3 copies into the first
+    // (all drawn from in render 2); 4 maps the second, idle since render 2; 5 maps the first, drawn from in render
+    // 3, grown back from the copy's size.
     struct Step {
         int batches;
         int maps;
-    } steps[] = {{1, 1}, {4, 2}, {1, 0}, {1, 1}, {1, 1}};
+    } steps[] = {{1, 1}, {many, Renderer::kVertexRingSize - 1}, {1, 0}, {1, 1}, {1, 1}};
     std::vector<testkit::RgbaImage> mapped;
     for (const Step& step : steps) {
         int maps = -1;
@@ -830,10 +833,10 @@ TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
     gl().MapBufferOES = &refuseMapping;
     int maps = -1;
     const testkit::RgbaImage copiedOne = drawFrame(1, &maps);
-    const testkit::RgbaImage copiedFour = drawFrame(4, &maps);
+    const testkit::RgbaImage copiedMany = drawFrame(many, &maps);
     gl().MapBufferOES = realMap;
     for (size_t i = 0; i < mapped.size(); ++i)
-        EXPECT_EQ(mapped[i].pixels, (steps[i].batches == 1 ? copiedOne : copiedFour).pixels) << "render " << i + 1;
+        EXPECT_EQ(mapped[i].pixels, (steps[i].batches == 1 ? copiedOne : copiedMany).pixels) << "render " << i + 1;
 
     // Render 9 maps a buffer last drawn from in render 7 (render 8 draws nothing).
     renderer->render();
@@ -855,7 +858,7 @@ TEST_P(BatchingTest, RingBuffersAreMappedOnlyWhenNoDrawMayStillReadThem) {
     EXPECT_EQ(drawFrame(1, &maps).pixels, copiedOne.pixels) << "the next render draws again";
 }
 
-// Frames of one batch each keep to two of the three buffers, mapping each in turn: the third gets no storage
+// Frames of one batch each keep to two of the ring's buffers, mapping each in turn: the others get no storage
 // until a frame needs more batches, and every frame still draws its own quad.
 TEST_P(BatchingTest, FramesOfOneBatchKeepToTwoBuffers) {
     if (!Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer") || !gl().MapBufferOES)

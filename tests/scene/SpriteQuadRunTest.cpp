@@ -15,6 +15,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "runtime/Configuration.h"
 #include "scene/SpriteRenderSupport.h"
 #include "scene/extras/RenderTexture.h"
 #include "scene/graph/Camera.h"
@@ -576,24 +577,67 @@ TEST_F(SpriteQuadRunTest, RunsAfterACanvasPaintedBeforeTheWalkDrawAsTheCommandsD
     canvas->release();
 }
 
+// A walk's quads go straight into the ring's buffers, one after another as each fills; past all but one of the
+// buffers they go into the run blocks, which hold no room for the quads in the buffers and grow a block at a time,
+// and are copied at the draw. A run one buffer and a little long, and three buffers and more, each in the buffers
+// only; one after a quad painted into a canvas before the walk (the first block holds a quad before the direct
+// ones); and one past the direct buffers (its last quads over two blocks).
 TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {
-    Node* root = Node::create();
-    scene->addChild(root);
-    const int count = Renderer::VBO_SIZE / 4 + 300;
-    for (int i = 0; i < count; ++i) {
-        Sprite* sprite = Sprite::createWithTexture(i < count - 100 ? first : second);
-        sprite->setScale(0.25f);
-        sprite->setPosition(static_cast<float>(i % 97), static_cast<float>(i / 97 % 61));
-        sprite->setRotation(static_cast<float>(i % 360));
-        root->addChild(sprite);
+    const int buffer = Renderer::VBO_SIZE / 4;
+    const int direct = buffer * (Renderer::kVertexRingSize - 1);
+    const struct {
+        int count;
+        bool paintedFirst;
+        int leastDraws;
+        // Quads in the run blocks (where the GL maps buffers).
+        size_t blockQuads;
+    } cases[] = {{buffer + 300, false, 3, 0},
+                 {3 * buffer + 300, false, 5, 0},
+                 {2 * buffer + 300, true, 4, 1},
+                 {direct + 4396, false, 6, 4396}};
+    const bool maps = Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
+    size_t mostBlockQuads = 0;
+    RenderTexture* canvas = RenderTexture::create(16, 16);
+    ASSERT_NE(canvas, nullptr);
+    canvas->retain();
+    Sprite* brush = Sprite::createWithTexture(second);
+    brush->retain();
+    brush->setPosition(8, 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.paintedFirst);
+        Node* root = Node::create();
+        scene->addChild(root);
+        for (int i = 0; i < c.count; ++i) {
+            Sprite* sprite = Sprite::createWithTexture(i < c.count - 100 ? first : second);
+            sprite->setScale(0.25f);
+            sprite->setPosition(static_cast<float>(i % 97), static_cast<float>(i / 97 % 61));
+            sprite->setRotation(static_cast<float>(i % 360));
+            root->addChild(sprite);
+        }
+        const auto draw = [&](bool runs) {
+            renderer()->setQuadRunsEnabled(runs);
+            if (c.paintedFirst) {
+                canvas->beginWithClear(0, 0, 0, 0);
+                brush->visit();
+                canvas->end();
+            }
+            return frame();
+        };
+        const Frame runs = draw(true);
+        const Frame commands = draw(false);
+        expectSameFrames(runs, commands, "long run");
+        EXPECT_GE(runs.draws, c.leastDraws);
+        // The blocks stay for later frames.
+        mostBlockQuads = std::max(mostBlockQuads, c.blockQuads);
+        if (maps) {
+            EXPECT_GE(renderer()->getRunQuadCapacity(), mostBlockQuads);
+            EXPECT_LT(renderer()->getRunQuadCapacity(), mostBlockQuads + Renderer::kRunBlockQuads);
+        }
+        scene->removeChild(root, true);
     }
-    renderer()->setQuadRunsEnabled(true);
-    const Frame runs = frame();
-    renderer()->setQuadRunsEnabled(false);
-    const Frame commands = frame();
-    expectSameFrames(runs, commands, "long run");
-    EXPECT_GE(runs.draws, 3);
-    scene->removeChild(root, true);
+    brush->release();
+    canvas->release();
 }
 
 } // namespace
