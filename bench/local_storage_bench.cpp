@@ -85,6 +85,12 @@ void SetItemOfSixtyFourBytes(benchmark::State& state) {
         state.SkipWithError("the store did not open");
         return;
     }
+    // An open's first save also turns the store to its log, once a run: the saves after it are what a game pays.
+    if (!localStorageSetItem("first", kSixtyFourBytes)) {
+        state.SkipWithError("the first save failed");
+        localStorageFree();
+        return;
+    }
     long n = 0;
     for (auto _ : state) {
         const std::string key = state.range(0) ? "level:" + std::to_string(n++) : std::string("level");
