@@ -216,6 +216,19 @@ TEST_F(ChipmunkClasses, AFreeFromEitherSideLeavesTheOtherRefusing) {
     EXPECT_EQ(cpo::releasedCount(), 0u);
 }
 
+// The frame watch that frees what scripts let go of comes back after the dispatcher let go of it (every listener
+// removed, as a game's reset does): the next object made watches again, and the frame's end frees again.
+TEST_F(ChipmunkClasses, WhatScriptsLetGoOfIsFreedAgainAfterEveryListenerWasRemoved) {
+    director->getEventDispatcher()->removeAllEventListeners();
+    ASSERT_TRUE(core()->evalString("(function () { new cp.PinJoint(ball, ball, {x: 0, y: 0}, {x: 1, y: 0}); })();"));
+    const size_t before = cpo::trackedCount();
+    collect();
+    ASSERT_EQ(cpo::releasedCount(), 1u);
+    endFrame();
+    EXPECT_EQ(cpo::releasedCount(), 0u);
+    EXPECT_EQ(cpo::trackedCount(), before - 1);
+}
+
 // A made joint no script holds is freed; one added to a space is kept; a space collected empties itself
 // and leaves the objects it held usable.
 TEST_F(ChipmunkClasses, CollectionFreesWhatScriptsOwnAndKeepsWhatIsInASpace) {
