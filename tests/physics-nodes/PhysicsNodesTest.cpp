@@ -161,6 +161,8 @@ TEST_F(PhysicsNodesTest, ASpriteEnteringAfterEveryListenerWasRemovedFollowsItsBo
     director->getEventDispatcher()->removeAllEventListeners();
     PhysicsSprite* second = whiteSprite();
     scene->addChild(second);
+    drawFrame();
+    // Its first frame shows it where its body is whatever listens: only the next move needs the listener.
     cpBodySetPosition(body, cpv(300, 100));
     drawFrame();
     EXPECT_FLOAT_EQ(second->getNodeToParentTransform().m[12], 250.0f);
