@@ -11,7 +11,6 @@ of a listed one included.
 --self-test plants removals in a scratch tree and checks that the scan finds every one.
 """
 
-import argparse
 import os
 import re
 import subprocess
@@ -19,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from one_writer_scan import masked, root_of_project, source_files, strip  # noqa: E402
+from one_writer_scan import masked, root_of_project, run, source_files, strip  # noqa: E402
 
 # The choke point and the dispatcher itself.
 OWNERS = ("talvik/runtime/KeptListener.h", "talvik/runtime/EventDispatcher.h", "talvik/runtime/EventDispatcher.cpp")
@@ -121,14 +120,5 @@ def self_test():
     return not faults
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--root", default=root_of_project())
-    parser.add_argument("--self-test", action="store_true")
-    options = parser.parse_args()
-    ok = self_test() if options.self_test else check(options.root)
-    sys.exit(0 if ok else 1)
-
-
 if __name__ == "__main__":
-    main()
+    run(check, self_test)
