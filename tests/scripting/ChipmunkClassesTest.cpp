@@ -236,8 +236,10 @@ TEST_F(ChipmunkClasses, WhatScriptsLetGoOfIsFreedAgainAfterEveryListenerWasRemov
 TEST_F(ChipmunkClasses, TheFrameWatchTakenAwayAfterAResetLeavesTheNextGamesListenersAlone) {
     talvik2d::EventDispatcher* dispatcher = director->getEventDispatcher();
     ASSERT_TRUE(dispatcher->isEnabled());
+    drainPool(); // the frame that made the watch ended
     dispatcher->removeAllEventListeners();
-    constexpr int kListeners = 4;
+    // As many as the listeners the reset freed: the allocator hands the last freed block out first.
+    constexpr int kListeners = 64;
     int heard[kListeners] = {};
     for (int i = 0; i < kListeners; ++i)
         ASSERT_NE(dispatcher->addCustomEventListener("cp-test-next-game",
