@@ -45,9 +45,7 @@ OnStage& onStage() {
     return *stage;
 }
 
-void stopListening() {
-    onStage().listener.reset();
-}
+void stopListening() { onStage().listener.reset(); }
 
 void leaveStage(PhysicsSprite* sprite) {
     auto& sprites = onStage().sprites;

@@ -184,9 +184,10 @@ WebSocket::WebSocket()
     // or when a script removes every listener, and a freed one's address, taken by a new listener, would be what
     // the destructor removes.
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    _resetListener.keep(dispatcher, dispatcher->addCustomEventListener("director_reset", [this, destroyed](EventCustom*) {
-        if (!*destroyed) close();
-    }));
+    _resetListener.keep(dispatcher,
+                        dispatcher->addCustomEventListener("director_reset", [this, destroyed](EventCustom*) {
+                            if (!*destroyed) close();
+                        }));
 }
 
 WebSocket::~WebSocket() {

@@ -23,9 +23,9 @@ Scene::Scene() {
     safeRetain(_defaultCamera);
     addChild(_defaultCamera);
     if (EventDispatcher* dispatcher = _services->eventDispatcher) {
-        _event.keep(dispatcher, dispatcher->addCustomEventListener(
-                                    Director::EVENT_PROJECTION_CHANGED,
-                                    [this](EventCustom* event) { onProjectionChanged(event); }));
+        _event.keep(dispatcher,
+                    dispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+                                                       [this](EventCustom* event) { onProjectionChanged(event); }));
     }
     Camera::setVisitingCamera(nullptr);
 }

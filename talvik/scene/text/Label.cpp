@@ -103,14 +103,14 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     // Kept while the label lives: the dispatcher lets go of its listeners when the game resets or a script removes
     // them all, and a freed one's address, taken by a new listener, would be what the destructor removes.
     EventDispatcher* dispatcher = _services->eventDispatcher;
-    _purgeTextureListener.keep(dispatcher, EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS,
-                                                                       [this](EventCustom* event) {
-        onAtlasPurged(static_cast<FontAtlas*>(event->getUserData()));
-    }));
-    _resetTextureListener.keep(dispatcher, EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS,
-                                                                       [this](EventCustom* event) {
-        onAtlasReset(static_cast<FontAtlas*>(event->getUserData()));
-    }));
+    _purgeTextureListener.keep(dispatcher,
+                               EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
+                                   onAtlasPurged(static_cast<FontAtlas*>(event->getUserData()));
+                               }));
+    _resetTextureListener.keep(dispatcher,
+                               EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
+                                   onAtlasReset(static_cast<FontAtlas*>(event->getUserData()));
+                               }));
     if (dispatcher) {
         dispatcher->addEventListenerWithFixedPriority(_purgeTextureListener.get(), 1);
         dispatcher->addEventListenerWithFixedPriority(_resetTextureListener.get(), 2);
