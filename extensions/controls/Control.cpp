@@ -27,11 +27,8 @@ Control* Control::create() {
 Control::Control() = default;
 
 Control::~Control() {
-    // The node's own dispatcher: a control freed after the director ended must not make a new director.
-    if (_touchListener) {
-        if (_services->eventDispatcher) _services->eventDispatcher->removeEventListener(_touchListener);
-        _touchListener->release();
-    }
+    // The dispatcher it joined: a control freed after the director ended must not make a new director.
+    _touchListener.reset();
 }
 
 bool Control::init() {
@@ -41,18 +38,13 @@ bool Control::init() {
     setSelected(false);
     setHighlighted(false);
     EventDispatcher* dispatcher = _services->eventDispatcher ? _services->eventDispatcher : Director::getInstance()->getEventDispatcher();
-    if (_touchListener) {
-        dispatcher->removeEventListener(_touchListener);
-        _touchListener->release();
-    }
-    _touchListener = EventListenerTouchOneByOne::create();
-    _touchListener->retain();
+    _touchListener.keep(dispatcher, EventListenerTouchOneByOne::create());
     _touchListener->setSwallowTouches(true);
     _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
     _touchListener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
     _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
     _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
     return true;
 }
 

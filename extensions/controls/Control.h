@@ -81,7 +81,7 @@ protected:
     std::map<int, std::unique_ptr<Vector<Invocation*>>> _dispatchTable;
     bool _isOpacityModifyRGB = false;
     State _state = State::NORMAL;
-    EventListenerTouchOneByOne* _touchListener = nullptr;
+    KeptListener<EventListenerTouchOneByOne> _touchListener;
     Vector<Ref*> _keptTargets;
 };
 

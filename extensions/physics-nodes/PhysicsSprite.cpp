@@ -11,6 +11,7 @@
 #include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
+#include "runtime/KeptListener.h"
 
 namespace talvik2d {
 namespace extension {
@@ -35,24 +36,16 @@ template <class Init> PhysicsSprite* physicsSpriteMake(Init init) {
 // The sprites on stage, and the one after-update listener they share while there are any.
 struct OnStage {
     std::vector<PhysicsSprite*> sprites;
-    EventListenerCustom* listener = nullptr; // retained
-    Director* director = nullptr;
+    KeptListener<EventListenerCustom> listener;
 };
 
 OnStage& onStage() {
-    static OnStage stage;
-    return stage;
+    // Never destroyed: at exit the dispatcher's release would come after what it needs is gone.
+    static auto* stage = new OnStage();
+    return *stage;
 }
 
-void stopListening() {
-    OnStage& stage = onStage();
-    if (!stage.listener) return;
-    if (directorExists() && Director::getInstance() == stage.director)
-        stage.director->getEventDispatcher()->removeEventListener(stage.listener);
-    stage.listener->release();
-    stage.listener = nullptr;
-    stage.director = nullptr;
-}
+void stopListening() { onStage().listener.reset(); }
 
 void leaveStage(PhysicsSprite* sprite) {
     auto& sprites = onStage().sprites;
@@ -171,13 +164,14 @@ void PhysicsSprite::onEnter() {
     if (_onStage || !directorExists()) return;
     Director* director = Director::getInstance();
     OnStage& stage = onStage();
-    if (stage.listener && stage.director != director) stopListening();
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    // Another director's, or let go of by the dispatcher (a script that removed every listener): listen anew.
+    if (stage.listener && (stage.listener.dispatcher() != dispatcher || !stage.listener.isRegistered()))
+        stopListening();
     if (!stage.listener) {
-        stage.listener = director->getEventDispatcher()->addCustomEventListener(Director::EVENT_AFTER_UPDATE,
-                                                                                [](EventCustom*) { followBodies(); });
+        stage.listener.keep(dispatcher, dispatcher->addCustomEventListener(Director::EVENT_AFTER_UPDATE,
+                                                                           [](EventCustom*) { followBodies(); }));
         if (!stage.listener) return;
-        stage.listener->retain();
-        stage.director = director;
     }
     stage.sprites.push_back(this);
     _onStage = true;

@@ -133,24 +133,19 @@ void ScrollView::resume(Ref*) {
     _container->resume();
 }
 
-bool ScrollView::isTouchEnabled() const { return _touchListener != nullptr; }
+bool ScrollView::isTouchEnabled() const { return static_cast<bool>(_touchListener); }
 
 void ScrollView::setTouchEnabled(bool enabled) {
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (_touchListener) {
-        dispatcher->removeEventListener(_touchListener);
-        _touchListener->release();
-        _touchListener = nullptr;
-    }
+    _touchListener.reset();
     if (enabled) {
-        _touchListener = EventListenerTouchOneByOne::create();
-        _touchListener->retain();
+        EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+        _touchListener.keep(dispatcher, EventListenerTouchOneByOne::create());
         _touchListener->setSwallowTouches(true);
         _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
         _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
         _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
         _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-        dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
     } else {
         _dragging = false;
         _touchMoved = false;

@@ -143,7 +143,7 @@ protected:
     Rect _parentScissorRect;
     bool _scissorRestored = false;
     std::map<std::string, Ref*> _bridges;
-    EventListenerTouchOneByOne* _touchListener = nullptr;
+    KeptListener<EventListenerTouchOneByOne> _touchListener;
     CustomCommand _clipBeginCommand;
     CustomCommand _clipEndCommand;
     // Held: anything may stop the container's actions, which frees the action.

@@ -12,6 +12,7 @@
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
+#include "runtime/KeptListener.h"
 #include "runtime/Log.h"
 #include "runtime/Scheduler.h"
 
@@ -179,15 +180,14 @@ WebSocket::WebSocket()
     : _isDestroyed(std::make_shared<bool>(false)), _waitingBytes(std::make_shared<std::atomic<size_t>>(0)) {
     _receivedData.reserve(4096);
     std::shared_ptr<bool> destroyed = _isDestroyed;
-    _resetDispatcher = Director::getInstance()->getEventDispatcher();
-    _resetDispatcher->retain();
-    _resetDirectorListener =
-        _resetDispatcher->addCustomEventListener("director_reset", [this, destroyed](EventCustom*) {
-            if (!*destroyed) close();
-        });
-    // Kept while the socket lives: the dispatcher lets go of it at a reset, or when a script removes every
-    // listener, and a freed one's address, taken by a new listener, would be what the destructor removes.
-    safeRetain(_resetDirectorListener);
+    // Kept while the socket lives, with the dispatcher it was made with: the dispatcher lets go of it at a reset,
+    // or when a script removes every listener, and a freed one's address, taken by a new listener, would be what
+    // the destructor removes.
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    _resetListener.keep(dispatcher,
+                        dispatcher->addCustomEventListener("director_reset", [this, destroyed](EventCustom*) {
+                            if (!*destroyed) close();
+                        }));
 }
 
 WebSocket::~WebSocket() {
@@ -200,9 +200,7 @@ WebSocket::~WebSocket() {
         for (lws_protocols* p = _wsProtocols; p->name; ++p) std::free(const_cast<char*>(p->name));
         delete[] _wsProtocols;
     }
-    _resetDispatcher->removeEventListener(_resetDirectorListener);
-    safeRelease(_resetDirectorListener);
-    _resetDispatcher->release();
+    _resetListener.reset();
     *_isDestroyed = true;
 }
 

@@ -14,6 +14,7 @@
 #include "net/NetworkBudget.h"
 #include "net/NetworkWork.h"
 #include "net/RequestText.h"
+#include "runtime/KeptListener.h"
 
 struct lws;
 struct lws_context;
@@ -183,9 +184,8 @@ private:
     std::vector<std::string> _protocolNames;
     std::string _protocolsText;
     lws_protocols* _wsProtocols = nullptr;
-    EventListenerCustom* _resetDirectorListener = nullptr;
-    // Held: the listener is removed from the dispatcher it was added to, even after the director changed.
-    EventDispatcher* _resetDispatcher = nullptr;
+    // Removed from the dispatcher it was added to, even after the director changed.
+    KeptListener<EventListenerCustom> _resetListener;
     int _notifying = 0;
     bool _destroyPending = false;
 };

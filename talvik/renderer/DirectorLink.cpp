@@ -6,6 +6,7 @@
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
+#include "runtime/KeptListener.h"
 
 namespace talvik2d {
 
@@ -24,8 +25,7 @@ Installed& installed() {
 // since. A director listener holds its dispatcher, which the director may have replaced meanwhile.
 struct ListenerHandle {
     void* sourceHandle = nullptr; // from an installed source
-    EventDispatcher* dispatcher = nullptr;
-    EventListenerCustom* listener = nullptr;
+    KeptListener<EventListenerCustom> listener;
 };
 } // namespace
 
@@ -97,11 +97,8 @@ void* DirectorLink::addCustomListener(const std::string& eventName, int fixedPri
         delete handle;
         return nullptr;
     }
+    handle->listener.keep(dispatcher, listener);
     dispatcher->addEventListenerWithFixedPriority(listener, fixedPriority);
-    dispatcher->retain();
-    listener->retain();
-    handle->dispatcher = dispatcher;
-    handle->listener = listener;
     return handle;
 }
 
@@ -112,10 +109,6 @@ void DirectorLink::removeListener(void* handle) {
         if (installed().present && installed().source.removeListener) {
             installed().source.removeListener(entry->sourceHandle);
         }
-    } else {
-        entry->dispatcher->removeEventListener(entry->listener);
-        entry->listener->release();
-        entry->dispatcher->release();
     }
     delete entry;
 }

@@ -175,14 +175,14 @@ RichElementNewLine* RichElementNewLine::create(int tag, const Rgb8Color& color, 
 // ---- links ----
 
 ListenerComponent::ListenerComponent(Node* parent, const std::string& url) : _parent(parent), _url(url) {
-    _touchListener = EventListenerTouchAllAtOnce::create();
+    Director* director = Director::getInstance();
+    EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
+    _touchListener.keep(dispatcher, EventListenerTouchAllAtOnce::create());
     if (!_touchListener) return;
     _touchListener->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event* event) {
         handleTouchesEnded(touches, event);
     };
-    if (Director* director = Director::getInstance())
-        director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener, parent);
-    _touchListener->retain();
+    if (dispatcher) dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), parent);
 }
 
 ListenerComponent* ListenerComponent::create(Node* parent, const std::string& url) {
@@ -195,9 +195,8 @@ ListenerComponent::~ListenerComponent() {
     if (!_touchListener) return;
     // A dispatch under way may still hold the listener: it must not reach this component.
     _touchListener->onTouchesEnded = nullptr;
-    if (Director* director = Director::getInstance())
-        director->getEventDispatcher()->removeEventListener(_touchListener);
-    _touchListener->release();
+    // From the dispatcher it joined: at exit the director may be gone, and asking for it would make a new one.
+    _touchListener.reset();
 }
 
 bool ListenerComponent::isOpenableUrl(const std::string& url) {

@@ -134,7 +134,7 @@ private:
 
     Node* _parent; // not retained: the component belongs to it
     std::string _url;
-    EventListenerTouchAllAtOnce* _touchListener = nullptr;
+    KeptListener<EventListenerTouchAllAtOnce> _touchListener;
 };
 
 // Styled text runs, images, nodes and line breaks laid out in rows, wrapped inside the widget's width or, when

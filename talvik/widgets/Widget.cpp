@@ -396,12 +396,11 @@ void Widget::setTouchEnabled(bool enabled) {
     if (enabled == _touchEnabled) return;
     _touchEnabled = enabled;
     if (enabled) {
-        _touchListener = EventListenerTouchOneByOne::create();
+        _touchListener.keep(_services->eventDispatcher, EventListenerTouchOneByOne::create());
         if (!_touchListener) {
             _touchEnabled = false;
             return;
         }
-        _touchListener->retain();
         _touchListener->setSwallowTouches(true);
         _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
         _touchListener->onTouchMoved = [this](Touch* t, Event* e) {
@@ -416,18 +415,17 @@ void Widget::setTouchEnabled(bool enabled) {
             _hitCamera = liveTouchCamera(_hitCamera);
             onTouchCancelled(t, e);
         };
-        if (_services->eventDispatcher) _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        if (_services->eventDispatcher)
+            _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
     } else {
-        if (_services->eventDispatcher) _services->eventDispatcher->removeEventListener(_touchListener);
         // The dispatcher may still hold the listener until its dispatch ends: it must not call back.
         if (_touchListener) {
             _touchListener->onTouchBegan = nullptr;
             _touchListener->onTouchMoved = nullptr;
             _touchListener->onTouchEnded = nullptr;
             _touchListener->onTouchCancelled = nullptr;
-            _touchListener->release();
         }
-        _touchListener = nullptr;
+        _touchListener.reset();
     }
 }
 
@@ -637,20 +635,18 @@ void Widget::FocusNavigationController::addKeyboardEventListener() {
     if (_keyListener) return;
     Director* director = Director::getInstance();
     if (!director) return;
-    _keyListener = EventListenerKeyboard::create();
+    _keyListener.keep(director->getEventDispatcher(), EventListenerKeyboard::create());
     if (!_keyListener) return;
-    _keyListener->retain();
     _keyListener->onKeyReleased = [this](int32_t keyCode, Event* event) { onKeypadKeyPressed(keyCode, event); };
-    director->getEventDispatcher()->addEventListenerWithFixedPriority(_keyListener, kKeyPriority);
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(_keyListener.get(), kKeyPriority);
 }
 
 void Widget::FocusNavigationController::removeKeyboardEventListener() {
     if (!_keyListener) return;
     // The dispatcher may hold the listener for the rest of a dispatch: it must not reach this controller.
     _keyListener->onKeyReleased = nullptr;
-    // At exit the director may be gone: asking for it would make a new one.
-    if (directorExists()) Director::getInstance()->getEventDispatcher()->removeEventListener(_keyListener);
-    safeRelease(_keyListener);
+    // From the dispatcher it joined: at exit the director may be gone, and asking for it would make a new one.
+    _keyListener.reset();
 }
 
 void Widget::FocusNavigationController::onKeypadKeyPressed(int32_t keyCode, Event* /*event*/) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "runtime/KeptListener.h"
 #include "runtime/Rect.h"
 #include "runtime/Vec2.h"
 #include "scene/graph/ProtectedNode.h"
@@ -235,7 +236,7 @@ protected:
     bool _touchHit = false;
     // Not owned: the camera the current touch hit through.
     const Camera* _hitCamera = nullptr;
-    EventListenerTouchOneByOne* _touchListener = nullptr;
+    KeptListener<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;
     Vec2 _touchEndPosition;
@@ -273,7 +274,7 @@ private:
     void removeKeyboardEventListener();
 
     // Retained: the director's reset removes (and frees) every listener, and this controller goes later.
-    EventListenerKeyboard* _keyListener = nullptr;
+    KeptListener<EventListenerKeyboard> _keyListener;
     // Weak: cleared by the widget's destructor when it is this one.
     Widget* _trackedWidget = nullptr;
     bool _navigationEnabled = false;

@@ -218,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, RestartedSample,
 // What a game waits for comes after a restart as it came before it, on the fixed step and on the wall clock: a
 // sound's finish, an action's end, a schedule, an XMLHttpRequest's load, a WebSocket message, a physics contact,
 // a skeleton's event and, once those came, a transition's end; the first start pauses the director and scales
-// its time before it restarts. Each start logs what came (at which frame, for what the frames decide); a start
+// its time before it restarts. Each start logs what came (how many frames after its wait began, for what the
+// frames decide: never the absolute frame, which a network wait before the transition moves); a start
 // that waits too long names what is missing and goes on.
 const char* const kWaitingGame = R"JS(var files = zq.FileUtils.getInstance();
 var mark = files.getWritablePath() + "restarted.txt";
@@ -229,12 +230,14 @@ var D = zq.Director.getInstance();
 var fixedStep = files.getStringFromFile("clock.txt") === "fixed";
 var pending = {}, started = Date.now();
 log("start " + (restarted ? "after" : "before"));
-function wait(kind, framed) { pending[kind] = framed; }
+// Frames are counted from the wait's start: the transition starts once the network answered, which takes the
+// machine's time whatever the clock.
+function wait(kind, framed) { pending[kind] = framed ? D.getTotalFrames() : null; }
 function came(kind) {
     if (!(kind in pending)) return;
-    var framed = pending[kind];
+    var since = pending[kind];
     delete pending[kind];
-    log("came " + kind + (framed && fixedStep ? " at frame " + D.getTotalFrames() : ""));
+    log("came " + kind + (since !== null && fixedStep ? " at frame " + (D.getTotalFrames() - since) : ""));
     if (Object.keys(pending).length === 0) next();
 }
 var stage = 0, scene = new zq.Scene();

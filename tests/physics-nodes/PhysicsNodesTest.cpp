@@ -150,6 +150,24 @@ TEST_F(PhysicsNodesTest, LeavingTheStageStopsFollowingAndAFreedBodyLeavesAPlainS
     sprite->release();
 }
 
+// The sprites' shared listener, let go of by the dispatcher (a script that removed every listener), is made again
+// by the next sprite on stage: it follows its body as the first did.
+TEST_F(PhysicsNodesTest, ASpriteEnteringAfterEveryListenerWasRemovedFollowsItsBody) {
+    if (!target) GTEST_SKIP() << "no GL context";
+    scene = Scene::create();
+    scene->addChild(whiteSprite());
+    cpBodySetPosition(body, cpv(100, 100));
+    drawFrame(scene);
+    director->getEventDispatcher()->removeAllEventListeners();
+    PhysicsSprite* second = whiteSprite();
+    scene->addChild(second);
+    drawFrame();
+    // Its first frame shows it where its body is whatever listens: only the next move needs the listener.
+    cpBodySetPosition(body, cpv(300, 100));
+    drawFrame();
+    EXPECT_FLOAT_EQ(second->getNodeToParentTransform().m[12], 250.0f);
+}
+
 // A space with a static segment, a resting dynamic circle, a box and two pinned boxes, drawn by the node.
 class PhysicsDebugNodeTest : public testkit::SceneRenderTest {
 protected:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,15 @@
 #include "kit/FakeScriptEngine.h"
 #include "kit/LogCapture.h"
 #include "runtime/Acceleration.h"
+#include "runtime/EventCustom.h"
 #include "runtime/EventDispatcher.h"
+#include "runtime/EventKeyboard.h"
+#include "runtime/EventListenerCustom.h"
+#include "runtime/EventListenerKeyboard.h"
+#include "runtime/EventListenerTouchAllAtOnce.h"
 #include "runtime/EventListenerTouchOneByOne.h"
 #include "runtime/EventTouch.h"
+#include "runtime/Ref.h"
 #include "runtime/Touch.h"
 #include "scene/graph/LayerColor.h"
 #include "scene/graph/LayerGradient.h"
@@ -63,6 +70,98 @@ TEST_F(LayerTest, TouchModeAndSwallowingRebuildTheListenerOnlyWhileTouchIsOn) {
     layer->setKeypadEnabled(false);
     EXPECT_EQ(layer->getKeyboardListener(), nullptr);
     EXPECT_FALSE(layer->isKeyboardEnabled());
+}
+
+// An object that keeps a listener it removes when it goes, freed after the dispatcher let go of its listeners (a
+// reset): the listeners made meanwhile, one of them where the object's would lie had it been freed, still hear
+// their event once the object is gone. Each case makes its new listeners of the kind the object keeps, whose
+// freed block the allocator hands to the next one made.
+struct KeeperCase {
+    const char* name;
+    std::function<Ref*()> make;
+    std::function<EventListener*(int* heard)> listen;
+    std::function<void(EventDispatcher*)> dispatch;
+};
+
+void dispatchTouchBegan(EventDispatcher* dispatcher) {
+    Touch touch;
+    touch.setTouchInfo(0, 100, 100);
+    EventTouch began;
+    began.setEventCode(EventTouch::EventCode::BEGAN);
+    began.setTouches({&touch});
+    dispatcher->dispatchEvent(&began);
+}
+
+Layer* touchLayer(Layer::TouchMode mode) {
+    Layer* layer = Layer::create();
+    layer->setTouchMode(mode);
+    layer->setTouchEnabled(true);
+    return layer;
+}
+
+TEST_F(LayerTest, AnObjectFreedAfterTheDispatcherLetGoOfItsListenersLeavesNewListenersAlone) {
+    const KeeperCase cases[] = {
+        {"a scene's projection listener", [] { return static_cast<Ref*>(Scene::create()); },
+         [](int* heard) -> EventListener* {
+             return EventListenerCustom::create("keeper-test-next-game", [heard](EventCustom*) { ++*heard; });
+         },
+         [](EventDispatcher* dispatcher) { dispatcher->dispatchCustomEvent("keeper-test-next-game"); }},
+        {"a layer's keyboard listener",
+         [] {
+             Layer* layer = Layer::create();
+             layer->setKeyboardEnabled(true);
+             return static_cast<Ref*>(layer);
+         },
+         [](int* heard) -> EventListener* {
+             auto* listener = EventListenerKeyboard::create();
+             listener->onKeyPressed = [heard](int32_t, Event*) { ++*heard; };
+             return listener;
+         },
+         [](EventDispatcher* dispatcher) {
+             EventKeyboard pressed(6, true);
+             dispatcher->dispatchEvent(&pressed);
+         }},
+        {"a layer's one-by-one touch listener",
+         [] { return static_cast<Ref*>(touchLayer(Layer::TouchMode::ONE_BY_ONE)); },
+         [](int* heard) -> EventListener* {
+             auto* listener = EventListenerTouchOneByOne::create();
+             listener->onTouchBegan = [heard](Touch*, Event*) {
+                 ++*heard;
+                 return false; // claimed by none: every listener hears it
+             };
+             return listener;
+         },
+         dispatchTouchBegan},
+        {"a layer's all-at-once touch listener",
+         [] { return static_cast<Ref*>(touchLayer(Layer::TouchMode::ALL_AT_ONCE)); },
+         [](int* heard) -> EventListener* {
+             auto* listener = EventListenerTouchAllAtOnce::create();
+             listener->onTouchesBegan = [heard](const std::vector<Touch*>&, Event*) { ++*heard; };
+             return listener;
+         },
+         dispatchTouchBegan},
+    };
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    ASSERT_TRUE(dispatcher->isEnabled());
+    for (const KeeperCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref* keeper = c.make();
+        keeper->retain();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); // the frame that made it ended
+        dispatcher->removeAllEventListeners();
+        constexpr int kListeners = 4;
+        int heard[kListeners] = {};
+        std::vector<EventListener*> listeners;
+        for (int i = 0; i < kListeners; ++i) {
+            EventListener* listener = c.listen(&heard[i]);
+            dispatcher->addEventListenerWithFixedPriority(listener, 1);
+            listeners.push_back(listener);
+        }
+        keeper->release();
+        c.dispatch(dispatcher);
+        for (int i = 0; i < kListeners; ++i) EXPECT_EQ(heard[i], 1) << "listener " << i;
+        for (EventListener* listener : listeners) dispatcher->removeEventListener(listener);
+    }
 }
 
 TEST_F(LayerTest, ASwallowingOneByOneLayerTakesEveryTouchFromTheNodesBelow) {

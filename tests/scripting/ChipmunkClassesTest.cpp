@@ -6,6 +6,8 @@
 #include <string>
 
 #include "DirectorBindingsFixture.h"
+#include "runtime/EventCustom.h"
+#include "runtime/EventDispatcher.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkClasses.h"
 #include "scripting/js-bindings/manual/chipmunk/JSBChipmunkObjects.h"
 #include "scripting/js-bindings/manual/chipmunk/js_bindings_chipmunk_manual.h"
@@ -214,6 +216,39 @@ TEST_F(ChipmunkClasses, AFreeFromEitherSideLeavesTheOtherRefusing) {
     endFrame();
     EXPECT_LT(cpo::trackedCount(), before);
     EXPECT_EQ(cpo::releasedCount(), 0u);
+}
+
+// The frame watch that frees what scripts let go of comes back after the dispatcher let go of it (every listener
+// removed, as a game's reset does): the next object made watches again, and the frame's end frees again.
+TEST_F(ChipmunkClasses, WhatScriptsLetGoOfIsFreedAgainAfterEveryListenerWasRemoved) {
+    director->getEventDispatcher()->removeAllEventListeners();
+    ASSERT_TRUE(core()->evalString("(function () { new cp.PinJoint(ball, ball, {x: 0, y: 0}, {x: 1, y: 0}); })();"));
+    const size_t before = cpo::trackedCount();
+    collect();
+    ASSERT_EQ(cpo::releasedCount(), 1u);
+    endFrame();
+    EXPECT_EQ(cpo::releasedCount(), 0u);
+    EXPECT_EQ(cpo::trackedCount(), before - 1);
+}
+
+// The frame watch let go of by the dispatcher at a game's reset is no pointer kept loose: the host's end, which
+// takes the watch away, leaves alone the next game's listeners, one of them made where a freed watch would lie.
+TEST_F(ChipmunkClasses, TheFrameWatchTakenAwayAfterAResetLeavesTheNextGamesListenersAlone) {
+    talvik2d::EventDispatcher* dispatcher = director->getEventDispatcher();
+    ASSERT_TRUE(dispatcher->isEnabled());
+    drainPool(); // the frame that made the watch ended
+    dispatcher->removeAllEventListeners();
+    // As many as the listeners the reset freed: the allocator hands the last freed block out first.
+    constexpr int kListeners = 64;
+    int heard[kListeners] = {};
+    for (int i = 0; i < kListeners; ++i)
+        ASSERT_NE(dispatcher->addCustomEventListener("cp-test-next-game",
+                                                     [&heard, i](talvik2d::EventCustom*) { ++heard[i]; }),
+                  nullptr);
+    restartHostWithModules();
+    dispatcher->dispatchCustomEvent("cp-test-next-game");
+    dispatcher->removeCustomEventListeners("cp-test-next-game");
+    for (int i = 0; i < kListeners; ++i) EXPECT_EQ(heard[i], 1) << "listener " << i;
 }
 
 // A made joint no script holds is freed; one added to a space is kept; a space collected empties itself

@@ -364,13 +364,18 @@ def root_of_project():
     return os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def main():
+def run(check_tree, test_itself):
+    """A scan's command line: --root to check a tree (the project's by default), --self-test to test the scan."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", default=root_of_project())
     parser.add_argument("--self-test", action="store_true")
     options = parser.parse_args()
-    ok = self_test() if options.self_test else check(options.root)
+    ok = test_itself() if options.self_test else check_tree(options.root)
     sys.exit(0 if ok else 1)
+
+
+def main():
+    run(check, self_test)
 
 
 if __name__ == "__main__":

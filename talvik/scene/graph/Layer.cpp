@@ -32,9 +32,9 @@ Layer::Layer() {
 
 Layer::~Layer() {
     // The layer keeps its own reference to each listener, so a listener removed elsewhere never dangles here.
-    dropListener(_touchListener);
-    dropListener(_keyboardListener);
-    dropListener(_accelerationListener);
+    _touchListener.reset();
+    _keyboardListener.reset();
+    _accelerationListener.reset();
 }
 
 std::string Layer::getDescription() const {
@@ -48,18 +48,11 @@ bool Layer::init() {
     return true;
 }
 
-template <class Listener> void Layer::dropListener(Listener*& listener) {
-    if (!listener) return;
-    if (_services->eventDispatcher) _services->eventDispatcher->removeEventListener(listener);
-    listener->release();
-    listener = nullptr;
-}
-
 void Layer::setTouchEnabled(bool enabled) {
     if (_touchEnabled == enabled) return;
     _touchEnabled = enabled;
     if (!enabled) {
-        dropListener(_touchListener);
+        _touchListener.reset();
         return;
     }
     if (_touchListener || !_services->eventDispatcher) return;
@@ -70,7 +63,7 @@ void Layer::setTouchEnabled(bool enabled) {
         listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
         listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        _touchListener = listener;
+        _touchListener.keep(_services->eventDispatcher, listener);
     } else {
         EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
         using Touches = const std::vector<Touch*>&;
@@ -78,10 +71,9 @@ void Layer::setTouchEnabled(bool enabled) {
         listener->onTouchesMoved = [this](Touches touches, Event* event) { onTouchesMoved(touches, event); };
         listener->onTouchesEnded = [this](Touches touches, Event* event) { onTouchesEnded(touches, event); };
         listener->onTouchesCancelled = [this](Touches touches, Event* event) { onTouchesCancelled(touches, event); };
-        _touchListener = listener;
+        _touchListener.keep(_services->eventDispatcher, listener);
     }
-    _touchListener->retain();
-    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
 }
 
 void Layer::setTouchMode(TouchMode mode) {
@@ -106,12 +98,13 @@ void Layer::setAccelerometerEnabled(bool enabled) {
     if (enabled == _accelerometerEnabled) return;
     _accelerometerEnabled = enabled;
     Device::setAccelerometerEnabled(enabled);
-    dropListener(_accelerationListener);
+    _accelerationListener.reset();
     if (!enabled || !_services->eventDispatcher) return;
-    _accelerationListener = EventListenerAcceleration::create(
-        [this](Acceleration* acceleration, Event* event) { onAcceleration(acceleration, event); });
-    _accelerationListener->retain();
-    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
+    _accelerationListener.keep(_services->eventDispatcher,
+                               EventListenerAcceleration::create([this](Acceleration* acceleration, Event* event) {
+                                   onAcceleration(acceleration, event);
+                               }));
+    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener.get(), this);
 }
 
 void Layer::setAccelerometerInterval(double interval) {
@@ -121,13 +114,12 @@ void Layer::setAccelerometerInterval(double interval) {
 void Layer::setKeyboardEnabled(bool enabled) {
     if (enabled == _keyboardEnabled) return;
     _keyboardEnabled = enabled;
-    dropListener(_keyboardListener);
+    _keyboardListener.reset();
     if (!enabled || !_services->eventDispatcher) return;
-    _keyboardListener = EventListenerKeyboard::create();
+    _keyboardListener.keep(_services->eventDispatcher, EventListenerKeyboard::create());
     _keyboardListener->onKeyPressed = [this](int32_t keyCode, Event* event) { onKeyPressed(keyCode, event); };
     _keyboardListener->onKeyReleased = [this](int32_t keyCode, Event* event) { onKeyReleased(keyCode, event); };
-    _keyboardListener->retain();
-    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener, this);
+    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener.get(), this);
 }
 
 void Layer::onAcceleration(Acceleration* acceleration, Event* /*event*/) {

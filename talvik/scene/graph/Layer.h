@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "runtime/KeptListener.h"
 #include "scene/graph/Node.h"
 
 namespace talvik2d {
@@ -78,21 +79,19 @@ public:
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return _touchEnabled; }
 
-    EventListener* getTouchListener() const { return _touchListener; }
-    EventListenerKeyboard* getKeyboardListener() const { return _keyboardListener; }
-    EventListenerAcceleration* getAccelerationListener() const { return _accelerationListener; }
+    EventListener* getTouchListener() const { return _touchListener.get(); }
+    EventListenerKeyboard* getKeyboardListener() const { return _keyboardListener.get(); }
+    EventListenerAcceleration* getAccelerationListener() const { return _accelerationListener.get(); }
 
 protected:
     Layer();
-    // Removes the listener from this layer's dispatcher (null is ignored) and clears the pointer.
-    template <class Listener> void dropListener(Listener*& listener);
 
     bool _touchEnabled = false;
     bool _accelerometerEnabled = false;
     bool _keyboardEnabled = false;
-    EventListener* _touchListener = nullptr;
-    EventListenerKeyboard* _keyboardListener = nullptr;
-    EventListenerAcceleration* _accelerationListener = nullptr;
+    KeptListener<> _touchListener;
+    KeptListener<EventListenerKeyboard> _keyboardListener;
+    KeptListener<EventListenerAcceleration> _accelerationListener;
     TouchMode _touchMode = TouchMode::ALL_AT_ONCE;
     bool _swallowsTouches = true;
 };

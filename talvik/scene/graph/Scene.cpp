@@ -22,12 +22,10 @@ Scene::Scene() {
     _defaultCamera = Camera::create();
     safeRetain(_defaultCamera);
     addChild(_defaultCamera);
-    if (_services->eventDispatcher) {
-        _event = _services->eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
-                                                          [this](EventCustom* event) { onProjectionChanged(event); });
-        safeRetain(_event);
-        _eventOwner = _services->eventDispatcher;
-        _eventOwner->retain();
+    if (EventDispatcher* dispatcher = _services->eventDispatcher) {
+        _event.keep(dispatcher,
+                    dispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+                                                       [this](EventCustom* event) { onProjectionChanged(event); }));
     }
     Camera::setVisitingCamera(nullptr);
 }
@@ -66,11 +64,7 @@ Scene::~Scene() {
     safeRelease(_navMesh);
     safeRelease(_navMeshDebugCamera);
     // The dispatcher the listener was registered with, even when the director has gone since.
-    if (_eventOwner) {
-        _eventOwner->removeEventListener(_event);
-        _eventOwner->release();
-    }
-    safeRelease(_event);
+    _event.reset();
     safeRelease(_physicsWorld);
     safeRelease(_defaultCamera);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/KeptListener.h"
 #include "runtime/Size.h"
 #include "scene/graph/Node.h"
 
@@ -73,8 +74,7 @@ protected:
     std::vector<Camera*> _cameras;    // not retained: cameras leave the list when they exit
     Camera* _defaultCamera = nullptr; // retained
     bool _cameraOrderDirty = true;
-    EventListenerCustom* _event = nullptr;
-    EventDispatcher* _eventOwner = nullptr; // where _event is registered; retained
+    KeptListener<EventListenerCustom> _event;
     std::vector<BaseLight*> _lights;
     SceneWorld* _physicsWorld = nullptr;   // retained
     SceneWorld* _physics3DWorld = nullptr; // retained

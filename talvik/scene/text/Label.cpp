@@ -10,6 +10,7 @@
 #include "runtime/EventCustom.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
+#include "runtime/KeptListener.h"
 #include "runtime/Limits.h"
 #include "runtime/Log.h"
 #include "runtime/StringUtils.h"
@@ -99,19 +100,20 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     reset();
     _hAlignment = hAlignment;
     _vAlignment = vAlignment;
-    _purgeTextureListener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
-        onAtlasPurged(static_cast<FontAtlas*>(event->getUserData()));
-    });
-    _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
-        onAtlasReset(static_cast<FontAtlas*>(event->getUserData()));
-    });
     // Kept while the label lives: the dispatcher lets go of its listeners when the game resets or a script removes
     // them all, and a freed one's address, taken by a new listener, would be what the destructor removes.
-    safeRetain(_purgeTextureListener);
-    safeRetain(_resetTextureListener);
-    if (_services->eventDispatcher) {
-        _services->eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
-        _services->eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
+    EventDispatcher* dispatcher = _services->eventDispatcher;
+    _purgeTextureListener.keep(dispatcher,
+                               EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
+                                   onAtlasPurged(static_cast<FontAtlas*>(event->getUserData()));
+                               }));
+    _resetTextureListener.keep(dispatcher,
+                               EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
+                                   onAtlasReset(static_cast<FontAtlas*>(event->getUserData()));
+                               }));
+    if (dispatcher) {
+        dispatcher->addEventListenerWithFixedPriority(_purgeTextureListener.get(), 1);
+        dispatcher->addEventListenerWithFixedPriority(_resetTextureListener.get(), 2);
     }
 }
 
@@ -126,12 +128,8 @@ Label::~Label() {
         FontAtlasRegistry::releaseFontAtlas(_fontAtlas);
     }
     if (_reusedLetter) _reusedLetter->release();
-    if (_services->eventDispatcher) {
-        _services->eventDispatcher->removeEventListener(_purgeTextureListener);
-        _services->eventDispatcher->removeEventListener(_resetTextureListener);
-    }
-    safeRelease(_purgeTextureListener);
-    safeRelease(_resetTextureListener);
+    _purgeTextureListener.reset();
+    _resetTextureListener.reset();
     if (_textSprite) _textSprite->release();
     if (_shadowNode) _shadowNode->release();
 }

@@ -9,6 +9,7 @@
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/QuadCommand.h"
+#include "runtime/KeptListener.h"
 #include "runtime/Rgba8Color.h"
 #include "runtime/RgbaFloatColor.h"
 #include "scene/graph/BlendProtocol.h"
@@ -293,8 +294,8 @@ protected:
     bool _insideBounds = true;
     bool _isOpacityModifyRGB = false;
     std::map<int, Sprite*> _letters;
-    EventListenerCustom* _purgeTextureListener = nullptr;
-    EventListenerCustom* _resetTextureListener = nullptr;
+    KeptListener<EventListenerCustom> _purgeTextureListener;
+    KeptListener<EventListenerCustom> _resetTextureListener;
     bool _enableWrap = true;
     float _bmFontSize = -1;
     float _bmfontScale = 1;

@@ -13,6 +13,7 @@
 #include "runtime/EventCustom.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
+#include "runtime/KeptListener.h"
 #include "device/IMEDelegate.h"
 
 namespace talvik2d {
@@ -81,35 +82,37 @@ std::shared_ptr<UIScrollView> scrollerFor(const ViewPtr& view, const Vec2& delta
     return nullptr;
 }
 
-// The listener that draws, with the dispatcher it was added to.
-EventListenerCustom* s_drawListener = nullptr;
-EventDispatcher* s_drawDispatcher = nullptr;
+// The listener that draws, with the dispatcher it was added to. Never destroyed: at exit the dispatcher's
+// release would come after what it needs is gone.
+KeptListener<EventListenerCustom>& drawListener() {
+    static auto* kept = new KeptListener<EventListenerCustom>();
+    return *kept;
+}
 
 } // namespace
 
 void ViewOverlay::install(Director* director) {
     if (!director) return;
     EventDispatcher* dispatcher = director->getEventDispatcher();
-    const bool drawing = s_drawListener && s_drawListener->isRegistered() && dispatcher == s_drawDispatcher;
+    KeptListener<EventListenerCustom>& kept = drawListener();
+    const bool drawing = kept.isRegistered() && dispatcher == kept.dispatcher();
     if (dispatcher && !drawing) {
-        if (s_drawListener) s_drawListener->release();
         // Drawn when the scene has been visited: the windows' commands follow the game's in the queue.
-        s_drawListener = dispatcher->addCustomEventListener(
-            Director::EVENT_AFTER_VISIT, [director](EventCustom*) { painter().paintWindows(director->getRenderer()); });
-        if (s_drawListener) s_drawListener->retain(); // kept to ask whether it is still registered
-        s_drawDispatcher = dispatcher;
+        kept.keep(dispatcher, dispatcher->addCustomEventListener(Director::EVENT_AFTER_VISIT, [director](EventCustom*) {
+            painter().paintWindows(director->getRenderer());
+        }));
     }
     GLView::setTouchInterceptor(&s_overlayTouches);
     UIApplication::sharedApplication()->mainWindow();
 }
 
 void ViewOverlay::uninstall(Director* director) {
-    if (director && s_drawListener && s_drawListener->isRegistered() &&
-        director->getEventDispatcher() == s_drawDispatcher)
-        s_drawDispatcher->removeEventListener(s_drawListener);
-    if (s_drawListener) s_drawListener->release();
-    s_drawListener = nullptr;
-    s_drawDispatcher = nullptr;
+    // Another director's listener is left where it is: only this director's drawing ends.
+    KeptListener<EventListenerCustom>& kept = drawListener();
+    if (director && director->getEventDispatcher() == kept.dispatcher())
+        kept.reset();
+    else
+        kept.leaveRegistered();
     GLView::setTouchInterceptor(nullptr);
     trackedTouches().clear();
 }

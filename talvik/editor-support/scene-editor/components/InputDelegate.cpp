@@ -2,7 +2,6 @@
 
 #include "device/Device.h"
 #include "runtime/Director.h"
-#include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerAcceleration.h"
 #include "runtime/EventListenerKeyboard.h"
@@ -18,18 +17,14 @@ EventDispatcher* dispatcher() {
     return director ? director->getEventDispatcher() : nullptr;
 }
 
-void drop(RefPtr<EventListener>& listener) {
-    if (!listener) return;
-    // At exit the director may be gone: asking for it would make a new one.
-    if (EventDispatcher* events = directorExists() ? dispatcher() : nullptr) events->removeEventListener(listener);
-    listener.reset();
-}
+// From the dispatcher it joined: at exit the director may be gone, and asking for it would make a new one.
+void drop(KeptListener<>& listener) { listener.reset(); }
 
-EventListener* add(EventListener* listener, int priority) {
+void add(KeptListener<>& kept, EventListener* listener, int priority) {
     EventDispatcher* events = dispatcher();
-    if (!listener || !events) return nullptr;
+    if (!listener || !events) return;
+    kept.keep(events, listener);
     events->addEventListenerWithFixedPriority(listener, priority);
-    return listener;
 }
 
 } // namespace
@@ -57,7 +52,7 @@ void InputDelegate::setTouchEnabled(bool enabled) {
         listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
         listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        _touchListener = add(listener, _touchPriority);
+        add(_touchListener, listener, _touchPriority);
     } else {
         EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
         if (!listener) return;
@@ -66,7 +61,7 @@ void InputDelegate::setTouchEnabled(bool enabled) {
         listener->onTouchesMoved = [this](Touches touches, Event* event) { onTouchesMoved(touches, event); };
         listener->onTouchesEnded = [this](Touches touches, Event* event) { onTouchesEnded(touches, event); };
         listener->onTouchesCancelled = [this](Touches touches, Event* event) { onTouchesCancelled(touches, event); };
-        _touchListener = add(listener, _touchPriority);
+        add(_touchListener, listener, _touchPriority);
     }
 }
 
@@ -94,10 +89,10 @@ void InputDelegate::setAccelerometerEnabled(bool enabled) {
     drop(_accelerometerListener);
     Device::setAccelerometerEnabled(enabled);
     if (!enabled) return;
-    _accelerometerListener = add(EventListenerAcceleration::create([this](Acceleration* acceleration, Event* event) {
-                                     onAcceleration(acceleration, event);
-                                 }),
-                                 -1);
+    add(_accelerometerListener, EventListenerAcceleration::create([this](Acceleration* acceleration, Event* event) {
+            onAcceleration(acceleration, event);
+        }),
+        -1);
 }
 
 void InputDelegate::setKeypadEnabled(bool enabled) {
@@ -109,7 +104,7 @@ void InputDelegate::setKeypadEnabled(bool enabled) {
     if (!listener) return;
     listener->onKeyPressed = [this](int32_t key, Event* event) { onKeyPressed(key, event); };
     listener->onKeyReleased = [this](int32_t key, Event* event) { onKeyReleased(key, event); };
-    _keyboardListener = add(listener, -1);
+    add(_keyboardListener, listener, -1);
 }
 
 } // namespace talvik2d

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/EventListener.h"
+#include "runtime/KeptListener.h"
 #include "runtime/RefPtr.h"
 
 namespace talvik2d {
@@ -65,11 +66,11 @@ private:
 
     // Held: the director's reset removes (and frees) every listener of the dispatcher, this delegate's too.
     bool _touchEnabled = false;
-    RefPtr<EventListener> _touchListener;
+    KeptListener<> _touchListener;
     bool _accelerometerEnabled = false;
-    RefPtr<EventListener> _accelerometerListener;
+    KeptListener<> _accelerometerListener;
     bool _keypadEnabled = false;
-    RefPtr<EventListener> _keyboardListener;
+    KeptListener<> _keyboardListener;
     int _touchPriority = -1;
     int _touchMode = 0;
 };

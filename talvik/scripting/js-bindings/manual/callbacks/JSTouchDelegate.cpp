@@ -63,14 +63,6 @@ bool badArguments(JSContext* cx, const char* name) {
     JSB_REPORT_ERROR_AND_RETURN(cx, kJSTouchDelegateSource, name, "%s : Error processing arguments", name);
 }
 
-// Takes a listener out of the dispatcher it joined and gives back the delegate's reference to it.
-template <class Listener> void dropListener(EventDispatcher* events, Listener*& listener) {
-    if (!listener) return;
-    if (events) events->removeEventListener(listener);
-    listener->release();
-    listener = nullptr;
-}
-
 // The target argument of the three script functions.
 bool targetArgument(JS::HandleValue value, JS::MutableHandleObject target) {
     if (!value.isObject()) return false;
@@ -152,20 +144,20 @@ JSObject* JSTouchDelegate::getScriptObject() const {
 }
 
 void JSTouchDelegate::registerStandardDelegate(int priority) {
-    dropListener(dispatcher(), _allAtOnce);
+    _allAtOnce.reset();
     EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
     if (!listener) return;
     listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouches(0, t); };
     listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) { onTouches(1, t); };
     listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) { onTouches(2, t); };
     listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event*) { onTouches(3, t); };
-    listener->retain();
-    _allAtOnce = listener;
-    if (EventDispatcher* events = dispatcher()) events->addEventListenerWithFixedPriority(listener, priority);
+    EventDispatcher* events = dispatcher();
+    _allAtOnce.keep(events, listener);
+    if (events) events->addEventListenerWithFixedPriority(listener, priority);
 }
 
 void JSTouchDelegate::registerTargetedDelegate(int priority, bool swallowsTouches) {
-    dropListener(dispatcher(), _oneByOne);
+    _oneByOne.reset();
     EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
     if (!listener) return;
     listener->setSwallowTouches(swallowsTouches);
@@ -173,14 +165,14 @@ void JSTouchDelegate::registerTargetedDelegate(int priority, bool swallowsTouche
     listener->onTouchMoved = [this](Touch* t, Event*) { onTouch(1, t); };
     listener->onTouchEnded = [this](Touch* t, Event*) { onTouch(2, t); };
     listener->onTouchCancelled = [this](Touch* t, Event*) { onTouch(3, t); };
-    listener->retain();
-    _oneByOne = listener;
-    if (EventDispatcher* events = dispatcher()) events->addEventListenerWithFixedPriority(listener, priority);
+    EventDispatcher* events = dispatcher();
+    _oneByOne.keep(events, listener);
+    if (events) events->addEventListenerWithFixedPriority(listener, priority);
 }
 
 void JSTouchDelegate::removeListeners() {
-    dropListener(_dispatcher, _allAtOnce);
-    dropListener(_dispatcher, _oneByOne);
+    _allAtOnce.reset();
+    _oneByOne.reset();
 }
 
 void JSTouchDelegate::dropListeners() {

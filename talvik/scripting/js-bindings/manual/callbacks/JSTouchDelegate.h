@@ -6,6 +6,7 @@
 
 #include <jsapi.h>
 
+#include "runtime/KeptListener.h"
 #include "runtime/Ref.h"
 #include "scripting/js-bindings/manual/objects/JSBHeldValues.h"
 
@@ -54,8 +55,8 @@ private:
     EventDispatcher* dispatcher();
 
     JSBHeldValues* _object = nullptr;
-    EventListenerTouchOneByOne* _oneByOne = nullptr;
-    EventListenerTouchAllAtOnce* _allAtOnce = nullptr;
+    KeptListener<EventListenerTouchOneByOne> _oneByOne;
+    KeptListener<EventListenerTouchAllAtOnce> _allAtOnce;
     EventDispatcher* _dispatcher = nullptr;
 };
 

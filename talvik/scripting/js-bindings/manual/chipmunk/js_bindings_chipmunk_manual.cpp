@@ -19,6 +19,7 @@
 #include "runtime/DirectorPresence.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/EventListenerCustom.h"
+#include "runtime/KeptListener.h"
 #include "runtime/Log.h"
 #include "scene/graph/SpriteFrame.h"
 #include "scripting/js-bindings/manual/core/JSBCoreAdditions.h"
@@ -688,32 +689,22 @@ bool js_PhysicsDebugNode_setSpace(JSContext* cx, jsb::Call& c, JS::CallArgs& arg
 
 namespace {
 
-// What script objects let go of during a frame is freed at its end, out of every step.
-struct FrameWatch {
-    Director* director = nullptr;
-    EventListenerCustom* listener = nullptr;
-};
-
-FrameWatch& frameWatch() {
-    static FrameWatch watch;
-    return watch;
+// What script objects let go of during a frame is freed at its end, out of every step. Never destroyed: at exit
+// the dispatcher's release would come after what it needs is gone.
+KeptListener<EventListenerCustom>& frameWatch() {
+    static auto* watch = new KeptListener<EventListenerCustom>();
+    return *watch;
 }
 
-void unwatchFrames() {
-    FrameWatch& watch = frameWatch();
-    if (watch.listener && directorExists() && Director::getInstance() == watch.director)
-        watch.director->getEventDispatcher()->removeEventListener(watch.listener);
-    watch = FrameWatch{};
-}
+void unwatchFrames() { frameWatch().reset(); }
 
+// Watches again after the dispatcher let go of the watch: at a reset, or when a script removed every listener.
 void watchFrames() {
     if (!directorExists()) return;
-    Director* director = Director::getInstance();
-    if (frameWatch().listener && frameWatch().director == director) return;
-    unwatchFrames();
-    frameWatch().director = director;
-    frameWatch().listener = director->getEventDispatcher()->addCustomEventListener(
-        Director::EVENT_AFTER_DRAW, [](EventCustom*) { cpo::drainReleased(); });
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (frameWatch().isRegistered() && frameWatch().dispatcher() == dispatcher) return;
+    frameWatch().keep(dispatcher, dispatcher->addCustomEventListener(Director::EVENT_AFTER_DRAW,
+                                                                     [](EventCustom*) { cpo::drainReleased(); }));
 }
 
 // What the records keep of scripts goes before the context does.
