@@ -571,12 +571,6 @@ void Renderer::pointRunAt(QuadRunCommand* run, size_t k) {
     run->point(direct ? kWrittenQuad : runQuad(k), modelView, kQuadPattern);
 }
 
-size_t Renderer::getVertexStorage() const {
-    size_t vertices = 0;
-    for (const VertexRingEntry& entry : _vertexRing) vertices += static_cast<size_t>(entry.storage);
-    return vertices;
-}
-
 int Renderer::directStorageWanted(int entry, size_t first) const {
     const int before = _vertexRing[entry].directWanted;
     const size_t expected = _quadsExpectedEnd > first ? _quadsExpectedEnd - first : 0;

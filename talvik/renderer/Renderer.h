@@ -231,8 +231,6 @@ public:
     size_t getKeptCapacity() const;
     // The room for run quads outside the vertex buffers, in whole blocks, made as frames needed it and kept.
     size_t getRunQuadCapacity() const { return _runBlocks.size() * kRunBlockQuads; }
-    // The vertices the storage of the ring's vertex buffers holds, all of them together.
-    size_t getVertexStorage() const;
     static constexpr size_t kRunBlockQuads = 4096;
 
     // Draw statistics: every draw call adds one batch and its index (or vertex) count.
