@@ -198,7 +198,7 @@ void Renderer::setupVBOAndVAO() {
         GL::bindVAO(entry.vao);
         gl.GenBuffers(1, &entry.buffer);
         gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
-        entry.full = false;
+        entry.storage = 0;
         gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
@@ -215,7 +215,7 @@ void Renderer::setupVBO() {
     GLDispatch& gl = glDispatch();
     for (VertexRingEntry& entry : _vertexRing) {
         gl.GenBuffers(1, &entry.buffer);
-        entry.full = false;
+        entry.storage = 0;
     }
 }
 
@@ -267,6 +267,7 @@ void Renderer::clean() {
     // Inside a render the outer one's runs, commands and copies are still being read.
     if (_renderDepth == 0) {
         if (_directOpen) endDirectQuads();
+        keepDirectCounts();
         // Quads of the direct buffer that no queue drew: its mapping ends with the frame's runs.
         for (int b = 0; b < _directBufferCount; ++b) {
             DirectBuffer& buffer = _directBuffers[b];
@@ -276,6 +277,8 @@ void Renderer::clean() {
         }
         _directBufferCount = 0;
         _directFirst = _directEnd = 0;
+        _directSpillFrom = SIZE_MAX;
+        _quadsExpectedEnd = 0;
         _directQueue = nullptr;
         _directTried = false;
         _runQuadCount = 0;
@@ -387,9 +390,11 @@ __attribute__((always_inline)) inline bool Renderer::acceptTriangles(TrianglesCo
         return false;
     }
     // Below the direct buffer's quads, or in it once it is no longer mapped, nothing else is written.
-    if (_filledVertex < _directFloor || _filledVertex + vertexCount > VBO_SIZE ||
-        _filledIndex + indexCount > INDEX_VBO_SIZE)
+    if (_filledVertex < _directFloor || _filledVertex + vertexCount > _targetVertices ||
+        _filledIndex + indexCount > INDEX_VBO_SIZE) {
+        if (_directTarget && _filledVertex + vertexCount > _targetVertices) wantDirectRoom(_filledVertex + vertexCount);
         drawBatchedTriangles();
+    }
     if (_queuedTriangleCount == 0) openVertexTarget();
     ++_queuedTriangleCount;
     if (_queuedOnlyQuads && !isQuadPattern(cmd)) {
@@ -538,7 +543,10 @@ void Renderer::growRunTail(RunTail& tail) {
     closeRunTail(tail);
     // A full direct buffer: the quads after go into the next one, or the blocks. A full block: the next one
     // (openRunTail adds it).
-    if (_directOpen && !mapDirectBuffer()) endDirectQuads();
+    if (_directOpen && !mapDirectBuffer()) {
+        endDirectQuads();
+        _directSpillFrom = _runQuadCount;
+    }
     tail = openRunTail();
 }
 
@@ -563,6 +571,34 @@ void Renderer::pointRunAt(QuadRunCommand* run, size_t k) {
     run->point(direct ? kWrittenQuad : runQuad(k), modelView, kQuadPattern);
 }
 
+int Renderer::directStorageWanted(int entry, size_t first) const {
+    const int before = _vertexRing[entry].directWanted;
+    const size_t expected = _quadsExpectedEnd > first ? _quadsExpectedEnd - first : 0;
+    if (before < 0 && expected == 0) return VBO_SIZE;
+    const int coming = 4 * static_cast<int>(std::min(expected, kQuadsABuffer));
+    return std::min(static_cast<int>(VBO_SIZE), std::max({before, coming, 4}));
+}
+
+void Renderer::keepDirectCounts() {
+    // What went on into the blocks once the buffers ran out would have gone into them (with any quads of later
+    // runs that would not have: more storage than the sequence needs, never less).
+    const size_t spilled = _directSpillFrom < _runQuadCount ? _runQuadCount - _directSpillFrom : 0;
+    const size_t sequenceEnd = _directEnd + spilled;
+    for (int b = 0; b < _directBufferCount; ++b) {
+        const DirectBuffer& buffer = _directBuffers[b];
+        if (buffer.entry < 0) continue;
+        VertexRingEntry& entry = _vertexRing[buffer.entry];
+        const size_t quads = sequenceEnd > buffer.first ? std::min(sequenceEnd - buffer.first, kQuadsABuffer) : 0;
+        entry.directWanted = std::max(4 * static_cast<int>(quads), entry.directPeak);
+    }
+}
+
+void Renderer::wantDirectRoom(int vertices) {
+    if (!_vertexBufferMapped) return;
+    VertexRingEntry& entry = _vertexRing[_ringEntry];
+    entry.directPeak = std::max(entry.directPeak, std::min(vertices, static_cast<int>(VBO_SIZE)));
+}
+
 bool Renderer::startDirectQuads() {
     // Only a scene walk's runs: no game code runs between its visit and its draw, and none maps or draws from the
     // ring meanwhile. The walk's first run is the one asked (runs a game's own visits queued may come before it).
@@ -578,6 +614,7 @@ bool Renderer::startDirectQuads() {
     GLDispatch& gl = glDispatch();
     if (!gl.MapBufferOES || !gl.UnmapBufferOES) return false;
     _directBufferCount = 0;
+    _directSpillFrom = SIZE_MAX;
     if (!mapDirectBuffer()) return false;
     _directFirst = _directEnd = _runQuadCount;
     _directQueue = _currentQueue;
@@ -597,27 +634,35 @@ bool Renderer::mapDirectBuffer() {
     }
     if (chosen < 0) return false;
     VertexRingEntry& entry = _vertexRing[chosen];
-    GLDispatch& gl = glDispatch();
-    if (!entry.full) {
+    // The driver makes a buffer's storage resident whole as it gives it: storage for all a buffer may hold costs
+    // 1.5 MB however few quads it takes. New storage only where the storage held falls short, or spares three
+    // steps.
+    const int wanted = directStorageWanted(chosen, _runQuadCount);
+    constexpr int step = 4 * kStorageStepQuads;
+    if (entry.storage < wanted || entry.storage > wanted + 3 * step) {
+        const int stepped = std::min(static_cast<int>(VBO_SIZE), (wanted / step + 2) * step);
+        GLDispatch& gl = glDispatch();
         gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
-        gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_DYNAMIC_DRAW);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex) * static_cast<size_t>(stepped)),
+                      nullptr, GL_DYNAMIC_DRAW);
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-        entry.full = true;
+        entry.storage = stepped;
     }
     void* mapped = GLBufferUpload::map(GL_ARRAY_BUFFER, entry.buffer);
     if (!mapped) return false;
     // Taken for the next render: its other batches use the other buffers.
     entry.lastRender = _renderCount + 1;
-    _directBuffers[_directBufferCount++] = DirectBuffer{chosen, static_cast<TexturedVertex*>(mapped), true};
+    entry.directPeak = 0;
+    _directBuffers[_directBufferCount++] = DirectBuffer{chosen, static_cast<TexturedVertex*>(mapped), true,
+                                                        _runQuadCount, static_cast<size_t>(entry.storage / 4)};
     return true;
 }
 
 void Renderer::queueDirectQuads(QuadRunCommand* run, size_t k, size_t stop) {
-    const int b = static_cast<int>((k - _directFirst) / kQuadsABuffer);
-    const DirectBuffer& buffer = _directBuffers[b];
+    const DirectBuffer& buffer = _directBuffers[directBufferOf(k)];
     // Lost with the buffers (a new view between the visit and the draw).
     if (buffer.entry < 0) return;
-    const int at = 4 * static_cast<int>(k - directFirstOf(b));
+    const int at = 4 * static_cast<int>(k - buffer.first);
     if (_queuedTriangleCount > 0 && (!_directTarget || _ringEntry != buffer.entry || _filledVertex != at))
         drawBatchedTriangles();
     if (_lastBatchedMeshCommand) flushMeshBatch();
@@ -627,8 +672,8 @@ void Renderer::queueDirectQuads(QuadRunCommand* run, size_t k, size_t stop) {
         _directTarget = true;
         _vertexBufferMapped = buffer.mapped;
         if (buffer.mapped) _vertexTarget = buffer.vertices;
-        _directFloor =
-            buffer.mapped ? 4 * static_cast<int>(std::min(_directEnd - directFirstOf(b), kQuadsABuffer)) : VBO_SIZE + 1;
+        _directFloor = buffer.mapped ? 4 * static_cast<int>(std::min(_directEnd - buffer.first, buffer.quads)) : VBO_SIZE + 1;
+        _targetVertices = 4 * static_cast<int>(buffer.quads);
         _filledVertex = at;
         _filledIndex = at / 4 * 6;
     }
@@ -651,13 +696,16 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
     while (k < end) {
         if (k >= _directFirst && k < _directEnd) {
             // Up to the end of the quad's buffer.
-            const size_t stop =
-                std::min({end, _directEnd, directFirstOf(static_cast<int>((k - _directFirst) / kQuadsABuffer) + 1)});
+            const DirectBuffer& buffer = _directBuffers[directBufferOf(k)];
+            const size_t stop = std::min({end, _directEnd, buffer.first + buffer.quads});
             queueDirectQuads(run, k, stop);
             k = stop;
             continue;
         }
-        if (_filledVertex + 4 > VBO_SIZE || _filledIndex + 6 > INDEX_VBO_SIZE) drawBatchedTriangles();
+        if (_filledVertex + 4 > _targetVertices || _filledIndex + 6 > INDEX_VBO_SIZE) {
+            if (_directTarget && _filledVertex + 4 > _targetVertices) wantDirectRoom(_filledVertex + 4);
+            drawBatchedTriangles();
+        }
         pointRunAt(run, k);
         if (!acceptTriangles(run)) return;
         copyQuads(_vertexTarget + _filledVertex, runQuad(k), 1);
@@ -665,7 +713,7 @@ void Renderer::queueQuadRun(QuadRunCommand* run) {
         ++k;
         if (!_openBatchable) continue;
         const size_t room =
-            static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
+            static_cast<size_t>(std::min((_targetVertices - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
         const size_t quads = std::min(room, end - k);
         if (quads == 0) continue;
         // Block by block: the blocks lie apart.
@@ -719,7 +767,7 @@ Renderer::appendQuadRun(const std::vector<RenderCommand*>& list, size_t i) {
     if (_queuedTriangleCount == 0 || !_openBatchable || _lastBatchedMeshCommand || _filledVertex < _directFloor) return i;
     const size_t size = list.size();
     const size_t room =
-        static_cast<size_t>(std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
+        static_cast<size_t>(std::min((_targetVertices - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6));
     const size_t end = i + std::min(room, size > i ? size - i : 0);
     RenderCommand* const* commands = list.data();
     const uint32_t materialID = _openBatchMaterialID;
@@ -924,10 +972,10 @@ void Renderer::openVertexTarget() {
     // Drawn from in this render or the one before: its draws may still run, and a mapping would wait for them.
     if (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount) return;
     // Any batch must fit the mapping.
-    if (!entry.full) {
+    if (entry.storage != VBO_SIZE) {
         gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
         gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_DYNAMIC_DRAW);
-        entry.full = true;
+        entry.storage = VBO_SIZE;
     }
     void* mapped = GLBufferUpload::map(GL_ARRAY_BUFFER, entry.buffer);
     if (!mapped) return; // copied from _verts at the draw instead
@@ -971,7 +1019,7 @@ void Renderer::drawBatchedTriangles() {
             // Fresh storage with the vertices: no wait for earlier draws from the buffer.
             gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_STATIC_DRAW);
             gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-            entry.full = vertexBytes == static_cast<GLsizeiptr>(sizeof(_verts));
+            entry.storage = _filledVertex;
         }
         // The index buffer is the vertex array object's own state: bound again only when it changes.
         if (entry.boundIndices != indexBuffer) {
@@ -982,7 +1030,7 @@ void Renderer::drawBatchedTriangles() {
         gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
         if (!written) {
             gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
-            entry.full = vertexBytes == static_cast<GLsizeiptr>(sizeof(_verts));
+            entry.storage = _filledVertex;
         }
         GL::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
@@ -1007,6 +1055,7 @@ void Renderer::drawBatchedTriangles() {
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+    if (_directTarget) entry.directPeak = std::max(entry.directPeak, _filledVertex);
     entry.lastRender = _renderCount;
     forgetQueuedTriangles();
 }
@@ -1015,6 +1064,7 @@ void Renderer::forgetQueuedTriangles() {
     closeVertexTarget();
     _directTarget = false;
     _directFloor = 0;
+    _targetVertices = VBO_SIZE;
     _queuedTriangleCount = 0;
     _queuedOnlyQuads = true;
     _filledVertex = 0;

@@ -42,8 +42,13 @@ public:
     // more renders ago. A frame renders twice (the scene, then the notification node), and the view waits at a
     // frame's start until the frame before is drawn, so that is a buffer of an earlier frame, whose draws are done:
     // mapping it waits for nothing. Frames of one batch thus take the same buffer every frame. A buffer gets
-    // storage only when a frame needs it; a walk's direct quads may take all but one (kMostDirectBuffers).
+    // storage only when a frame needs it; a walk's direct quads may take all but one (kMostDirectBuffers), each
+    // with storage for what the walk put into it the time before (kStorageStepQuads).
     static constexpr int kVertexRingSize = 5;
+    // A direct buffer given storage gets room for one to two of these steps (in quads) past what it is to hold;
+    // storage it has serves while it holds what is wanted with less than three steps to spare. So a count that
+    // moves by less than a step from the one that gave the storage gives no buffer new storage.
+    static constexpr int kStorageStepQuads = 512;
 
     Renderer();
     ~Renderer();
@@ -108,8 +113,8 @@ public:
     };
     RunTail openRunTail() {
         if (_directOpen) {
-            TexturedVertex* vertices = _directBuffers[_directBufferCount - 1].vertices;
-            return RunTail{vertices + 4 * (_runQuadCount - directFirstOf(_directBufferCount - 1)), vertices + VBO_SIZE,
+            const DirectBuffer& buffer = _directBuffers[_directBufferCount - 1];
+            return RunTail{buffer.vertices + 4 * (_runQuadCount - buffer.first), buffer.vertices + 4 * buffer.quads,
                            _runWriter, _openRun->keepsModelViews()};
         }
         const size_t slot = runSlot(_runQuadCount);
@@ -126,10 +131,13 @@ public:
         // Only a program that reads the model-view draws differently with the one its batch ends with.
         if (tail.keepsModelViews) _runModelViews.push_back(modelView);
     }
+    // A walk about to add at most this many quads from its next one on (fewer where some are culled or hidden):
+    // a direct buffer mapped for them gets storage for them where it has no count of its own yet.
+    void expectQuads(size_t count) { _quadsExpectedEnd = _runQuadCount + count; }
     void closeRunTail(const RunTail& tail) {
         if (_directOpen) {
-            _runQuadCount = directFirstOf(_directBufferCount - 1) +
-                            static_cast<size_t>(tail.at - _directBuffers[_directBufferCount - 1].vertices) / 4;
+            const DirectBuffer& buffer = _directBuffers[_directBufferCount - 1];
+            _runQuadCount = buffer.first + static_cast<size_t>(tail.at - buffer.vertices) / 4;
             _directEnd = _runQuadCount;
         } else {
             _runQuadCount = _runTailFirst + static_cast<size_t>(tail.at - _runTailBlock) / 4;
@@ -310,8 +318,19 @@ protected:
     bool startDirectQuads();
     // One more buffer of the ring mapped for the direct quads after the ones taken; false when none may be.
     bool mapDirectBuffer();
-    // The number of the first quad of direct buffer b (every one before the last is full).
-    size_t directFirstOf(int b) const { return _directFirst + static_cast<size_t>(b) * kQuadsABuffer; }
+    // The direct buffer quad k is in (every one before the last is full).
+    int directBufferOf(size_t k) const {
+        int b = 0;
+        while (b + 1 < _directBufferCount && k >= _directBuffers[b + 1].first) ++b;
+        return b;
+    }
+    // The vertices a direct buffer's storage is to hold now: its count of the time before, or what the walk
+    // expects from quad first on, whichever is more; all it may hold where neither is known.
+    int directStorageWanted(int entry, size_t first) const;
+    // What each direct buffer of the render held, and what more would have gone into it, for its next storage.
+    void keepDirectCounts();
+    // The mapped direct target's batch needs `vertices` and has less storage: its next storage holds them.
+    __attribute__((noinline)) void wantDirectRoom(int vertices);
     bool isDirectEntry(int entry) const {
         for (int b = 0; b < _directBufferCount; ++b)
             if (_directBuffers[b].entry == entry) return true;
@@ -370,8 +389,13 @@ protected:
         unsigned int vao = 0;
         // The render count at its last draw; 0: never drawn from.
         uint64_t lastRender = 0;
-        // Its storage holds VBO_SIZE vertices (a copied batch cuts it to its own size).
-        bool full = false;
+        // The vertices its storage holds: VBO_SIZE for a mapped batch, a copied batch's own, a direct buffer's
+        // what it was to hold (directStorageWanted).
+        int storage = 0;
+        // The vertices it held, or would have, the last time it took direct quads (its quads, the sequence's
+        // quads past it when it filled, and any batch written on past them); -1: never. And this time's most.
+        int directWanted = -1;
+        int directPeak = 0;
         // The index buffer bound in its vertex array object.
         unsigned int boundIndices = 0;
     };
@@ -379,8 +403,9 @@ protected:
     // The entry of the batch being filled.
     int _ringEntry = 0;
     uint64_t _renderCount = 0;
-    // Where the queued triangles' vertices are written: the mapped ring buffer, or _verts.
+    // Where the queued triangles' vertices are written: the mapped ring buffer, or _verts; and how many it holds.
     TexturedVertex* _vertexTarget = _verts;
+    int _targetVertices = VBO_SIZE;
     bool _vertexBufferMapped = false;
     // The GL maps buffers (GL_OES_mapbuffer).
     bool _canMapVertexBuffer = false;
@@ -404,24 +429,29 @@ protected:
     QuadVertexKernel::Writer _runWriter = nullptr;
     std::vector<Mat4> _runModelViews;
     // The quads [_directFirst, _directEnd) are not in the run blocks: the visit wrote them straight into buffers
-    // of the ring, kQuadsABuffer a buffer: quad k into _directBuffers[b] (b = (k - _directFirst) / kQuadsABuffer)
-    // at vertex 4 (k - directFirstOf(b)), through its mapping while it is mapped; an entry of -1 was lost with the
-    // buffers. A scene walk's first run takes the first when nothing queued before it in its list would share its
-    // batch, a full one is followed by the next (copied, the quads would stand twice in memory: in the run blocks
-    // and in the buffer), and they stay the runs' storage until anything else is queued (_directOpen): at the draw
-    // the runs are then those buffers' content, in their order, each batch drawing straight from one. Reset when
-    // the run blocks are.
+    // of the ring, each holding `quads` from its `first` on: quad k into _directBuffers[b] (b = directBufferOf(k))
+    // at vertex 4 (k - first), through its mapping while it is mapped; an entry of -1 was lost with the buffers. A
+    // scene walk's first run takes the first when nothing queued before it in its list would share its batch, a
+    // full one is followed by the next (copied, the quads would stand twice in memory: in the run blocks and in
+    // the buffer), and they stay the runs' storage until anything else is queued (_directOpen): at the draw the
+    // runs are then those buffers' content, in their order, each batch drawing straight from one. Reset when the
+    // run blocks are. Where the buffers ran out (or none was idle), the sequence's later quads went into the
+    // blocks from _directSpillFrom on. The walk's count of quads to come ends at _quadsExpectedEnd (0: none).
     static constexpr int kMostDirectBuffers = kVertexRingSize - 1;
     static constexpr size_t kQuadsABuffer = VBO_SIZE / 4;
     struct DirectBuffer {
         int entry = -1;
         TexturedVertex* vertices = nullptr;
         bool mapped = false;
+        size_t first = 0;
+        size_t quads = 0;
     };
     DirectBuffer _directBuffers[kMostDirectBuffers];
     int _directBufferCount = 0;
     size_t _directFirst = 0;
     size_t _directEnd = 0;
+    size_t _directSpillFrom = SIZE_MAX;
+    size_t _quadsExpectedEnd = 0;
     const RenderCommandQueue* _directQueue = nullptr;
     bool _directOpen = false;
     bool _directTried = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -638,6 +639,93 @@ TEST_F(SpriteQuadRunTest, ARunLongerThanTheVertexBufferDrawsAsTheCommandsDo) {
     }
     brush->release();
     canvas->release();
+}
+
+// A walk's buffers get storage for what the walk put into each the frame before (the first time, for the walk's
+// sprites), in steps. As the count grows or shrinks between frames, the frame that first meets it (with the storage
+// of the count before, too little or too much) and the frames after draw as the commands do; once settled, the
+// buffers the walk maps (before the frame's first draw) hold its quads with less than three steps to spare, and no
+// buffer gets new storage. A count that moves by less than a step gives none at all.
+TEST_F(SpriteQuadRunTest, TheBuffersStorageFollowsTheWalkFromFrameToFrame) {
+    if (!Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer"))
+        GTEST_SKIP() << "the walk's quads go straight into buffers only where the GL maps them";
+    const int buffer = Renderer::VBO_SIZE / 4;
+    const int step = Renderer::kStorageStepQuads;
+    const int direct = buffer * (Renderer::kVertexRingSize - 1);
+    const struct {
+        const char* name;
+        std::vector<int> counts;
+        // No buffer gets new storage after the first count's frames.
+        bool storageKept;
+    } cases[] = {
+        {"one sprite, then more than a buffer, then one again", {1, buffer + 300, 1}, false},
+        {"growing by buffers", {300, buffer - 10, 2 * buffer + 700, 3 * buffer + 2 * step}, false},
+        {"past the direct buffers, then far fewer", {direct + 500, 2000}, false},
+        {"moving by less than a step", {5000, 5000 + step / 3, 5000 - step / 3}, true},
+    };
+    // The storage each buffer was last given, in bytes, from the calls that give it.
+    std::map<double, double> storage;
+    double boundArray = 0;
+    const auto read = [&](const testkit::GLRecorder& recorder, std::vector<double>* mapped, int* given) {
+        for (const testkit::GLCall& call : recorder.calls()) {
+            if (call.name == "glBindBuffer" && call.args.at(0) == GL_ARRAY_BUFFER) boundArray = call.args.at(1);
+            if (call.name == "glBufferData" && call.args.at(0) == GL_ARRAY_BUFFER) {
+                storage[boundArray] = call.args.at(1);
+                if (given) ++*given;
+            }
+            // The walk maps its buffers as it visits; a render's own batches map theirs as it draws.
+            if (call.name == "glDrawElements" || call.name == "glDrawArrays") mapped = nullptr;
+            if (call.name == "glMapBufferOES" && call.args.at(0) == GL_ARRAY_BUFFER && mapped)
+                mapped->push_back(boundArray);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* root = Node::create();
+        scene->addChild(root);
+        const auto showCount = [&](int count) {
+            while (static_cast<int>(root->getChildrenCount()) > count) root->removeChild(root->getChildren().back(), true);
+            for (int i = static_cast<int>(root->getChildrenCount()); i < count; ++i) {
+                Sprite* sprite = Sprite::createWithTexture(i % 500 < 450 ? first : second);
+                sprite->setScale(0.25f);
+                sprite->setPosition(static_cast<float>(10 + i % 97), static_cast<float>(10 + i / 97 % 61));
+                sprite->setRotation(static_cast<float>(i % 360));
+                root->addChild(sprite);
+            }
+        };
+        testkit::GLRecorder recorder;
+        std::map<int, testkit::RgbaImage> expected;
+        renderer()->setQuadRunsEnabled(false);
+        for (int count : c.counts) {
+            showCount(count);
+            expected[count] = renderFrame();
+        }
+        read(recorder, nullptr, nullptr);
+        recorder.clear();
+        renderer()->setQuadRunsEnabled(true);
+        for (size_t n = 0; n < c.counts.size(); ++n) {
+            const int count = c.counts[n];
+            SCOPED_TRACE(count);
+            showCount(count);
+            for (int f = 0; f < 3; ++f) {
+                SCOPED_TRACE(f);
+                const testkit::RgbaImage image = renderFrame();
+                EXPECT_TRUE(testkit::imagesMatch(expected[count], image, 0, "storage-follows-walk"));
+                std::vector<double> mapped;
+                int given = 0;
+                read(recorder, &mapped, &given);
+                recorder.clear();
+                if (c.storageKept && n > 0) EXPECT_EQ(given, 0);
+                if (f < 2) continue;
+                EXPECT_EQ(given, 0) << "a settled frame";
+                double quads = 0;
+                for (double name : mapped) quads += storage[name] / (4 * sizeof(TexturedVertex));
+                EXPECT_GE(quads, std::min(count, direct));
+                EXPECT_LE(quads, count + 3 * step);
+            }
+        }
+        scene->removeChild(root, true);
+    }
 }
 
 } // namespace

@@ -462,6 +462,76 @@ TEST_F(ProxyTable, ABoundNativeTakesLittleOfTheHeap) {
 #endif
 }
 
+// Every growth of the table of natives moves each entry to a home of the new size: natives bound one after
+// another stay findable through all of them, and so do they where removals between the growths move entries back
+// (each removal takes a native bound just before, its probe run's later entries shifted into the hole).
+TEST_F(ProxyTable, EveryNativeStaysFindableAsTheTableGrows) {
+    constexpr size_t kCount = 6000;
+    const struct {
+        const char* name;
+        size_t removeEvery; // after each such bind the native bound before it is removed; 0: none
+    } cases[] = {{"bound one after another", 0}, {"every third removed as it grows", 3}, {"every other", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoundNatives bound(cx(), _nodeType, kCount);
+        std::vector<JSBProxy*> records(kCount, nullptr);
+        std::vector<bool> removed(kCount, false);
+        const size_t before = jsb_proxy_native_count();
+        size_t live = 0;
+        size_t checkAt = 1;
+        for (size_t i = 0; i < kCount; ++i) {
+            records[i] = jsb_proxy_new(&bound.nodes[i], JS::RootedObject(cx(), bound.object(i)), _nodeType);
+            ASSERT_NE(records[i], nullptr);
+            ++live;
+            ASSERT_EQ(jsb_proxy_for_native(&bound.nodes[i]), records[i]) << "native " << i << " just bound";
+            if (c.removeEvery && i > 0 && i % c.removeEvery == 0 && !removed[i - 1]) {
+                jsb_proxy_remove(records[i - 1]);
+                removed[i - 1] = true;
+                --live;
+            }
+            ASSERT_EQ(jsb_proxy_native_count(), before + live);
+            if (i + 1 != checkAt && i + 1 != kCount) continue;
+            checkAt += checkAt / 8 + 1;
+            for (size_t k = 0; k <= i; ++k)
+                ASSERT_EQ(jsb_proxy_for_native(&bound.nodes[k]), removed[k] ? nullptr : records[k])
+                    << "native " << k << " with " << i + 1 << " bound";
+        }
+        for (size_t k = 0; k < kCount; ++k)
+            if (!removed[k]) jsb_proxy_remove(records[k]);
+        EXPECT_EQ(jsb_proxy_native_count(), before);
+    }
+}
+
+// What a bound native costs the heap just past a growth of the table of natives, where the table holds the most
+// room (just past three quarters of 16,384, 32,768 and 65,536 entries): growing by half, the table is at least
+// half full, 32 bytes a native at the most, 45 to 51 with the record; grown by doubling, it would be three eighths
+// full, 43 bytes, 63 with the record. Each count in a host of its own, whose table starts empty.
+class ProxyTableGrowth : public ProxyTable, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ProxyTableGrowth, ABoundNativeTakesLittleOfTheHeapJustPastAGrowth) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the sanitizers' allocators keep heaps of their own";
+#else
+    const size_t count = GetParam();
+    ASSERT_LT(jsb_proxy_native_count(), 16u);
+    BoundNatives bound(cx(), _nodeType, count);
+    // A large table is a block the C library maps on its own, outside the heap's blocks in use.
+    const auto held = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const size_t before = held();
+    for (size_t i = 0; i < count; ++i)
+        ASSERT_NE(jsb_proxy_new(&bound.nodes[i], JS::RootedObject(cx(), bound.object(i)), _nodeType), nullptr);
+    const double perNative = static_cast<double>(held() - before) / static_cast<double>(count);
+    EXPECT_LE(perNative, 56.0);
+    for (TestNode& node : bound.nodes) jsb_proxy_remove_all_for_native(&node);
+    EXPECT_EQ(jsb_proxy_native_count(), 0u);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(PastEachDoubling, ProxyTableGrowth, ::testing::Values(12289u, 24577u, 49153u));
+
 TEST_F(ProxyTable, NullInputsMakeNothing) {
     JS::RootedObject obj(cx(), JS_NewPlainObject(cx()));
     TestNode node;

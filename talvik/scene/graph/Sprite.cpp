@@ -614,6 +614,8 @@ ssize_t Sprite::visitPlainSiblings(Renderer* renderer, const Vector<Node*>& chil
     GLProgramState* runState = nullptr;
     uint64_t runBlend = 0;
     const ssize_t size = children.size();
+    // A direct vertex buffer mapped for the walk's first quads gets storage for them, not for all it may hold.
+    if (i < size) renderer->expectQuads(static_cast<size_t>(size - i));
     for (; i < size; ++i) {
         Node* node = children.at(i);
         if (!isPlainSprite(node)) break;

@@ -110,7 +110,9 @@ private:
 };
 
 // Every bound native's records, by the native's address: open addressing in one array of two-word entries (no
-// node, no bucket a native, as a node-based map takes), kept at most three quarters full.
+// node, no bucket a native, as a node-based map takes), kept at most three quarters full. It grows by half: by
+// doubling it would be as little as three eighths full past a growth (2 MB for 50,000 natives, half of it room),
+// so its size is no power of two and a native's home is its hash scaled to the size.
 class NativeTable {
 public:
     struct Entry {
@@ -124,7 +126,7 @@ public:
 
     ProxyList* find(void* native) {
         if (_count == 0) return nullptr;
-        for (size_t i = home(native);; i = (i + 1) & _mask) {
+        for (size_t i = home(native);; i = next(i)) {
             if (_entries[i].native == native) return &_entries[i].records;
             if (!_entries[i].native) return nullptr;
         }
@@ -133,7 +135,7 @@ public:
     ProxyList& at(void* native) {
         if ((_count + 1) * 4 > _entries.size() * 3) grow();
         size_t i = home(native);
-        while (_entries[i].native && _entries[i].native != native) i = (i + 1) & _mask;
+        while (_entries[i].native && _entries[i].native != native) i = next(i);
         if (!_entries[i].native) {
             _entries[i].native = native;
             ++_count;
@@ -145,16 +147,16 @@ public:
         size_t hole = home(native);
         while (_entries[hole].native != native) {
             if (!_entries[hole].native) return;
-            hole = (hole + 1) & _mask;
+            hole = next(hole);
         }
         // Each later entry of the probe run that may stand in the hole (its home is not past the hole) moves into
         // it, so that no search stops short at a free entry.
-        for (size_t next = (hole + 1) & _mask; _entries[next].native; next = (next + 1) & _mask) {
-            const size_t want = home(_entries[next].native);
-            const bool staysPut = hole <= next ? hole < want && want <= next : hole < want || want <= next;
+        for (size_t later = next(hole); _entries[later].native; later = next(later)) {
+            const size_t want = home(_entries[later].native);
+            const bool staysPut = hole <= later ? hole < want && want <= later : hole < want || want <= later;
             if (staysPut) continue;
-            _entries[hole] = std::move(_entries[next]);
-            hole = next;
+            _entries[hole] = std::move(_entries[later]);
+            hole = later;
         }
         _entries[hole].native = nullptr;
         _entries[hole].records = ProxyList();
@@ -164,7 +166,6 @@ public:
     void clear() {
         _entries.clear();
         _entries.shrink_to_fit();
-        _mask = 0;
         _count = 0;
     }
     // Each entry in use; the table must not change while it runs.
@@ -176,24 +177,24 @@ public:
 
 private:
     size_t home(void* native) const {
-        // Natives are aligned blocks: the multiply spreads the high bits, which the mask keeps.
+        // Natives are aligned blocks: the multiply spreads the low bits into the high ones, whose top 32 scaled to
+        // the size make the home.
         const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(native)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(mixed >> 32) & _mask;
+        return static_cast<size_t>(((mixed >> 32) * _entries.size()) >> 32);
     }
+    size_t next(size_t i) const { return i + 1 == _entries.size() ? 0 : i + 1; }
     void grow() {
         std::vector<Entry> old = std::move(_entries);
-        _entries = std::vector<Entry>(old.empty() ? 64 : old.size() * 2);
-        _mask = _entries.size() - 1;
+        _entries = std::vector<Entry>(old.empty() ? 64 : old.size() + old.size() / 2);
         for (Entry& entry : old) {
             if (!entry.native) continue;
             size_t i = home(entry.native);
-            while (_entries[i].native) i = (i + 1) & _mask;
+            while (_entries[i].native) i = next(i);
             _entries[i] = std::move(entry);
         }
     }
 
     std::vector<Entry> _entries;
-    size_t _mask = 0;
     size_t _count = 0;
 };
 
