@@ -715,7 +715,9 @@ TEST_F(SpriteQuadRunTest, TheBuffersStorageFollowsTheWalkFromFrameToFrame) {
                 int given = 0;
                 read(recorder, &mapped, &given);
                 recorder.clear();
-                if (c.storageKept && n > 0) EXPECT_EQ(given, 0);
+                if (c.storageKept && n > 0) {
+                    EXPECT_EQ(given, 0);
+                }
                 if (f < 2) continue;
                 EXPECT_EQ(given, 0) << "a settled frame";
                 double quads = 0;
