@@ -213,6 +213,13 @@ void PUParticleSystem3D::deleteAllRecords() {
     }
 }
 
+namespace {
+// A script that does not read whole is named with where it stopped; what came before it was loaded.
+void reportScriptFault(LoadReport& report, const std::string& name, const std::string& fullPath) {
+    if (const std::string* fault = PUScriptCompiler::getInstance()->faultOf(fullPath)) report.cannotLoad(name, *fault);
+}
+} // namespace
+
 bool PUParticleSystem3D::initWithFilePath(const std::string& filePath) {
     LoadReport report("PUParticleSystem3D"); // the script, or a texture or model it names
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
@@ -228,7 +235,9 @@ bool PUParticleSystem3D::initWithFilePath(const std::string& filePath) {
         if (parentSlash != std::string::npos) materialFolder = directory.substr(0, parentSlash + 1) + "materials";
     }
     PUMaterialLibrary::getInstance()->loadMaterialFolderOnce(materialFolder);
-    return initSystem(fullPath);
+    const bool made = initSystem(fullPath);
+    reportScriptFault(report, filePath, fullPath);
+    return made;
 }
 
 bool PUParticleSystem3D::initWithFilePathAndMaterialPath(const std::string& filePath, const std::string& materialPath) {
@@ -240,7 +249,9 @@ bool PUParticleSystem3D::initWithFilePathAndMaterialPath(const std::string& file
         if (fullPath.empty()) return false;
     }
     PUMaterialLibrary::getInstance()->loadMaterialFile(materialFullPath);
-    return initSystem(fullPath);
+    const bool made = initSystem(fullPath);
+    reportScriptFault(report, filePath, fullPath);
+    return made;
 }
 
 bool PUParticleSystem3D::initSystem(const std::string& filePath) {

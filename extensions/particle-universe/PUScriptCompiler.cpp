@@ -1,5 +1,8 @@
 #include "PUScriptCompiler.h"
 
+#include <string>
+
+#include "PUScriptParser.h"
 #include "device/FileUtils.h"
 #include "runtime/Data.h"
 
@@ -9,6 +12,39 @@ namespace {
 void deleteAll(PUAbstractNodeList& nodes) {
     for (PUAbstractNode* node : nodes) delete node;
     nodes.clear();
+}
+
+bool isUnclosed(const PUScriptSyntaxNode* node) {
+    return node->kind == SN_WORD && !node->children.empty() && node->children.back()->kind == SN_OPEN_BRACE;
+}
+
+bool isObject(const PUScriptSyntaxNode* node) {
+    const auto& kids = node->children;
+    const size_t n = kids.size();
+    return isUnclosed(node) ||
+           (n >= 2 && kids[n - 1]->kind == SN_CLOSE_BRACE && kids[n - 2]->kind == SN_OPEN_BRACE);
+}
+
+// The first thing that keeps the script from being read whole, as "line N: what", or "".
+std::string firstFault(const PUScriptSyntaxList& nodes, uint32_t lastLine) {
+    if (nodes.empty()) return "line 1: no object in it";
+    for (const PUScriptSyntaxNode* node : nodes) {
+        if (node->kind == SN_IMPORT || node->kind == SN_VARIABLE_SET) continue;
+        if (node->kind == SN_CLOSE_BRACE)
+            return "line " + std::to_string(node->line) + ": a closing brace that closes nothing";
+        if (!isObject(node)) return "line " + std::to_string(node->line) + ": a statement outside any object";
+        if (!isUnclosed(node)) continue;
+        // The innermost body the file ends inside.
+        const PUScriptSyntaxNode* open = node->children.back();
+        for (;;) {
+            const auto& inside = open->children;
+            if (inside.empty() || !isUnclosed(inside.back())) break;
+            open = inside.back()->children.back();
+        }
+        return "line " + std::to_string(lastLine) + ": the file ends inside the body opened on line " +
+               std::to_string(open->line);
+    }
+    return std::string();
 }
 
 void cloneInto(const PUAbstractNodeList& from, PUAbstractNodeList& to, PUAbstractNode* newParent) {
@@ -91,6 +127,9 @@ const PUAbstractNodeList* PUScriptCompiler::compileText(const std::string& text,
     PUScriptTokenizer().tokenize(text, path, tokens);
     PUScriptSyntaxList nodes;
     ScriptParser().parse(nodes, tokens);
+    const std::string fault = firstFault(nodes, tokens.empty() ? 1 : tokens.back()->line);
+    if (fault.empty()) _faults.erase(path);
+    else _faults[path] = fault;
     const bool built = buildAbstractTree(nodes, path);
     deletePUSyntaxNodes(nodes);
     deletePUScriptTokens(tokens);
@@ -98,7 +137,13 @@ const PUAbstractNodeList* PUScriptCompiler::compileText(const std::string& text,
     return built ? &_cache[path] : nullptr;
 }
 
+const std::string* PUScriptCompiler::faultOf(const std::string& path) const {
+    const auto found = _faults.find(path);
+    return found == _faults.end() ? nullptr : &found->second;
+}
+
 void PUScriptCompiler::removeCached(const std::string& path) {
+    _faults.erase(path);
     auto found = _cache.find(path);
     if (found == _cache.end()) return;
     deleteAll(found->second);
@@ -143,7 +188,10 @@ void PUScriptCompiler::visitSyntaxNode(const PUScriptSyntaxNode* node) {
         return;
     }
     const size_t n = kids.size();
-    if (n >= 2 && kids[n - 1]->kind == SN_CLOSE_BRACE && kids[n - 2]->kind == SN_OPEN_BRACE) {
+    // A body the file ends inside is an object all the same: what it holds so far is kept.
+    const bool unclosed = kids[n - 1]->kind == SN_OPEN_BRACE;
+    if (unclosed || (n >= 2 && kids[n - 1]->kind == SN_CLOSE_BRACE && kids[n - 2]->kind == SN_OPEN_BRACE)) {
+        const size_t body = unclosed ? n - 1 : n - 2;
         auto* object = new PUObjectAbstractNode(_current);
         object->sourceFile = node->sourceFile;
         object->line = node->line;
@@ -153,7 +201,7 @@ void PUScriptCompiler::visitSyntaxNode(const PUScriptSyntaxNode* node) {
             object->name = kids[0]->text;
             i = 1;
         }
-        for (; i < n && kids[i]->kind != SN_OPEN_BRACE; ++i) {
+        for (; i < body; ++i) {
             auto* atom = new PUAtomAbstractNode(object);
             atom->value = kids[i]->text;
             atom->sourceFile = kids[i]->sourceFile;
@@ -163,7 +211,7 @@ void PUScriptCompiler::visitSyntaxNode(const PUScriptSyntaxNode* node) {
         insert(object);
         PUAbstractNode* saved = _current;
         _current = object;
-        for (const PUScriptSyntaxNode* child : kids[n - 2]->children) visitSyntaxNode(child);
+        for (const PUScriptSyntaxNode* child : kids[body]->children) visitSyntaxNode(child);
         _current = saved;
         return;
     }

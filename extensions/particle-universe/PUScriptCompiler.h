@@ -85,11 +85,17 @@ public:
     // Files read so far (cache misses that went to the file utilities).
     unsigned int fileReadCount() const { return _fileReads; }
 
+    // What stopped the script at path from being read whole ("line 12: ..."), or null when nothing did: a body
+    // the file ends inside, a statement outside any object, a brace that closes nothing, no object at all. What
+    // came before the fault is in the compiled nodes.
+    const std::string* faultOf(const std::string& path) const;
+
 private:
     PUScriptCompiler() = default;
     void insert(PUAbstractNode* node);
 
     std::map<std::string, PUAbstractNodeList> _cache;
+    std::map<std::string, std::string> _faults;
     PUAbstractNode* _current = nullptr;
     PUAbstractNodeList* _output = nullptr;
     unsigned int _fileReads = 0;

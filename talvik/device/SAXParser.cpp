@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "device/FileUtils.h"
+#include "device/LoadReport.h"
 #include "runtime/Log.h"
 
 namespace talvik2d {
@@ -98,16 +99,23 @@ bool saxCharacterReferencesAreSound(const char* xml, size_t length) {
 
 bool SAXParser::init(const char* /*encoding*/) { return true; }
 
+namespace {
+// Said in the line of the load that gave the document, or alone where nothing loads it.
+void rejected(const std::string& why) {
+    if (!LoadReport::explain("SAXParser", "XML rejected: " + why)) log("SAXParser: XML rejected: %s", why.c_str());
+}
+} // namespace
+
 bool SAXParser::parse(const char* xmlData, size_t dataLength) {
     if (!xmlData || dataLength == 0) return false;
     if (!saxCharacterReferencesAreSound(xmlData, dataLength)) {
-        log("SAXParser: XML rejected: a character reference names no valid character");
+        rejected("a character reference names no valid character");
         return false;
     }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     // A document that does not parse delivers nothing: a partial tree would read as a valid, shorter one.
     if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS) {
-        log("SAXParser: XML rejected: %s", document.ErrorStr());
+        rejected(document.ErrorStr());
         return false;
     }
     XmlSaxHander handler(this);

@@ -228,7 +228,9 @@ bool Sprite3D::loadFromFile(const std::string& path, NodeDatas* nodedatas, MeshD
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = report.find(path);
     if (fullPath.empty()) return false;
-    return loadModelRecords(fullPath, files->getFileExtension(path), nodedatas, meshdatas, materialdatas);
+    if (loadModelRecords(fullPath, files->getFileExtension(path), nodedatas, meshdatas, materialdatas)) return true;
+    report.failed(path, "not a model it reads, or damaged");
+    return false;
 }
 
 void Sprite3D::storeInCache(const std::string& key, std::unique_ptr<NodeDatas> nodedatas,

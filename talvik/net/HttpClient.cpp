@@ -88,6 +88,7 @@ void HttpClient::networkThread() {
             break;
         }
         processResponse(response, _responseMessage);
+        response->getRequest()->getCancellation()->markAnswered();
         // In the order sent: one thread hands them over one after another.
         Director::performInEngineThread([this, owned = OwnedRef<HttpResponse>(response)] { deliver(owned.get()); });
     }
@@ -106,6 +107,7 @@ void HttpClient::networkThreadAlone(HttpResponse* response) {
     increaseThreadCount();
     char responseMessage[256] = {};
     processResponse(response, responseMessage);
+    response->getRequest()->getCancellation()->markAnswered();
     Director::performInEngineThread([this, owned = OwnedRef<HttpResponse>(response)] { deliver(owned.get()); });
     decreaseThreadCount();
 }

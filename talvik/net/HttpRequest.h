@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,10 +41,24 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         _wake = wake;
     }
+    // When the transfer ended, answered or failed, on the clock a script's timeout counts: an answer that came in
+    // time is heard even when the game's frames (a paused director) delivered it late.
+    using Clock = std::chrono::steady_clock;
+    void markAnswered() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _answeredAt = Clock::now();
+        _answered = true;
+    }
+    bool answeredBy(Clock::time_point deadline) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _answered && _answeredAt <= deadline;
+    }
 
 private:
     std::mutex _mutex;
     bool _cancelled = false;
+    bool _answered = false;
+    Clock::time_point _answeredAt;
     std::function<void()> _wake;
 };
 

@@ -4,6 +4,8 @@
 // asking the texture cache, a map asking for its tileset's image) still says it once.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,6 +226,86 @@ function heardOn(manager, call) {
         if (folder != std::string::npos) line.replace(folder, 6, game);
         const std::vector<std::string> expected = {line, std::string("gives: ") + row.result};
         EXPECT_EQ(logged[i], expected) << run.output;
+    }
+}
+
+// A file that is there but cannot be read whole (cut short, its bytes overwritten) is named in one line as a
+// missing one is, under the loader the script called, with the reason; what a particle script held before the
+// fault is loaded.
+std::string sampleBytes(const std::string& relative) {
+    const std::string bytes = testkit::fileBytes(std::string(TALVIK_FIXTURES_DIR) + "/../../samples/" + relative);
+    EXPECT_FALSE(bytes.empty()) << relative;
+    return bytes;
+}
+
+// Every fifth byte past the first few replaced by a fixed pattern.
+std::string scrambled(std::string bytes) {
+    for (size_t i = 8; i < bytes.size(); i += 5) bytes[i] = static_cast<char>((i * 151 + 89) & 0xFF);
+    return bytes;
+}
+
+TEST(DamagedFiles, EachLoaderNamesTheFileItCannotReadInOneLineWithTheReason) {
+    const std::string fire = sampleBytes("particles/res/scripts/fire.pu");
+    const std::string model = sampleBytes("model-viewer/res/cube.z3b");
+    const std::string scene = sampleBytes("editor-scene/res/title.zxb");
+    const std::string map = sampleBytes("editor-scene/res/strip.tmx");
+    std::string noise(3000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::map<std::string, std::string> files = {
+        // Cut inside the first technique's first emitter: its quota, material and renderer came before.
+        {"res/scripts/cut.pu", fire.substr(0, 400)},
+        {"res/scripts/noise.pu", noise},
+        {"res/scripts/fire.pu", fire},
+        {"res/cut.z3b", model.substr(0, model.size() / 2)},
+        {"res/scrambled.z3b", scrambled(model)},
+        {"res/cut.zxb", scene.substr(0, scene.size() / 2)},
+        {"res/scrambled.zxb", scrambled(scene)},
+        {"res/cut.tmx", map.substr(0, 200)},
+    };
+    const MissingFileRow rows[] = {
+        {"particle script cut short",
+         "(function () { var s = jsb.PUParticleSystem3D.create('res/scripts/cut.pu');"
+         " return s.getChildrenCount() + ' ' + s.getChildren()[0].getParticleQuota(); })()",
+         "PUParticleSystem3D: cannot load res/scripts/cut.pu: line 16: the file ends inside the body opened on line 13",
+         "1 300"},
+        {"particle script of noise", "jsb.PUParticleSystem3D.create('res/scripts/noise.pu').getChildrenCount()",
+         "PUParticleSystem3D: cannot load res/scripts/noise.pu: line 1: a statement outside any object", "0"},
+        {"model cut short", "jsb.Sprite3D.create('res/cut.z3b')",
+         "Sprite3D: cannot load res/cut.z3b: not a model it reads, or damaged", "null"},
+        {"model overwritten", "jsb.Sprite3D.create('res/scrambled.z3b')",
+         "Sprite3D: cannot load res/scrambled.z3b: not a model it reads, or damaged", "null"},
+        {"editor export cut short", "zqs.ZXLoader.createNode('res/cut.zxb')",
+         "ZXLoader: cannot load res/cut.zxb: not an editor export, or damaged", "null"},
+        {"editor export overwritten", "zqs.ZXLoader.createNode('res/scrambled.zxb')",
+         "ZXLoader: cannot load res/scrambled.zxb: not an editor export, or damaged", "null"},
+        {"map cut short", "zq.TMXTiledMap.create('res/cut.tmx')", "TMXTiledMap: cannot load res/cut.tmx: XML rejected: ",
+         "null"},
+    };
+    std::string script = "zq.Director.getInstance().runWithScene(new zq.Scene());\n"
+                         "function shown(v) { return v !== null && typeof v === 'object' ? 'object' : String(v); }\n"
+                         "log('whole: ' + jsb.PUParticleSystem3D.create('res/scripts/fire.pu').getChildrenCount());\n";
+    for (const MissingFileRow& row : rows)
+        script += std::string("log('row: ") + row.name + "');\nlog('gives: ' + shown(" + row.call + "));\n";
+    script += "log('row: end');\n";
+    std::map<std::string, std::string> game = files;
+    game["main.js"] = script;
+    const testkit::PlayerRun run =
+        testkit::runPlayer(TALVIK_PLAYER, testkit::makeGameFolder("damaged-files", game), "--frames 2 --size 32x32", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The whole script loads both its systems without a line.
+    EXPECT_EQ(testkit::linesWithPrefix(run.output, "whole: "), "whole: 2\n") << run.output;
+    EXPECT_FALSE(run.contains("cannot load res/scripts/fire.pu")) << run.output;
+    std::vector<std::vector<std::string>> logged;
+    for (const std::string& line : outputLines(run.output)) {
+        if (line.rfind("row: ", 0) == 0) logged.emplace_back();
+        else if (!logged.empty() && line.rfind("Audio: no sound device", 0) != 0) logged.back().push_back(line);
+    }
+    ASSERT_EQ(logged.size(), std::size(rows) + 1) << run.output;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        ASSERT_EQ(logged[i].size(), 2u) << run.output;
+        EXPECT_EQ(logged[i][0].substr(0, std::strlen(rows[i].line)), rows[i].line) << run.output;
+        EXPECT_EQ(logged[i][1], std::string("gives: ") + rows[i].result) << run.output;
     }
 }
 

@@ -110,6 +110,7 @@ enum class Treatment {
     CONSUMER,     // the embedding lines: those of the outside project that `make test` builds (tests/consumer)
     GAME_FILE,    // a file of the game the script blocks play in, under the name `shows` gives
     RECIPE,       // a file of a recipe that a test of its own below plays (the hot update, the HUD)
+    EDITOR_XML,   // nodes of an editor project: converted and loaded in the script game, what they make logged
 };
 
 struct Handling {
@@ -153,6 +154,12 @@ const Handling kHandlings[] = {
     {"var score = require('src/score.js');", Treatment::SCRIPT, "a script snippet",
      "best score: 120, and the file's globals are there\n"},
     {"var extras = null;", Treatment::SCRIPT, "a script snippet", "no extras\n"},
+    {"// src/rules.js: required as often as you like", Treatment::GAME_FILE, "the file the next block requires",
+     "src/rules.js"},
+    {"var Rules = require('src/rules.js').Rules;", Treatment::SCRIPT, "a script snippet", "speed: 7, again: 7\n"},
+    {"<AbstractNodeData Name=\"list\" ctype=\"ScrollViewObjectData\" ScrollDirectionType=\"Vertical\"",
+     Treatment::EDITOR_XML, "the containers' XML, converted and loaded",
+     "containers: list 120x400 direction 1, pages 1, tabs 1 One\n"},
     {"add_subdirectory(talvik)", Treatment::CONSUMER, "building an outside project takes minutes"},
     {"make fuzz-smoke", Treatment::MAKE_TARGETS, "builds the fuzz targets with clang and fuzzes for minutes"},
     {"make fuzz TARGET=image SECONDS=3600", Treatment::MAKE_TARGETS, "fuzzes for an hour"},
@@ -284,6 +291,29 @@ TEST(Readme, EveryCodeBlockIsRunOrCheckedAgainstWhatRunsIt) {
             break;
         case Treatment::RECIPE:
             break;
+        case Treatment::EDITOR_XML: {
+            // The nodes as the children of a project's root, read through the simulator's converter.
+            gameFiles["res/containers.xml"] =
+                "<GameFile>\n<PropertyGroup Name=\"containers\" Type=\"Scene\" ID=\"c\" Version=\"3.10.0.0\" />\n"
+                "<Content ctype=\"GameProjectContent\"><Content>\n"
+                "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Size X=\"200\" Y=\"200\" /><Children>\n" +
+                block.text + "</Children></ObjectData>\n</Content></Content>\n</GameFile>\n";
+            for (const char* image : {"res/tab.png", "res/tab-cross.png"})
+                gameFiles[image] = testkit::fileBytes(kRoot + "/samples/first-game/res/button.png");
+            const std::string done = "readme: block at line " + std::to_string(block.line) + " ran";
+            scripts += std::string(R"JS((function () {
+    var root = zqs.ZXLoader.getInstance().createNodeWithFlatBuffersForSimulator('res/containers.xml');
+    var list = root.getChildByName('list'), pages = root.getChildByName('pages'), tabs = root.getChildByName('tabs');
+    var inner = list.getInnerContainerSize();
+    log('containers: list ' + inner.width + 'x' + inner.height + ' direction ' + list.getDirection() +
+        ', pages ' + (pages instanceof zqui.PageView ? 1 : 0) + ', tabs ' + tabs.getTabCount() + ' ' +
+        tabs.getTabHeader(0).getTitleText());
+})();
+)JS") + "log(\"" + done + "\");\n";
+            expected += done + "\n";
+            shown.push_back(handling->shows);
+            break;
+        }
         case Treatment::CONSUMER: {
             // The outside project names the repository's folder and its program its own way.
             const std::string consumer = testkit::fileBytes(kRoot + "/tests/consumer/CMakeLists.txt");

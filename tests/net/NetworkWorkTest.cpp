@@ -77,6 +77,10 @@ TEST(NetworkWorkTest, EndingTheRegistryEndsEveryKindOfMemberAndGivesBackAllItHel
     // One round first: the libraries' own once-only state is made before the levels are taken.
     size_t descriptors = 0, threads = 0, delivered = 0;
     for (int round = 0; round < 100; ++round) {
+        // A member of the round before may still be ending (its thread winding down on a busy machine): the
+        // round counts its own members from a settled registry.
+        ASSERT_TRUE(nettest::pumpUntil([&] { return NetworkWork::count() == members; }, 20000))
+            << "round " << round << ": " << NetworkWork::count() - members << " members of earlier rounds stay";
         std::vector<HttpRequest*> requests;
         for (int i = 0; i < 3; ++i) {
             auto* request = new HttpRequest();

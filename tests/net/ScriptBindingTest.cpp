@@ -309,6 +309,48 @@ g.send();
 // What a server puts in a header line reaches the script as one field: a CR inside a value makes no second
 // header, a folded line continues its field, a repeated field is one value joined by ", ", an interim reply's
 // fields are not the reply's; a reply of a thousand short headers loads.
+// A request's timeout counts the machine's time, not the frames': answered in half its timeout, it is heard as an
+// answer though the game's clock (a fixed step sped up by a time scale) ran past the timeout long before, and
+// though the director was paused past the deadline while the answer waited to be delivered.
+TEST(ScriptXMLHttpRequestTest, ATimeoutCountsRealTimeWhateverTheGamesClockDoes) {
+    nettest::PeerProcess peer("http_peer.py");
+    ASSERT_GT(peer.port(), 0);
+    const std::string out = playScript("xhr-real-time", R"JS(
+var base = "http://127.0.0.1:__PORT__";
+var director = zq.Director.getInstance();
+var gameTime = 0;
+director.getScheduler().schedule(function (dt) { gameTime += dt; }, director, 0, false);
+function request(path, timeout, then) {
+    var x = new XMLHttpRequest();
+    x.open("GET", base + path);
+    x.timeout = timeout;
+    x.onload = function () { then("answered " + x.status + " " + x.responseText); };
+    x.ontimeout = function () { then("timed out"); };
+    x.send();
+}
+// Each frame is 0.32 s of game time: the 2 s timeout is 7 frames of it.
+director.getScheduler().setTimeScale(20);
+request("/slow?ms=1000&say=scaled", 2000, function (what) {
+    log("scaled: " + what + (gameTime > 2 ? " past the game's timeout" : " within the game's timeout"));
+    director.getScheduler().setTimeScale(1);
+    // Paused from the send until well past the deadline: the answer came at 0.3 s and is delivered after it.
+    var sent = Date.now();
+    request("/slow?ms=300&say=paused", 1000, function (what) { log("paused: " + what); close(); });
+    director.pause();
+    director.getEventDispatcher().addCustomListener("director_after_draw", function () {
+        if (director.isPaused() && Date.now() - sent > 1600) director.resume();
+    });
+});
+// Nothing answers: the timeout still comes, in real time.
+request("/slow?ms=30000", 300, function (what) { log("silent: " + what); });
+)JS",
+                                       peer.port());
+    EXPECT_TRUE(has(out, "scaled: answered 200 scaled past the game's timeout")) << out;
+    EXPECT_TRUE(has(out, "paused: answered 200 paused")) << out;
+    EXPECT_TRUE(has(out, "silent: timed out")) << out;
+    EXPECT_FALSE(sanitizerSpoke(out)) << out;
+}
+
 TEST(ScriptXMLHttpRequestTest, ResponseHeadersReachTheScriptAsTheFieldsTheServerSent) {
     nettest::PeerProcess raw("raw_http_peer.py");
     ASSERT_GT(raw.port(), 0);

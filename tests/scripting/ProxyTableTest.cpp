@@ -502,35 +502,43 @@ TEST_F(ProxyTable, EveryNativeStaysFindableAsTheTableGrows) {
     }
 }
 
-// What a bound native costs the heap just past a growth of the table of natives, where the table holds the most
-// room (just past three quarters of 16,384, 32,768 and 65,536 entries): growing by half, the table is at least
-// half full, 32 bytes a native at the most, 45 to 51 with the record; grown by doubling, it would be three eighths
-// full, 43 bytes, 63 with the record. Each count in a host of its own, whose table starts empty.
-class ProxyTableGrowth : public ProxyTable, public ::testing::WithParamInterface<size_t> {};
-
-TEST_P(ProxyTableGrowth, ABoundNativeTakesLittleOfTheHeapJustPastAGrowth) {
+// What a growth of the table of natives adds to a bound native's cost, natives bound one at a time up to 50,000:
+// a growth by half, taken when the table is three quarters full, adds a third of the table, 10.7 bytes a native
+// bound; by doubling it would add 21.3. Measured as the step of one bind (the heap before and after it), so what
+// a native costs besides (its record, whatever the machine's libraries take) and the table's size at the start
+// cancel out.
+TEST_F(ProxyTable, AGrowthOfTheTableAddsLittleToWhatEachBoundNativeCosts) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
     GTEST_SKIP() << "the sanitizers' allocators keep heaps of their own";
 #else
-    const size_t count = GetParam();
-    ASSERT_LT(jsb_proxy_native_count(), 16u);
-    BoundNatives bound(cx(), _nodeType, count);
+    constexpr size_t kCount = 50000;
+    // A step this large is the table's growth (a block of records is 4 KB); past a few thousand natives only.
+    constexpr size_t kGrowthStep = 16 * 1024;
+    const size_t bound0 = jsb_proxy_native_count();
+    BoundNatives bound(cx(), _nodeType, kCount);
     // A large table is a block the C library maps on its own, outside the heap's blocks in use.
     const auto held = [] {
         const struct mallinfo2 info = mallinfo2();
         return info.uordblks + info.hblkhd;
     };
-    const size_t before = held();
-    for (size_t i = 0; i < count; ++i)
+    size_t last = held();
+    size_t growths = 0;
+    double worst = 0;
+    for (size_t i = 0; i < kCount; ++i) {
         ASSERT_NE(jsb_proxy_new(&bound.nodes[i], JS::RootedObject(cx(), bound.object(i)), _nodeType), nullptr);
-    const double perNative = static_cast<double>(held() - before) / static_cast<double>(count);
-    EXPECT_LE(perNative, 56.0);
+        const size_t now = held();
+        if (now > last + kGrowthStep) {
+            ++growths;
+            worst = std::max(worst, static_cast<double>(now - last) / static_cast<double>(bound0 + i + 1));
+        }
+        last = now;
+    }
+    EXPECT_GE(growths, 3u) << "the table grew too seldom to be measured";
+    EXPECT_LE(worst, 16.0) << "bytes a bound native that one growth of the table added";
     for (TestNode& node : bound.nodes) jsb_proxy_remove_all_for_native(&node);
-    EXPECT_EQ(jsb_proxy_native_count(), 0u);
+    EXPECT_EQ(jsb_proxy_native_count(), bound0);
 #endif
 }
-
-INSTANTIATE_TEST_SUITE_P(PastEachDoubling, ProxyTableGrowth, ::testing::Values(12289u, 24577u, 49153u));
 
 TEST_F(ProxyTable, NullInputsMakeNothing) {
     JS::RootedObject obj(cx(), JS_NewPlainObject(cx()));

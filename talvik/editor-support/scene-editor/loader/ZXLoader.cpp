@@ -20,6 +20,7 @@
 #include "editor-support/scene-editor/loader/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/scene-editor/timeline/ActionTimeline.h"
 #include "editor-support/scene-editor/timeline/TimelineCache.h"
+#include "runtime/Log.h"
 #include "runtime/Data.h"
 #include "runtime/Director.h"
 #include "scene/graph/Node.h"
@@ -202,7 +203,9 @@ Node* ZXLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNod
     }
     if (!LoadBudget::openFile("ZXLoader", fullPath)) return nullptr;
     const Data data = files->getDataFromFile(fullPath);
-    return loadBuffer(data, fullPath, callback);
+    Node* node = loadBuffer(data, fullPath, callback);
+    if (!node) report.failed(filename); // named where the buffer was found damaged
+    return node;
 }
 
 Node* ZXLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
@@ -305,7 +308,11 @@ Node* ZXLoader::loadBuffer(const Data& data, const std::string& fileKey, const c
     NodeBuilderMemo memo;
     // A nested file is named by the list of files open.
     const std::string& name = fileKey.empty() && !_loadingFiles.empty() ? _loadingFiles.back() : fileKey;
-    if (!bytes || !verifyExportBuffer(bytes, size, name)) return nullptr;
+    if (!bytes || !verifyExportBuffer(bytes, size, name)) {
+        static const char kWhy[] = "not an editor export, or damaged";
+        if (!LoadReport::explain("ZXLoader", kWhy)) log("ZXLoader: %s: %s", name.c_str(), kWhy);
+        return nullptr;
+    }
     const ExportRoot* root = flatbuffers::GetRoot<ExportRoot>(bytes);
     addSheets(root->textures());
     if (!fileKey.empty()) _loadingFiles.push_back(fileKey);

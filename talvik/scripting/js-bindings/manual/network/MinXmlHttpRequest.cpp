@@ -5,6 +5,7 @@
 #include <js/Object.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <sstream>
@@ -126,7 +127,13 @@ void MinXmlHttpRequest::send(const std::vector<char>* body) {
     applyRequestHeaders();
     sendRequest();
     callScriptCallback(ONLOADSTART);
-    if (_timeout != 0) _scheduler->scheduleUpdate<MinXmlHttpRequest>(this, 0, false);
+    if (_timeout != 0) {
+        // The request waits on the world, not on the game: its time is the machine's, whatever the frames'
+        // clock does (a fixed step, a time scale), counted from this send.
+        _sentAt = network::HttpCancellation::Clock::now();
+        _elapsedTime = 0;
+        _scheduler->scheduleUpdate<MinXmlHttpRequest>(this, 0, false);
+    }
     release();
 }
 
@@ -199,9 +206,15 @@ void MinXmlHttpRequest::handleRequestResponse(HttpClient*, HttpResponse* respons
     release();
 }
 
-void MinXmlHttpRequest::update(float dt) {
-    _elapsedTime += dt;
+void MinXmlHttpRequest::update(float /*dt*/) {
+    using Clock = network::HttpCancellation::Clock;
+    const Clock::time_point now = Clock::now();
+    _elapsedTime = std::chrono::duration<float>(now - _sentAt).count();
     if (_elapsedTime * 1000 >= static_cast<float>(_timeout)) {
+        // An answer that came before the deadline is on its way to this frame's delivery: it is heard, not the
+        // timeout (frames the director held back, paused, came after it).
+        const Clock::time_point deadline = _sentAt + std::chrono::milliseconds(_timeout);
+        if (_transfer && _transfer->answeredBy(deadline)) return;
         retain();
         _scheduler->unscheduleAllForTarget(this);
         _elapsedTime = 0;

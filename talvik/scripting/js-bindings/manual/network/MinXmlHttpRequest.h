@@ -3,6 +3,7 @@
 // The native side of a script XMLHttpRequest: a class of the global object outside the class tables.
 #include <jsapi.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -76,7 +77,8 @@ private:
     std::string _statusText;
     ResponseKind _responseKind = ResponseKind::TEXT;
     unsigned long long _timeout = 0;
-    float _elapsedTime = 0;
+    float _elapsedTime = 0;                                     // seconds of real time since the send
+    std::chrono::steady_clock::time_point _sentAt;
     bool _isAsync = false;
     network::HttpRequest* _httpRequest;                   // null once handed to the client
     std::shared_ptr<network::HttpCancellation> _transfer; // the request handed over last, until its answer
