@@ -1,6 +1,8 @@
 #include "runtime/Log.h"
 #include "runtime/LocalStorage.h"
 
+#include "device/linux/AtomicFile.h"
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -445,10 +448,18 @@ bool moveToFreeName(const std::string& from, const std::string& to) {
 }
 
 // Renames path + first to path.damaged-<n> + first, n the first number that no earlier damaged file took for
-// itself or its companions, then path + each further suffix there is to the same number. The name taken goes
-// to aside; false with the reason in why when the first could not be moved.
+// itself or its companions, then path + each further suffix there is to the same number: the one road by which
+// the store moves its files. None moves while another open has any of them (another copy of the game, or any
+// program's SQLite): the store is theirs too. The name taken goes to aside; false with the reason in why when
+// the first could not be moved.
 bool setAside(const std::string& path, const std::vector<std::string>& suffixes, std::string* aside,
               std::string* why) {
+    for (const std::string& suffix : suffixes) {
+        if (isStoreFileInUse(path + suffix)) {
+            *why = path + suffix + " is open in another copy of the game or another program";
+            return false;
+        }
+    }
     for (int n = 1; n < 10000; ++n) {
         const std::string candidate = path + ".damaged-" + std::to_string(n);
         bool taken = exists(candidate);
@@ -460,13 +471,41 @@ bool setAside(const std::string& path, const std::vector<std::string>& suffixes,
             return false;
         }
         for (size_t i = 1; i < suffixes.size(); ++i) {
-            if (exists(path + suffixes[i])) ::rename((path + suffixes[i]).c_str(), (candidate + suffixes[i]).c_str());
+            if (exists(path + suffixes[i])) moveToFreeName(path + suffixes[i], candidate + suffixes[i]);
         }
         *aside = candidate + suffixes.front();
         return true;
     }
     *why = "no free name beside it";
     return false;
+}
+
+// Whether the file was made after the other (by their birth times, where the file system keeps them).
+bool bornAfter(const struct statx& file, const struct statx& other) {
+    if (!(file.stx_mask & STATX_BTIME) || !(other.stx_mask & STATX_BTIME)) return false;
+    return std::make_pair(file.stx_btime.tv_sec, file.stx_btime.tv_nsec) >
+           std::make_pair(other.stx_btime.tv_sec, other.stx_btime.tv_nsec);
+}
+
+// SQLite plays a write-ahead log it finds into whatever file stands at the store's name: nothing in the log says
+// which file it was written for. A log that a run cut short left (nobody has the store open), begun before the
+// file now at the name was made, was written for another file (a backup restored at the name, or none at all, the
+// store removed): it is set aside with its shared memory, said once, and the file opens as it is. A log the store
+// opens with is played and removed at the open (localStorageInit), so that this run's log is never older than the
+// file, even one the open copies (a store with another name).
+void setAsideALogOfAnotherFile(const std::string& path) {
+    const std::string logName = path + "-wal";
+    struct statx logged {}, store {};
+    if (::statx(AT_FDCWD, logName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_BTIME, &logged) != 0 ||
+        !S_ISREG(logged.stx_mode) || logged.stx_size <= 32)
+        return;
+    const bool stored = ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &store) == 0;
+    if (stored && !bornAfter(store, logged)) return;
+    std::string aside;
+    std::string why;
+    if (isStoreFileInUse(path) || !setAside(path, {"-wal", "-shm"}, &aside, &why)) return;
+    log("local storage: %s was written for another file than %s; it was set aside as %s", logName.c_str(),
+                  path.c_str(), aside.c_str());
 }
 
 // A companion name that holds something other than a file (a folder) is set aside on its own: the store file
@@ -516,15 +555,30 @@ void removeLinksAtTheNames(const std::string& path) {
     }
 }
 
+// The log's pages into the file and the log's files gone, unless another copy of the game has the store open: the
+// change is then refused at once, not waited for.
+void backToTheRollbackJournal() {
+    std::string mode;
+    eachRow("PRAGMA journal_mode;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
+    if (mode != "wal") return;
+    sqlite3_busy_handler(g_db, nullptr, nullptr);
+    sqlite3_exec(g_db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    sqlite3_busy_handler(g_db, waitForLock, nullptr);
+}
+
 } // namespace
 
 bool localStorageInit(const std::string& givenPath) {
     if (g_initialized) return true;
 
     const std::string fullpath = givenPath.empty() ? givenPath : withFolderResolved(givenPath);
+    // A log left by a run cut short, which no other copy has open: played into the file and removed below.
+    bool logLeft = false;
     if (!fullpath.empty()) {
         removeLinksAtTheNames(fullpath);
         setAsideCompanionsThatAreNoFiles(fullpath);
+        setAsideALogOfAnotherFile(fullpath);
+        logLeft = exists(fullpath + "-wal") && !isStoreFileInUse(fullpath + "-shm") && !isStoreFileInUse(fullpath);
     }
     const char* path = fullpath.empty() ? ":memory:" : fullpath.c_str();
     OpenResult opened = openDatabase(path);
@@ -550,6 +604,7 @@ bool localStorageInit(const std::string& givenPath) {
         log("%s", "Error initializing DB");
         return false;
     }
+    if (logLeft) backToTheRollbackJournal();
     g_initialized = true;
     return true;
 }
@@ -560,12 +615,7 @@ void localStorageFree() {
     // into the file and the log's files go. While another copy still has the store open the change is refused at
     // once, not waited for (that copy turns it back at its own close); a folder made read-only since refuses it
     // too. SQLite plays a log left so, or by a killed run, at the next open.
-    std::string mode;
-    eachRow("PRAGMA journal_mode;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
-    if (mode == "wal") {
-        sqlite3_busy_handler(g_db, nullptr, nullptr);
-        sqlite3_exec(g_db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
-    }
+    backToTheRollbackJournal();
     g_logTried = false;
     closeDatabase();
     g_initialized = false;
@@ -646,6 +696,19 @@ bool localStorageSetItem(const std::string& key, const std::string& value, std::
         if (bound == SQLITE_OK) bound = bindText(g_stmtUpdate, 2, value);
         return runOnce(g_stmtUpdate, bound);
     };
+    if (form == KeyForm::ReplacedText) {
+        // That text is the earlier form of every key that differs from this one only in its lone surrogates: the
+        // save goes into a row of the key's own, and the earlier row, off the list, goes with it.
+        const KeyForm earlierForm = form;
+        form = KeyForm::Written;
+        const int code = inOneTransaction([&] {
+            int done = runOnce(g_stmtRemoveEarlier, bindKey(g_stmtRemoveEarlier, 1, key, earlierForm));
+            if (done == SQLITE_DONE && g_stmtClaim)
+                done = runOnce(g_stmtClaim, bindKey(g_stmtClaim, 1, key, earlierForm));
+            return done == SQLITE_DONE ? replace() : done;
+        });
+        return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why, caller);
+    }
     const int earlier = form == KeyForm::Written ? takesOverAnEarlierRow(key) : SQLITE_DONE;
     if (earlier != SQLITE_ROW && earlier != SQLITE_DONE) return failed(message, sqlite3_errstr(earlier), why, caller);
     // The row becomes this build's: no other key's earlier form reaches it afterwards.
