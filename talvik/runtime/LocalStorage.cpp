@@ -555,6 +555,20 @@ void removeLinksAtTheNames(const std::string& path) {
     }
 }
 
+// A copy of the game with the store open in the log's form holds both the log and its shared memory: one of the
+// two that no open holds beside the other held was put at its name since (another program's file, or a link), and
+// opening the store so would mix two logs in one file. The other copy may be taking up the log just now: the open
+// waits for both to be held as for a lock.
+bool aLogFileWasReplacedUnderAnotherCopy(const std::string& path) {
+    if (!isStoreFileInUse(path, true)) return false;
+    startWaiting();
+    for (;;) {
+        if (isStoreFileInUse(path + "-wal", true) == isStoreFileInUse(path + "-shm")) return false;
+        if (Clock::now() >= g_giveUp) return true;
+        sqlite3_sleep(5);
+    }
+}
+
 // The log's pages into the file and the log's files gone, unless another copy of the game has the store open: the
 // change is then refused at once, not waited for.
 void backToTheRollbackJournal() {
@@ -578,6 +592,12 @@ bool localStorageInit(const std::string& givenPath) {
         removeLinksAtTheNames(fullpath);
         setAsideCompanionsThatAreNoFiles(fullpath);
         setAsideALogOfAnotherFile(fullpath);
+        if (aLogFileWasReplacedUnderAnotherCopy(fullpath)) {
+            log("local storage: %s-wal or -shm was replaced while another copy of the game has the store open; the "
+                "store is left as it is and stays closed",
+                fullpath.c_str());
+            return false;
+        }
         logLeft = exists(fullpath + "-wal") && !isStoreFileInUse(fullpath + "-shm") && !isStoreFileInUse(fullpath);
     }
     const char* path = fullpath.empty() ? ":memory:" : fullpath.c_str();

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,7 +42,7 @@ std::string storeFolder(const std::string& name) {
 // acknowledged and whether the open and every save succeeded.
 class Copy {
 public:
-    Copy(const std::string& store, const std::string& prefix, int count) {
+    Copy(const std::string& store, const std::string& prefix, int count, int lockTimeoutMs = 5000) {
         int up[2], stop[2], report[2];
         if (::pipe(up) != 0 || ::pipe(stop) != 0 || ::pipe(report) != 0) return;
         _pid = ::fork();
@@ -49,6 +51,7 @@ public:
             ::close(stop[1]);
             ::close(report[0]);
             ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+            localStorageSetLockTimeout(lockTimeoutMs);
             std::string found = localStorageInit(store) ? "ok" : "not open";
             int saved = 0;
             char byte = 0;
@@ -61,6 +64,8 @@ public:
                     ++saved;
                 }
                 if (i == 20 && ::write(up[1], "u", 1) != 1) found = "no pipe";
+                // Told to stop only by the others' end: a pace that keeps the count of its saves low.
+                if (!count && i >= 40) ::usleep(500);
                 if (i > 200000) found = "never told to stop";
             }
             localStorageFree();
@@ -120,33 +125,74 @@ int missing(const std::string& prefix, int count) {
     return lost;
 }
 
-// While copy A saves, one of the store's files gets a second name (a hard link, as a backup or a snapshot makes),
-// and copy B starts and saves: B opens the files A has open, as they are, and neither loses a save it was told was
-// done. Nothing is set aside, and a later run finds every save.
-TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverOtherNamesItsFilesGetWhileOneSaves) {
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// While copy A saves, one of the store's files gets a second name (a hard link, as a backup or a snapshot makes), or
+// a file of the user's is put at the name of A's log or its shared memory (a hard link to it, or a symbolic one),
+// and copy B starts and saves. B shares the files A has open, as they are, or (its log's names no longer A's) stays
+// closed without touching them: neither loses a save it was told was done, nothing is set aside, the user's file
+// keeps its bytes, and a later run finds every save.
+TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSaves) {
     guardDatabaseFiles();
     constexpr int kSavesOfB = 60;
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        SCOPED_TRACE(std::string("a second name of data.sqlite") + suffix);
+    enum Put { SecondName, HardLinkPut, SymbolicLinkPut };
+    struct Case {
+        const char* name;
+        const char* suffix;
+        Put put;
+        bool shared; // whether B opens the store
+    };
+    const Case cases[] = {
+        {"a second name of data.sqlite", "", SecondName, true},
+        {"a second name of data.sqlite-wal", "-wal", SecondName, true},
+        {"a second name of data.sqlite-shm", "-shm", SecondName, true},
+        {"a hard link to the user's file put at data.sqlite-wal", "-wal", HardLinkPut, false},
+        {"a hard link to the user's file put at data.sqlite-shm", "-shm", HardLinkPut, false},
+        {"a symbolic link to the user's file put at data.sqlite-wal", "-wal", SymbolicLinkPut, false},
+        {"a symbolic link to the user's file put at data.sqlite-shm", "-shm", SymbolicLinkPut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const std::string root = storeFolder("shared-store");
         ASSERT_FALSE(root.empty());
         const std::string store = root + "/data.sqlite";
-        fs::create_directories(root + "/backup");
+        const std::string users = root + "/user.txt";
+        const std::string usersBytes = std::string(1, '\0') + std::string(5000, 'u');
+        std::ofstream(users, std::ios::binary) << usersBytes;
         Copy a(store, "a", 0);
         ASSERT_TRUE(a.waitUntilUp());
-        ASSERT_EQ(::link((store + suffix).c_str(), (root + "/backup/x").c_str()), 0);
+        const std::string put = root + "/put";
+        switch (c.put) {
+        case SecondName:
+            ASSERT_EQ(::link((store + c.suffix).c_str(), put.c_str()), 0);
+            break;
+        case HardLinkPut:
+            ASSERT_EQ(::link(users.c_str(), put.c_str()), 0);
+            ASSERT_EQ(::rename(put.c_str(), (store + c.suffix).c_str()), 0);
+            break;
+        case SymbolicLinkPut:
+            ASSERT_EQ(::symlink(users.c_str(), put.c_str()), 0);
+            ASSERT_EQ(::rename(put.c_str(), (store + c.suffix).c_str()), 0);
+            break;
+        }
         std::string reportOfB;
         {
-            Copy b(store, "b", kSavesOfB);
+            testing::internal::CaptureStdout();
+            Copy b(store, "b", kSavesOfB, 100);
             reportOfB = b.finish();
+            testing::internal::GetCapturedStdout();
         }
         const std::string reportOfA = a.finish();
-        EXPECT_EQ(reportOfB, std::to_string(kSavesOfB) + " ok");
+        EXPECT_EQ(reportOfB, c.shared ? std::to_string(kSavesOfB) + " ok" : "0 not open");
         EXPECT_EQ(reportOfA.substr(reportOfA.find(' ') + 1), "ok") << reportOfA;
         ASSERT_TRUE(localStorageInit(store));
         EXPECT_EQ(missing("a", acknowledged(reportOfA)), 0) << "of A's " << reportOfA;
         EXPECT_EQ(missing("b", acknowledged(reportOfB)), 0) << "of B's " << reportOfB;
         localStorageFree();
+        EXPECT_TRUE(fileBytes(users) == usersBytes) << "the user's file was written";
         for (const auto& entry : fs::directory_iterator(root))
             EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
         fs::remove_all(root);
@@ -154,3 +200,4 @@ TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverOtherNamesItsFilesGetWhileOn
 }
 
 } // namespace
+

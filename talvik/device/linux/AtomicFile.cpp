@@ -395,10 +395,12 @@ StoreFile holdStoreFile(int dir, const char* name, int fd) {
 
 } // namespace
 
-bool isStoreFileInUse(const std::string& path) {
+bool isStoreFileInUse(const std::string& path, bool byTheEngine) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool inUse = lockedElsewhere(fd, kInUseByte, 1) || sqliteLocked(fd);
+    struct stat status;
+    const bool inUse = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                       (lockedElsewhere(fd, kInUseByte, 1) || (!byTheEngine && sqliteLocked(fd)));
     ::close(fd);
     return inUse;
 }

@@ -88,8 +88,9 @@ bool isFreshFileName(const std::string& name);
 bool namesAFileOrNothing(const std::string& path);
 // Whether another open has the store's file at the path (not followed): a lock SQLite's connections take (of any
 // program's, while they read or write the database, and for as long as they have the log open on its shared
-// memory) or the mark each open through guardDatabaseFiles keeps while it is open. False when there is no file.
-bool isStoreFileInUse(const std::string& path);
+// memory) or the mark each open through guardDatabaseFiles keeps while it is open (that mark alone when byTheEngine).
+// False when there is no regular file there.
+bool isStoreFileInUse(const std::string& path, bool byTheEngine = false);
 // Makes every file SQLite creates by name (a store, its journal, its write-ahead log and shared memory) through
 // openOwnFileIn (keepBytes), so that none is written through a hard link nobody has open. Any thread, before the
 // first database opens.
