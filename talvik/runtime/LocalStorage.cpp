@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace talvik2d {
@@ -43,6 +44,8 @@ bool g_initialized = false;
 int g_lockTimeoutMs = 5000;
 // Whether this open has tried the write-ahead log yet.
 bool g_logTried = false;
+// The open store's file (empty: in memory).
+std::string g_storePath;
 
 const char* const kNotOpen = "local storage is not open";
 
@@ -480,32 +483,44 @@ bool setAside(const std::string& path, const std::vector<std::string>& suffixes,
     return false;
 }
 
-// Whether the file was made after the other (by their birth times, where the file system keeps them).
-bool bornAfter(const struct statx& file, const struct statx& other) {
-    if (!(file.stx_mask & STATX_BTIME) || !(other.stx_mask & STATX_BTIME)) return false;
-    return std::make_pair(file.stx_btime.tv_sec, file.stx_btime.tv_nsec) >
-           std::make_pair(other.stx_btime.tv_sec, other.stx_btime.tv_nsec);
+// The name of the record on a write-ahead log (an extended attribute) of the file it was written for.
+constexpr char kLogOfFile[] = "user.talvik.store-file";
+
+// The file at the path (not followed) by its device, node and birth (where the file system keeps it: a node
+// removed and taken again by another file is told apart); empty when no regular file is there.
+std::string identityOf(const std::string& path) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0 ||
+        !S_ISREG(status.stx_mode))
+        return {};
+    std::string identity = std::to_string(status.stx_dev_major) + ":" + std::to_string(status.stx_dev_minor) + ":" +
+                           std::to_string(status.stx_ino);
+    if (status.stx_mask & STATX_BTIME)
+        identity += ":" + std::to_string(status.stx_btime.tv_sec) + "." + std::to_string(status.stx_btime.tv_nsec);
+    return identity;
 }
 
 // SQLite plays a write-ahead log it finds into whatever file stands at the store's name: nothing in the log says
-// which file it was written for. A log that a run cut short left (nobody has the store open), begun before the
-// file now at the name was made, was written for another file (a backup restored at the name, or none at all, the
-// store removed): it is set aside with its shared memory, said once, and the file opens as it is. A log the store
-// opens with is played and removed at the open (localStorageInit), so that this run's log is never older than the
-// file, even one the open copies (a store with another name).
+// which file it was written for. The store records that on each log it writes in (stampTheLog).
+void stampTheLog(const std::string& path) {
+    const std::string identity = identityOf(path);
+    if (!identity.empty()) ::lsetxattr((path + "-wal").c_str(), kLogOfFile, identity.data(), identity.size(), 0);
+}
+
+// A log that a run cut short left (nobody has the store open), recorded as written for another file than the one now
+// at the store's name (a backup restored there, or none at all, the store removed), is set aside with its shared
+// memory, said once, and the file opens as it is. A log with no record (another program's, or on a file system
+// that keeps none) is played as before.
 void setAsideALogOfAnotherFile(const std::string& path) {
     const std::string logName = path + "-wal";
-    struct statx logged {}, store {};
-    if (::statx(AT_FDCWD, logName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_BTIME, &logged) != 0 ||
-        !S_ISREG(logged.stx_mode) || logged.stx_size <= 32)
-        return;
-    const bool stored = ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &store) == 0;
-    if (stored && !bornAfter(store, logged)) return;
+    char recorded[256];
+    const ssize_t size = ::lgetxattr(logName.c_str(), kLogOfFile, recorded, sizeof recorded);
+    if (size < 0 || std::string(recorded, static_cast<size_t>(size)) == identityOf(path)) return;
     std::string aside;
     std::string why;
     if (isStoreFileInUse(path) || !setAside(path, {"-wal", "-shm"}, &aside, &why)) return;
     log("local storage: %s was written for another file than %s; it was set aside as %s", logName.c_str(),
-                  path.c_str(), aside.c_str());
+        path.c_str(), aside.c_str());
 }
 
 // A companion name that holds something other than a file (a folder) is set aside on its own: the store file
@@ -624,7 +639,11 @@ bool localStorageInit(const std::string& givenPath) {
         log("%s", "Error initializing DB");
         return false;
     }
+    // Played and removed when no other copy has it open; else (shared, or a store the open copied) it is this
+    // file's log from now on.
     if (logLeft) backToTheRollbackJournal();
+    if (!fullpath.empty() && exists(fullpath + "-wal")) stampTheLog(fullpath);
+    g_storePath = fullpath;
     g_initialized = true;
     return true;
 }
@@ -689,6 +708,9 @@ void useWriteAheadLog() {
     std::string mode;
     eachRow("PRAGMA journal_mode=WAL;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
     if (mode != "wal") return;
+    // A read makes the log's files: recorded before any save goes into it.
+    if (!g_storePath.empty() && eachRow("SELECT 1 FROM data LIMIT 1;", [](sqlite3_stmt*) {}) == SQLITE_DONE)
+        stampTheLog(g_storePath);
     // Synced at every commit: a save outlives a power cut, as with the journal.
     sqlite3_exec(g_db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,3 +202,107 @@ TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSave
 
 } // namespace
 
+
+namespace {
+
+// A run of the game in a process of its own, killed (ended without closing the store) after it saved key = "saved",
+// or (no key) after it found "first" saved.
+bool savedAndKilled(const std::string& store, const std::string& key) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string found;
+        const bool done = localStorageInit(store) &&
+                          (key.empty() ? localStorageGetItem("first", &found) && found == "saved"
+                                       : localStorageSetItem(key, "saved"));
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string valueOf(const std::string& key) {
+    std::string value = "<none>";
+    localStorageGetItem(key, &value);
+    return value;
+}
+
+// A killed run's saves are in the log it left beside the store. The next run plays that log into the file it was
+// written for, also when the store got a second name meanwhile (the open then goes on in a copy of its own), and a
+// run killed after that keeps its saves too. A log left beside another file than its own (a backup moved or copied
+// to the store's name, or no file, the store removed) is never played into it: it is set aside, said once, and the
+// file opens as it is.
+TEST(KilledRunLogTest, ALogIsPlayedOnlyIntoTheFileItWasWrittenFor) {
+    guardDatabaseFiles();
+    enum Between { Nothing, SecondName, BackupMoved, BackupCopied, StoreRemoved };
+    struct Case {
+        const char* name;
+        Between between; // what happens to the store after the first killed run
+        bool played;     // whether the killed runs' saves are found
+    };
+    const Case cases[] = {
+        {"nothing between", Nothing, true},
+        {"the store given a second name, then a run that only reads killed, then one that saves", SecondName, true},
+        {"a backup moved to the store's name", BackupMoved, false},
+        {"a backup copied to the store's name", BackupCopied, false},
+        {"the store removed", StoreRemoved, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = storeFolder("killed-run-log");
+        ASSERT_FALSE(root.empty());
+        const std::string store = root + "/data.sqlite";
+        // The record a log carries is an extended attribute.
+        if (!c.played && ::lsetxattr(root.c_str(), "user.probe", "1", 1, 0) != 0) {
+            fs::remove_all(root);
+            continue;
+        }
+        ASSERT_TRUE(localStorageInit(store));
+        ASSERT_TRUE(localStorageSetItem("closed", "before"));
+        localStorageFree();
+        const std::string backedUp = fileBytes(store);
+        if (c.between == BackupMoved) std::ofstream(root + "/backup", std::ios::binary) << backedUp;
+        ASSERT_TRUE(savedAndKilled(store, "first"));
+        ASSERT_TRUE(fs::exists(store + "-wal")) << "the killed run left no log";
+        switch (c.between) {
+        case Nothing:
+            break;
+        case SecondName:
+            ASSERT_EQ(::link(store.c_str(), (root + "/backup").c_str()), 0);
+            ASSERT_TRUE(savedAndKilled(store, ""));
+            ASSERT_TRUE(savedAndKilled(store, "second"));
+            break;
+        case BackupMoved:
+            ASSERT_EQ(::rename((root + "/backup").c_str(), store.c_str()), 0);
+            break;
+        case BackupCopied:
+            fs::remove(store);
+            std::ofstream(store, std::ios::binary) << backedUp;
+            break;
+        case StoreRemoved:
+            fs::remove(store);
+            break;
+        }
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(localStorageInit(store));
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(valueOf("closed"), c.between == StoreRemoved ? "<none>" : "before");
+        EXPECT_EQ(valueOf("first"), c.played ? "saved" : "<none>");
+        if (c.between == SecondName) EXPECT_EQ(valueOf("second"), "saved");
+        EXPECT_TRUE(localStorageSetItem("later", "kept"));
+        localStorageFree();
+        if (c.played) {
+            EXPECT_EQ(said, "");
+            EXPECT_FALSE(fs::exists(store + ".damaged-1-wal"));
+        } else {
+            EXPECT_EQ(said, "local storage: " + store + "-wal was written for another file than " + store +
+                                "; it was set aside as " + store + ".damaged-1-wal\n");
+            EXPECT_TRUE(fs::exists(store + ".damaged-1-wal"));
+        }
+        ASSERT_TRUE(localStorageInit(store));
+        EXPECT_EQ(valueOf("later"), "kept");
+        localStorageFree();
+        fs::remove_all(root);
+    }
+}
+
+} // namespace

@@ -624,10 +624,9 @@ TEST_F(LocalStorageTest, ADamagedStoreGoesAsideWithItsWriteAheadLogUntouched) {
                              [&] { return localStorageInit(dbPath); }, dbPath + ".damaged-1");
     EXPECT_EQ(fileBytes(dbPath + ".damaged-1-wal"), files.log);
 
-    // The log was whole: with the file's key index whole again, the pair put back reads as the store it was.
-    writeBytes(dbPath + ".damaged-1", files.store);
-    std::filesystem::rename(dbPath + ".damaged-1", dbPath);
+    // The log was whole: with the file's key index whole again, the pair reads as the store it was.
     std::filesystem::rename(dbPath + ".damaged-1-wal", dbPath + "-wal");
+    writeBytes(dbPath, files.store);
     std::filesystem::remove(dbPath + "-shm");
     ASSERT_TRUE(localStorageInit(dbPath));
     EXPECT_EQ(get("settings"), "off");
