@@ -1082,6 +1082,52 @@ TEST_F(LocalStorageTest, AFolderADiskOrALockThatRefuseTheOpenSetNothingAside) {
     }
 }
 
+// Another program (a tool, an earlier build) has the store open in the log's form when a link to a file of the
+// user's is put at the log's name: the store removes the link but cannot read the pair, and sets nothing aside (the
+// other program still writes the file); the user's file keeps its bytes and the other's saves stay.
+TEST_F(LocalStorageTest, AStoreAnotherProgramHasOpenIsNeverSetAside) {
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // A store an earlier build opened, saving.
+        char byte = 0;
+        bool ok = localStorageInit(dbPath);
+        for (int i = 0; ok && i < 50; ++i) ok = localStorageSetItem("before" + std::to_string(i), "theirs");
+        ok = ok && write(ready[1], "r", 1) == 1 && read(go[0], &byte, 1) == 1;
+        ok = ok && localStorageSetItem("after", "theirs");
+        localStorageFree();
+        _exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const std::string users = dir + "/user.txt", usersBytes(4096, 'u');
+    writeBytes(users, usersBytes);
+    ASSERT_EQ(symlink(users.c_str(), (dir + "/link").c_str()), 0);
+    ASSERT_EQ(rename((dir + "/link").c_str(), (dbPath + "-wal").c_str()), 0);
+    CaptureStdout();
+    EXPECT_FALSE(localStorageInit(dbPath));
+    const std::string said = GetCapturedStdout();
+    EXPECT_NE(said.find("cannot be set aside: " + dbPath + " is open in another copy of the game or another program"),
+              std::string::npos)
+        << said;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data.sqlite", "data.sqlite-shm", "data.sqlite-wal", "user.txt"}));
+    EXPECT_EQ(fileBytes(users), usersBytes);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    ASSERT_TRUE(localStorageInit(dbPath));
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(get("before" + std::to_string(i)), "theirs");
+    EXPECT_EQ(get("after"), "theirs");
+}
+
 // The default VFS with the files it opens watched: the syncs of each kind of file counted, and a step of the test's
 // own run where a connection resolves a database's name, just before SQLite's own VFS looks at it.
 class FileWatch {
