@@ -40,10 +40,12 @@ std::string storeFolder(const std::string& name) {
 
 // A copy of the game in a process of its own. It saves prefix<i> = v<i> one after another, says "up" on its pipe
 // after its first saves, stops at its count or once told to (when count is 0), and reports how many saves were
-// acknowledged and whether the open and every save succeeded.
+// acknowledged and whether the open and every save succeeded. One that reads first says "up" once it has read,
+// and makes its count of saves only once told to.
 class Copy {
 public:
-    Copy(const std::string& store, const std::string& prefix, int count, int lockTimeoutMs = 5000) {
+    Copy(const std::string& store, const std::string& prefix, int count, int lockTimeoutMs = 5000,
+         bool readsFirst = false) {
         int up[2], stop[2], report[2];
         if (::pipe(up) != 0 || ::pipe(stop) != 0 || ::pipe(report) != 0) return;
         _pid = ::fork();
@@ -51,11 +53,16 @@ public:
             ::close(up[0]);
             ::close(stop[1]);
             ::close(report[0]);
-            ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
             localStorageSetLockTimeout(lockTimeoutMs);
             std::string found = localStorageInit(store) ? "ok" : "not open";
             int saved = 0;
             char byte = 0;
+            if (readsFirst) {
+                std::string value;
+                localStorageGetItem("a0", &value);
+                if (::write(up[1], "u", 1) != 1 || ::read(stop[0], &byte, 1) != 1) found = "no pipe";
+            }
+            ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
             for (int i = 0; found == "ok"; ++i) {
                 if (count ? i == count : i >= 40 && ::read(stop[0], &byte, 1) == 1) break;
                 std::string why;
@@ -64,7 +71,7 @@ public:
                 } else {
                     ++saved;
                 }
-                if (i == 20 && ::write(up[1], "u", 1) != 1) found = "no pipe";
+                if (i == 20 && !readsFirst && ::write(up[1], "u", 1) != 1) found = "no pipe";
                 // Told to stop only by the others' end: a pace that keeps the count of its saves low.
                 if (!count && i >= 40) ::usleep(500);
                 if (i > 200000) found = "never told to stop";
@@ -144,9 +151,11 @@ TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSave
         const char* name;
         const char* suffix;
         Put put;
-        bool shared; // whether B opens the store
+        bool shared;            // whether B opens the store
+        bool readsFirst = false; // whether A has only read when the name is put (SQLite then holds no lock)
     };
     const Case cases[] = {
+        {"a second name of data.sqlite while A has only read", "", SecondName, true, true},
         {"a second name of data.sqlite", "", SecondName, true},
         {"a second name of data.sqlite-wal", "-wal", SecondName, true},
         {"a second name of data.sqlite-shm", "-shm", SecondName, true},
@@ -163,7 +172,12 @@ TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSave
         const std::string users = root + "/user.txt";
         const std::string usersBytes = std::string(1, '\0') + std::string(5000, 'u');
         std::ofstream(users, std::ios::binary) << usersBytes;
-        Copy a(store, "a", 0);
+        if (c.readsFirst) {
+            ASSERT_TRUE(localStorageInit(store));
+            ASSERT_TRUE(localStorageSetItem("a0", "v0"));
+            localStorageFree();
+        }
+        Copy a(store, "a", c.readsFirst ? 40 : 0, 5000, c.readsFirst);
         ASSERT_TRUE(a.waitUntilUp());
         const std::string put = root + "/put";
         switch (c.put) {

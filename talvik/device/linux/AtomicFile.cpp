@@ -427,7 +427,8 @@ int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, boo
         // of a game opening their store) would otherwise replace the file the first already has open.
         FreshFile made;
         bool ready = made.createIn(dir, name, mode, why, access & (O_ACCMODE | O_APPEND));
-        if (ready && keepBytes && !(held >= 0 ? copyOpenFile(held, made.fd()) : copyExisting(dir, name.c_str(), made.fd()))) {
+        if (ready && keepBytes &&
+            !(held >= 0 ? copyOpenFile(held, made.fd()) : copyExisting(dir, name.c_str(), made.fd()))) {
             tell(why, name + ": cannot be copied");
             ready = false;
         }
@@ -438,6 +439,7 @@ int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, boo
         // The copied file's lock goes once the copy has its name: an open waiting for it then finds the copy.
         if (held >= 0) ::close(held);
         errno = error;
+        if (!ready) return -1;
         // Taken meanwhile: the other writer's file serves, as one found at the start would have.
         if (placed >= 0 || !free || errno != EEXIST || attempt >= 3) return placed;
     }
