@@ -109,7 +109,8 @@ public:
         if (::write(_stop, "s", 1) != 1) return "no pipe";
         std::string found;
         char chunk[256];
-        for (ssize_t got; (got = ::read(_report, chunk, sizeof chunk)) > 0;) found.append(chunk, static_cast<size_t>(got));
+        for (ssize_t got; (got = ::read(_report, chunk, sizeof chunk)) > 0;)
+            found.append(chunk, static_cast<size_t>(got));
         ::waitpid(_pid, nullptr, 0);
         _reaped = true;
         return found;
@@ -151,7 +152,7 @@ TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSave
         const char* name;
         const char* suffix;
         Put put;
-        bool shared;            // whether B opens the store
+        bool shared;             // whether B opens the store
         bool readsFirst = false; // whether A has only read when the name is put (SQLite then holds no lock)
     };
     const Case cases[] = {
@@ -216,7 +217,6 @@ TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSave
 
 } // namespace
 
-
 namespace {
 
 // A run of the game in a process of its own, killed (ended without closing the store) after it saved key = "saved",
@@ -225,9 +225,9 @@ bool savedAndKilled(const std::string& store, const std::string& key) {
     const pid_t child = ::fork();
     if (child == 0) {
         std::string found;
-        const bool done = localStorageInit(store) &&
-                          (key.empty() ? localStorageGetItem("first", &found) && found == "saved"
-                                       : localStorageSetItem(key, "saved"));
+        const bool done =
+            localStorageInit(store) && (key.empty() ? localStorageGetItem("first", &found) && found == "saved"
+                                                    : localStorageSetItem(key, "saved"));
         ::_exit(done ? 0 : 1);
     }
     int status = 0;
@@ -301,7 +301,9 @@ TEST(KilledRunLogTest, ALogIsPlayedOnlyIntoTheFileItWasWrittenFor) {
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_EQ(valueOf("closed"), c.between == StoreRemoved ? "<none>" : "before");
         EXPECT_EQ(valueOf("first"), c.played ? "saved" : "<none>");
-        if (c.between == SecondName) EXPECT_EQ(valueOf("second"), "saved");
+        if (c.between == SecondName) {
+            EXPECT_EQ(valueOf("second"), "saved");
+        }
         EXPECT_TRUE(localStorageSetItem("later", "kept"));
         localStorageFree();
         if (c.played) {
