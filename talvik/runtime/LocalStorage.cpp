@@ -570,15 +570,16 @@ void removeLinksAtTheNames(const std::string& path) {
     }
 }
 
-// A copy of the game with the store open in the log's form holds both the log and its shared memory: one of the
-// two that no open holds beside the other held was put at its name since (another program's file, or a link), and
-// opening the store so would mix two logs in one file. The other copy may be taking up the log just now: the open
-// waits for both to be held as for a lock.
-bool aLogFileWasReplacedUnderAnotherCopy(const std::string& path) {
-    if (!isStoreFileInUse(path, true)) return false;
+// A copy of the game with the store open holds its file, and in the log's form the log and its shared memory too,
+// each marked (guardDatabaseFiles): one of those that no copy holds beside others held was put at its name since
+// (another program's file, or a link), and opening the store so would mix two files or two logs in one. The other
+// copy may be taking up or closing the log just now: the open waits for the marks to agree as for a lock.
+bool aFileWasReplacedUnderAnotherCopy(const std::string& path) {
+    auto held = [&path](const char* suffix) { return isStoreFileInUse(path + suffix, true); };
     startWaiting();
     for (;;) {
-        if (isStoreFileInUse(path + "-wal", true) == isStoreFileInUse(path + "-shm")) return false;
+        const bool store = held(""), log = held("-wal"), shared = held("-shm");
+        if ((!store && !log && !shared) || (store && log == shared)) return false;
         if (Clock::now() >= g_giveUp) return true;
         sqlite3_sleep(5);
     }
@@ -607,9 +608,9 @@ bool localStorageInit(const std::string& givenPath) {
         removeLinksAtTheNames(fullpath);
         setAsideCompanionsThatAreNoFiles(fullpath);
         setAsideALogOfAnotherFile(fullpath);
-        if (aLogFileWasReplacedUnderAnotherCopy(fullpath)) {
-            log("local storage: %s-wal or -shm was replaced while another copy of the game has the store open; the "
-                "store is left as it is and stays closed",
+        if (aFileWasReplacedUnderAnotherCopy(fullpath)) {
+            log("local storage: %s, its log or its shared memory was replaced while another copy of the game has the "
+                "store open; the store is left as it is and stays closed",
                 fullpath.c_str());
             return false;
         }

@@ -141,9 +141,9 @@ std::string fileBytes(const std::string& path) {
 
 // While copy A saves, one of the store's files gets a second name (a hard link, as a backup or a snapshot makes), or
 // a file of the user's is put at the name of A's log or its shared memory (a hard link to it, or a symbolic one),
-// and copy B starts and saves. B shares the files A has open, as they are, or (its log's names no longer A's) stays
+// and copy B starts and saves. B shares the files A has open, as they are, or (the names no longer all A's) stays
 // closed without touching them: neither loses a save it was told was done, nothing is set aside, the user's file
-// keeps its bytes, and a later run finds every save.
+// keeps its bytes, and a later run finds every save (but A's, where its very file lost the store's name).
 TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSaves) {
     guardDatabaseFiles();
     constexpr int kSavesOfB = 60;
@@ -154,12 +154,16 @@ TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSave
         Put put;
         bool shared;             // whether B opens the store
         bool readsFirst = false; // whether A has only read when the name is put (SQLite then holds no lock)
+        // Whether A's file keeps the store's name: one put in its place leaves A writing a file of no name.
+        bool named = true;
     };
     const Case cases[] = {
         {"a second name of data.sqlite while A has only read", "", SecondName, true, true},
         {"a second name of data.sqlite", "", SecondName, true},
         {"a second name of data.sqlite-wal", "-wal", SecondName, true},
         {"a second name of data.sqlite-shm", "-shm", SecondName, true},
+        {"a hard link to the user's file put at data.sqlite", "", HardLinkPut, false, false, false},
+        {"a symbolic link to the user's file put at data.sqlite", "", SymbolicLinkPut, false, false, false},
         {"a hard link to the user's file put at data.sqlite-wal", "-wal", HardLinkPut, false},
         {"a hard link to the user's file put at data.sqlite-shm", "-shm", HardLinkPut, false},
         {"a symbolic link to the user's file put at data.sqlite-wal", "-wal", SymbolicLinkPut, false},
@@ -204,13 +208,15 @@ TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSave
         const std::string reportOfA = a.finish();
         EXPECT_EQ(reportOfB, c.shared ? std::to_string(kSavesOfB) + " ok" : "0 not open");
         EXPECT_EQ(reportOfA.substr(reportOfA.find(' ') + 1), "ok") << reportOfA;
-        ASSERT_TRUE(localStorageInit(store));
-        EXPECT_EQ(missing("a", acknowledged(reportOfA)), 0) << "of A's " << reportOfA;
-        EXPECT_EQ(missing("b", acknowledged(reportOfB)), 0) << "of B's " << reportOfB;
-        localStorageFree();
         EXPECT_TRUE(fileBytes(users) == usersBytes) << "the user's file was written";
-        for (const auto& entry : fs::directory_iterator(root))
-            EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
+        if (c.named) {
+            for (const auto& entry : fs::directory_iterator(root))
+                EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
+            ASSERT_TRUE(localStorageInit(store));
+            EXPECT_EQ(missing("a", acknowledged(reportOfA)), 0) << "of A's " << reportOfA;
+            EXPECT_EQ(missing("b", acknowledged(reportOfB)), 0) << "of B's " << reportOfB;
+            localStorageFree();
+        }
         fs::remove_all(root);
     }
 }

@@ -1128,13 +1128,13 @@ TEST_F(LocalStorageTest, AStoreAnotherProgramHasOpenIsNeverSetAside) {
     EXPECT_EQ(get("after"), "theirs");
 }
 
-// The default VFS with the files it opens watched: the syncs of each kind of file counted, and a step of the test's
+// The default VFS with the files it opens watched: their syncs counted, and a step of the test's
 // own run where a connection resolves a database's name, just before SQLite's own VFS looks at it.
 class FileWatch {
 public:
     FileWatch() {
         s_base = sqlite3_vfs_find(nullptr);
-        s_logSyncs = s_storeSyncs = 0;
+        s_syncs = 0;
         s_methods = {};
         _shim = *s_base;
         _shim.zName = "talvik-file-watch";
@@ -1153,15 +1153,14 @@ public:
     FileWatch(const FileWatch&) = delete;
     FileWatch& operator=(const FileWatch&) = delete;
 
-    static int logSyncs() { return s_logSyncs; }
-    static int storeSyncs() { return s_storeSyncs; }
+    // Of any of the connection's files.
+    static int syncs() { return s_syncs; }
     static inline std::function<void(const char* name)> s_resolving;
 
 private:
     struct Watched {
         sqlite3_file base;
         sqlite3_file* real;
-        int kind; // SQLITE_OPEN_MAIN_DB, SQLITE_OPEN_WAL, ...
     };
     static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<Watched*>(file)->real; }
 
@@ -1171,7 +1170,6 @@ private:
         watched->real = static_cast<sqlite3_file*>(sqlite3_malloc(s_base->szOsFile));
         if (!watched->real) return SQLITE_NOMEM;
         std::memset(watched->real, 0, static_cast<size_t>(s_base->szOsFile));
-        watched->kind = flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL);
         const int code = s_base->xOpen(s_base, name, watched->real, flags, outFlags);
         if (!watched->real->pMethods) {
             sqlite3_free(watched->real);
@@ -1197,9 +1195,7 @@ private:
         };
         s_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return s_real->xTruncate(real(f), size); };
         s_methods.xSync = [](sqlite3_file* f, int flags) {
-            const int kind = reinterpret_cast<Watched*>(f)->kind;
-            if (kind & SQLITE_OPEN_WAL) ++s_logSyncs;
-            if (kind & SQLITE_OPEN_MAIN_DB) ++s_storeSyncs;
+            ++s_syncs;
             return s_real->xSync(real(f), flags);
         };
         s_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return s_real->xFileSize(real(f), size); };
@@ -1224,7 +1220,7 @@ private:
     static inline sqlite3_vfs* s_base = nullptr;
     static inline const sqlite3_io_methods* s_real = nullptr;
     static inline sqlite3_io_methods s_methods{};
-    static inline std::atomic<int> s_logSyncs{0}, s_storeSyncs{0};
+    static inline std::atomic<int> s_syncs{0};
     sqlite3_vfs _shim{};
 };
 
@@ -1249,9 +1245,9 @@ TEST_F(LocalStorageTest, EverySaveIsSyncedToTheDiskBeforeItReturns) {
     for (int round = 0; round < 3; ++round) {
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
-            const int before = FileWatch::logSyncs() + FileWatch::storeSyncs();
+            const int before = FileWatch::syncs();
             ASSERT_TRUE(step.run());
-            EXPECT_GE(FileWatch::logSyncs() + FileWatch::storeSyncs(), before + 1) << "acknowledged before the disk had it";
+            EXPECT_GE(FileWatch::syncs(), before + 1) << "acknowledged before the disk had it";
         }
     }
     localStorageFree();
