@@ -140,8 +140,8 @@ std::string fileBytes(const std::string& path) {
 }
 
 // While copy A saves, one of the store's files gets a second name (a hard link, as a backup or a snapshot makes), or
-// a file of the user's is put at the name of A's log or its shared memory (a hard link to it, or a symbolic one),
-// and copy B starts and saves. B shares the files A has open, as they are, or (the names no longer all A's) stays
+// a file of the user's is put at the name of one of them (a hard link to it, or a symbolic one), and copy B starts
+// and saves. B shares the files A has open, as they are, or (the names no longer all A's) stays
 // closed without touching them: neither loses a save it was told was done, nothing is set aside, the user's file
 // keeps its bytes, and a later run finds every save (but A's, where its very file lost the store's name).
 TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSaves) {
