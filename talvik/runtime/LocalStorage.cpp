@@ -1,6 +1,8 @@
 #include "runtime/Log.h"
 #include "runtime/LocalStorage.h"
 
+#include "device/linux/AtomicFile.h"
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -14,8 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace talvik2d {
@@ -40,6 +44,8 @@ bool g_initialized = false;
 int g_lockTimeoutMs = 5000;
 // Whether this open has tried the write-ahead log yet.
 bool g_logTried = false;
+// The open store's file (empty: in memory).
+std::string g_storePath;
 
 const char* const kNotOpen = "local storage is not open";
 
@@ -445,10 +451,18 @@ bool moveToFreeName(const std::string& from, const std::string& to) {
 }
 
 // Renames path + first to path.damaged-<n> + first, n the first number that no earlier damaged file took for
-// itself or its companions, then path + each further suffix there is to the same number. The name taken goes
-// to aside; false with the reason in why when the first could not be moved.
+// itself or its companions, then path + each further suffix there is to the same number: the one road by which
+// the store moves its files. None moves while another open has any of them (another copy of the game, or any
+// program's SQLite): the store is theirs too. The name taken goes to aside; false with the reason in why when
+// the first could not be moved.
 bool setAside(const std::string& path, const std::vector<std::string>& suffixes, std::string* aside,
               std::string* why) {
+    for (const std::string& suffix : suffixes) {
+        if (isStoreFileInUse(path + suffix)) {
+            *why = path + suffix + " is open in another copy of the game or another program";
+            return false;
+        }
+    }
     for (int n = 1; n < 10000; ++n) {
         const std::string candidate = path + ".damaged-" + std::to_string(n);
         bool taken = exists(candidate);
@@ -460,13 +474,53 @@ bool setAside(const std::string& path, const std::vector<std::string>& suffixes,
             return false;
         }
         for (size_t i = 1; i < suffixes.size(); ++i) {
-            if (exists(path + suffixes[i])) ::rename((path + suffixes[i]).c_str(), (candidate + suffixes[i]).c_str());
+            if (exists(path + suffixes[i])) moveToFreeName(path + suffixes[i], candidate + suffixes[i]);
         }
         *aside = candidate + suffixes.front();
         return true;
     }
     *why = "no free name beside it";
     return false;
+}
+
+// The name of the record on a write-ahead log (an extended attribute) of the file it was written for.
+constexpr char kLogOfFile[] = "user.talvik.store-file";
+
+// The file at the path (not followed) by its device, node and birth (where the file system keeps it: a node
+// removed and taken again by another file is told apart); empty when no regular file is there.
+std::string identityOf(const std::string& path) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0 ||
+        !S_ISREG(status.stx_mode))
+        return {};
+    std::string identity = std::to_string(status.stx_dev_major) + ":" + std::to_string(status.stx_dev_minor) + ":" +
+                           std::to_string(status.stx_ino);
+    if (status.stx_mask & STATX_BTIME)
+        identity += ":" + std::to_string(status.stx_btime.tv_sec) + "." + std::to_string(status.stx_btime.tv_nsec);
+    return identity;
+}
+
+// SQLite plays a write-ahead log it finds into whatever file stands at the store's name: nothing in the log says
+// which file it was written for. The store records that on each log it writes in (stampTheLog).
+void stampTheLog(const std::string& path) {
+    const std::string identity = identityOf(path);
+    if (!identity.empty()) ::lsetxattr((path + "-wal").c_str(), kLogOfFile, identity.data(), identity.size(), 0);
+}
+
+// A log that a run cut short left (nobody has the store open), recorded as written for another file than the one now
+// at the store's name (a backup restored there, or none at all, the store removed), is set aside with its shared
+// memory, said once, and the file opens as it is. A log with no record (another program's, or on a file system
+// that keeps none) is played as before.
+void setAsideALogOfAnotherFile(const std::string& path) {
+    const std::string logName = path + "-wal";
+    char recorded[256];
+    const ssize_t size = ::lgetxattr(logName.c_str(), kLogOfFile, recorded, sizeof recorded);
+    if (size < 0 || std::string(recorded, static_cast<size_t>(size)) == identityOf(path)) return;
+    std::string aside;
+    std::string why;
+    if (isStoreFileInUse(path) || !setAside(path, {"-wal", "-shm"}, &aside, &why)) return;
+    log("local storage: %s was written for another file than %s; it was set aside as %s", logName.c_str(),
+        path.c_str(), aside.c_str());
 }
 
 // A companion name that holds something other than a file (a folder) is set aside on its own: the store file
@@ -516,15 +570,51 @@ void removeLinksAtTheNames(const std::string& path) {
     }
 }
 
+// A copy of the game with the store open holds its file, and in the log's form the log and its shared memory too,
+// each marked (guardDatabaseFiles): one of those that no copy holds beside others held was put at its name since
+// (another program's file, or a link), and opening the store so would mix two files or two logs in one. The other
+// copy may be taking up or closing the log just now: the open waits for the marks to agree as for a lock.
+bool aFileWasReplacedUnderAnotherCopy(const std::string& path) {
+    auto held = [&path](const char* suffix) { return isStoreFileInUse(path + suffix, true); };
+    startWaiting();
+    for (;;) {
+        const bool store = held(""), log = held("-wal"), shared = held("-shm");
+        if ((!store && !log && !shared) || (store && log == shared)) return false;
+        if (Clock::now() >= g_giveUp) return true;
+        sqlite3_sleep(5);
+    }
+}
+
+// The log's pages into the file and the log's files gone, unless another copy of the game has the store open: the
+// change is then refused at once, not waited for.
+void backToTheRollbackJournal() {
+    std::string mode;
+    eachRow("PRAGMA journal_mode;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
+    if (mode != "wal") return;
+    sqlite3_busy_handler(g_db, nullptr, nullptr);
+    sqlite3_exec(g_db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    sqlite3_busy_handler(g_db, waitForLock, nullptr);
+}
+
 } // namespace
 
 bool localStorageInit(const std::string& givenPath) {
     if (g_initialized) return true;
 
     const std::string fullpath = givenPath.empty() ? givenPath : withFolderResolved(givenPath);
+    // A log left by a run cut short, which no other copy has open: played into the file and removed below.
+    bool logLeft = false;
     if (!fullpath.empty()) {
         removeLinksAtTheNames(fullpath);
         setAsideCompanionsThatAreNoFiles(fullpath);
+        setAsideALogOfAnotherFile(fullpath);
+        if (aFileWasReplacedUnderAnotherCopy(fullpath)) {
+            log("local storage: %s, its log or its shared memory was replaced while another copy of the game has the "
+                "store open; the store is left as it is and stays closed",
+                fullpath.c_str());
+            return false;
+        }
+        logLeft = exists(fullpath + "-wal") && !isStoreFileInUse(fullpath + "-shm") && !isStoreFileInUse(fullpath);
     }
     const char* path = fullpath.empty() ? ":memory:" : fullpath.c_str();
     OpenResult opened = openDatabase(path);
@@ -550,6 +640,11 @@ bool localStorageInit(const std::string& givenPath) {
         log("%s", "Error initializing DB");
         return false;
     }
+    // Played and removed when no other copy has it open; else (shared, or a store the open copied) it is this
+    // file's log from now on.
+    if (logLeft) backToTheRollbackJournal();
+    if (!fullpath.empty() && exists(fullpath + "-wal")) stampTheLog(fullpath);
+    g_storePath = fullpath;
     g_initialized = true;
     return true;
 }
@@ -560,12 +655,7 @@ void localStorageFree() {
     // into the file and the log's files go. While another copy still has the store open the change is refused at
     // once, not waited for (that copy turns it back at its own close); a folder made read-only since refuses it
     // too. SQLite plays a log left so, or by a killed run, at the next open.
-    std::string mode;
-    eachRow("PRAGMA journal_mode;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
-    if (mode == "wal") {
-        sqlite3_busy_handler(g_db, nullptr, nullptr);
-        sqlite3_exec(g_db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
-    }
+    backToTheRollbackJournal();
     g_logTried = false;
     closeDatabase();
     g_initialized = false;
@@ -619,6 +709,9 @@ void useWriteAheadLog() {
     std::string mode;
     eachRow("PRAGMA journal_mode=WAL;", [&mode](sqlite3_stmt* row) { mode = columnText(row, 0); });
     if (mode != "wal") return;
+    // A read makes the log's files: recorded before any save goes into it.
+    if (!g_storePath.empty() && eachRow("SELECT 1 FROM data LIMIT 1;", [](sqlite3_stmt*) {}) == SQLITE_DONE)
+        stampTheLog(g_storePath);
     // Synced at every commit: a save outlives a power cut, as with the journal.
     sqlite3_exec(g_db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
 }
@@ -646,6 +739,19 @@ bool localStorageSetItem(const std::string& key, const std::string& value, std::
         if (bound == SQLITE_OK) bound = bindText(g_stmtUpdate, 2, value);
         return runOnce(g_stmtUpdate, bound);
     };
+    if (form == KeyForm::ReplacedText) {
+        // That text is the earlier form of every key that differs from this one only in its lone surrogates: the
+        // save goes into a row of the key's own, and the earlier row, off the list, goes with it.
+        const KeyForm earlierForm = form;
+        form = KeyForm::Written;
+        const int code = inOneTransaction([&] {
+            int done = runOnce(g_stmtRemoveEarlier, bindKey(g_stmtRemoveEarlier, 1, key, earlierForm));
+            if (done == SQLITE_DONE && g_stmtClaim)
+                done = runOnce(g_stmtClaim, bindKey(g_stmtClaim, 1, key, earlierForm));
+            return done == SQLITE_DONE ? replace() : done;
+        });
+        return code == SQLITE_DONE || failed(message, sqlite3_errstr(code), why, caller);
+    }
     const int earlier = form == KeyForm::Written ? takesOverAnEarlierRow(key) : SQLITE_DONE;
     if (earlier != SQLITE_ROW && earlier != SQLITE_DONE) return failed(message, sqlite3_errstr(earlier), why, caller);
     // The row becomes this build's: no other key's earlier form reaches it afterwards.

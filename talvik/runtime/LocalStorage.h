@@ -18,7 +18,9 @@ namespace talvik2d {
 // columns, types or keys) is renamed beside itself to <path>.damaged-<n> (never replacing an earlier one) with
 // its journal, write-ahead log and log index as they were, said once in the log, and an empty store starts in
 // its place; a folder by the name of one of those three is renamed alone. A folder or disk that refuses the
-// writes, or a lock held past the timeout, is no damage and keeps failing them.
+// writes, or a lock held past the timeout, is no damage and keeps failing them; nor is anything set aside that
+// another copy of the game or another program has open. A write-ahead log a killed run left beside another file
+// than the one it records it was written for is set aside alone, and a log found at the open is played and removed.
 bool localStorageInit(const std::string& fullpath);
 // Closes the store; it can be opened again.
 void localStorageFree();
@@ -30,7 +32,9 @@ void localStorageSetLockTimeout(int milliseconds);
 
 // Who made a key: a script's key holding a lone surrogate was written by earlier builds with U+FFFD in its place,
 // a program's as the text of its bytes. A key holding surrogate bytes is looked for in the form this build
-// writes, then in those (a replacement keeps the row it finds, a removal removes every form).
+// writes, then in those (a replacement keeps the row it finds, unless that row is a script's key with U+FFFD for its
+// lone surrogates, the earlier form of other keys too: the save then moves into a row of the key's own; a removal
+// removes every form).
 enum class LocalStorageCaller { Program, Script };
 
 // Inserts the pair or replaces the value of the key. False when the write was not done, with SQLite's reason

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <algorithm>
@@ -206,9 +207,13 @@ TEST_F(LocalStorageTest, SavesOfTheEarlierFormAreFoundReplacedAndRemovedByTheirK
         ASSERT_TRUE(localStorageGetItem(c.key, &value, c.caller));
         EXPECT_EQ(value, "new");
         localStorageFree();
-        // Replaced in the row it had, or, found nowhere, saved beside the other key.
+        // Replaced in the row it had (a script's key whose lone surrogates were replaced: in a row of its own, that
+        // text being other keys' earlier form too), or, found nowhere, saved beside the other key.
         using Rows = std::vector<std::pair<std::string, std::string>>;
-        const Rows replaced = c.found ? Rows{{c.storedKey, "new"}} : Rows{{c.storedKey, "old"}, {c.key, "new"}};
+        const bool shared = c.storedKey != c.key;
+        const Rows replaced = !c.found ? Rows{{c.storedKey, "old"}, {c.key, "new"}}
+                              : shared ? Rows{{c.key, "new"}}
+                                       : Rows{{c.storedKey, "new"}};
         EXPECT_EQ(rowsOnDisk(), replaced);
         ASSERT_TRUE(localStorageInit(dbPath));
         ASSERT_TRUE(localStorageRemoveItem(c.key, nullptr, c.caller));
@@ -286,6 +291,56 @@ TEST_F(LocalStorageTest, KeysThatDifferInLoneSurrogatesAndReplacementsReachRowsO
             EXPECT_EQ(rowsOnDisk(), store.earlier);
         }
     }
+}
+
+// An earlier build wrote a script's key with a lone surrogate as the text with U+FFFD in its place: the earlier form
+// of every key that differs from it only there, and of the key holding U+FFFD itself. A key this build saves through
+// such a row gets a row of its own, and the earlier row leaves the list of earlier rows with it: keys set and
+// removed afterwards that the row was the earlier form of reach their own rows, never the saved one.
+TEST_F(LocalStorageTest, AKeySavedThroughAnEarlierBuildsRowKeepsItAgainstEveryOtherKey) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string high = "a\xED\xA0\x80", low = "a\xED\xB0\x80", replaced = "a" + fffd;
+    auto value = [](const std::string& key) {
+        std::string out = "<none>";
+        localStorageGetItem(key, &out, LocalStorageCaller::Script);
+        return out;
+    };
+    auto set = [](const std::string& key, const std::string& to) {
+        return localStorageSetItem(key, to, nullptr, LocalStorageCaller::Script);
+    };
+    writeEarlierStore(dbPath, {{replaced, "old"}});
+    ASSERT_TRUE(localStorageInit(dbPath));
+    EXPECT_EQ(value(high), "old");
+    ASSERT_TRUE(set(high, "mine"));
+    EXPECT_EQ(value(high), "mine");
+    ASSERT_TRUE(set(low, "low"));
+    EXPECT_EQ(value(high), "mine");
+    ASSERT_TRUE(set(replaced, "other"));
+    EXPECT_EQ(value(high), "mine");
+    EXPECT_EQ(value(low), "low");
+    EXPECT_EQ(value(replaced), "other");
+    ASSERT_TRUE(localStorageRemoveItem(low, nullptr, LocalStorageCaller::Script));
+    ASSERT_TRUE(localStorageRemoveItem(replaced, nullptr, LocalStorageCaller::Script));
+    EXPECT_EQ(value(high), "mine");
+    localStorageFree();
+    // A later run reads it so too: the earlier row is listed no more.
+    ASSERT_TRUE(localStorageInit(dbPath));
+    EXPECT_EQ(value(high), "mine");
+    EXPECT_EQ(value(low), "<none>");
+    localStorageFree();
+    EXPECT_EQ(rowsOnDisk(), (std::vector<std::pair<std::string, std::string>>{{high, "mine"}}));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    int listed = -1;
+    sqlite3_exec(
+        db, "SELECT count(*) FROM earlier_keys;",
+        [](void* out, int, char** columns, char**) {
+            *static_cast<int*>(out) = std::atoi(columns[0]);
+            return 0;
+        },
+        &listed, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(listed, 0);
 }
 
 TEST_F(LocalStorageTest, FileStorageSurvivesCloseAndReopen) {
@@ -1025,6 +1080,210 @@ TEST_F(LocalStorageTest, AFolderADiskOrALockThatRefuseTheOpenSetNothingAside) {
         std::filesystem::remove_all(dbPath + ".damaged-1" + c.folder);
         for (const char* name : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(dbPath + name);
     }
+}
+
+// Another program (a tool, an earlier build) has the store open in the log's form when a link to a file of the
+// user's is put at the log's name: the store removes the link but cannot read the pair, and sets nothing aside (the
+// other program still writes the file); the user's file keeps its bytes and the other's saves stay.
+TEST_F(LocalStorageTest, AStoreAnotherProgramHasOpenIsNeverSetAside) {
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // A store an earlier build opened, saving.
+        char byte = 0;
+        bool ok = localStorageInit(dbPath);
+        for (int i = 0; ok && i < 50; ++i) ok = localStorageSetItem("before" + std::to_string(i), "theirs");
+        ok = ok && write(ready[1], "r", 1) == 1 && read(go[0], &byte, 1) == 1;
+        ok = ok && localStorageSetItem("after", "theirs");
+        localStorageFree();
+        _exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const std::string users = dir + "/user.txt", usersBytes(4096, 'u');
+    writeBytes(users, usersBytes);
+    ASSERT_EQ(symlink(users.c_str(), (dir + "/link").c_str()), 0);
+    ASSERT_EQ(rename((dir + "/link").c_str(), (dbPath + "-wal").c_str()), 0);
+    CaptureStdout();
+    EXPECT_FALSE(localStorageInit(dbPath));
+    const std::string said = GetCapturedStdout();
+    EXPECT_NE(said.find("cannot be set aside: " + dbPath + " is open in another copy of the game or another program"),
+              std::string::npos)
+        << said;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data.sqlite", "data.sqlite-shm", "data.sqlite-wal", "user.txt"}));
+    EXPECT_EQ(fileBytes(users), usersBytes);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    ASSERT_TRUE(localStorageInit(dbPath));
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(get("before" + std::to_string(i)), "theirs");
+    EXPECT_EQ(get("after"), "theirs");
+}
+
+// The default VFS with the files it opens watched: their syncs counted, and a step of the test's
+// own run where a connection resolves a database's name, just before SQLite's own VFS looks at it.
+class FileWatch {
+public:
+    FileWatch() {
+        s_base = sqlite3_vfs_find(nullptr);
+        s_syncs = 0;
+        s_methods = {};
+        _shim = *s_base;
+        _shim.zName = "talvik-file-watch";
+        _shim.szOsFile = sizeof(Watched);
+        _shim.xOpen = &open;
+        _shim.xFullPathname = [](sqlite3_vfs*, const char* name, int size, char* out) {
+            if (s_resolving) s_resolving(name);
+            return s_base->xFullPathname(s_base, name, size, out);
+        };
+        sqlite3_vfs_register(&_shim, 1);
+    }
+    ~FileWatch() {
+        sqlite3_vfs_unregister(&_shim);
+        s_resolving = nullptr;
+    }
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+    // Of any of the connection's files.
+    static int syncs() { return s_syncs; }
+    static inline std::function<void(const char* name)> s_resolving;
+
+private:
+    struct Watched {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<Watched*>(file)->real; }
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        Watched* watched = reinterpret_cast<Watched*>(file);
+        watched->base.pMethods = nullptr;
+        watched->real = static_cast<sqlite3_file*>(sqlite3_malloc(s_base->szOsFile));
+        if (!watched->real) return SQLITE_NOMEM;
+        std::memset(watched->real, 0, static_cast<size_t>(s_base->szOsFile));
+        const int code = s_base->xOpen(s_base, name, watched->real, flags, outFlags);
+        if (!watched->real->pMethods) {
+            sqlite3_free(watched->real);
+            return code;
+        }
+        if (!s_methods.iVersion) fillMethods(watched->real->pMethods);
+        watched->base.pMethods = &s_methods;
+        return code;
+    }
+
+    static void fillMethods(const sqlite3_io_methods* base) {
+        s_real = base;
+        s_methods = *base;
+        s_methods.xClose = [](sqlite3_file* file) {
+            sqlite3_file* inner = real(file);
+            const int code = inner->pMethods->xClose(inner);
+            sqlite3_free(inner);
+            return code;
+        };
+        s_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return s_real->xRead(real(f), b, n, at); };
+        s_methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+            return s_real->xWrite(real(f), b, n, at);
+        };
+        s_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return s_real->xTruncate(real(f), size); };
+        s_methods.xSync = [](sqlite3_file* f, int flags) {
+            ++s_syncs;
+            return s_real->xSync(real(f), flags);
+        };
+        s_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return s_real->xFileSize(real(f), size); };
+        s_methods.xLock = [](sqlite3_file* f, int level) { return s_real->xLock(real(f), level); };
+        s_methods.xUnlock = [](sqlite3_file* f, int level) { return s_real->xUnlock(real(f), level); };
+        s_methods.xCheckReservedLock = [](sqlite3_file* f, int* out) { return s_real->xCheckReservedLock(real(f), out); };
+        s_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) { return s_real->xFileControl(real(f), op, arg); };
+        s_methods.xSectorSize = [](sqlite3_file* f) { return s_real->xSectorSize(real(f)); };
+        s_methods.xDeviceCharacteristics = [](sqlite3_file* f) { return s_real->xDeviceCharacteristics(real(f)); };
+        s_methods.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+            return s_real->xShmMap(real(f), region, size, extend, out);
+        };
+        s_methods.xShmLock = [](sqlite3_file* f, int at, int n, int flags) { return s_real->xShmLock(real(f), at, n, flags); };
+        s_methods.xShmBarrier = [](sqlite3_file* f) { s_real->xShmBarrier(real(f)); };
+        s_methods.xShmUnmap = [](sqlite3_file* f, int drop) { return s_real->xShmUnmap(real(f), drop); };
+        s_methods.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+            return s_real->xFetch(real(f), at, n, out);
+        };
+        s_methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) { return s_real->xUnfetch(real(f), at, p); };
+    }
+
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline const sqlite3_io_methods* s_real = nullptr;
+    static inline sqlite3_io_methods s_methods{};
+    static inline std::atomic<int> s_syncs{0};
+    sqlite3_vfs _shim{};
+};
+
+// A save is acknowledged only once it is on the disk: each one syncs the write-ahead log it is committed to before
+// it returns (a power cut right after loses none), as the rollback journal's form did.
+TEST_F(LocalStorageTest, EverySaveIsSyncedToTheDiskBeforeItReturns) {
+    FileWatch watch;
+    ASSERT_TRUE(localStorageInit(dbPath));
+    // The first save turns the store to its log.
+    ASSERT_TRUE(localStorageSetItem("first", "1"));
+    ASSERT_TRUE(std::filesystem::exists(dbPath + "-wal"));
+    const struct Step {
+        const char* name;
+        std::function<bool()> run;
+    } steps[] = {
+        {"set", [] { return localStorageSetItem("k", "v"); }},
+        {"replace", [] { return localStorageSetItem("k", std::string(3000, 'w')); }},
+        {"clear", [] { return localStorageClear(); }},
+        {"set after the clear", [] { return localStorageSetItem("k", "v"); }},
+        {"remove", [] { return localStorageRemoveItem("k"); }},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            const int before = FileWatch::syncs();
+            ASSERT_TRUE(step.run());
+            EXPECT_GE(FileWatch::syncs(), before + 1) << "acknowledged before the disk had it";
+        }
+    }
+    localStorageFree();
+}
+
+// SQLite is told never to follow a symbolic link at the store's name: one planted while the store opens, after
+// the links there were removed, is refused, and the file it points to is neither read nor written.
+TEST_F(LocalStorageTest, ALinkPlantedWhileTheStoreOpensIsNeverFollowed) {
+    const std::string outside = dir + "/outside.sqlite";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(outside.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);"
+                                   "INSERT INTO data VALUES ('outside', 'the user''s');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string outsideBytes = fileBytes(outside);
+    FileWatch watch;
+    int planted = 0;
+    FileWatch::s_resolving = [&](const char* name) {
+        if (name == dbPath && planted++ == 0) {
+            ASSERT_EQ(::symlink(outside.c_str(), dbPath.c_str()), 0);
+        }
+    };
+    CaptureStdout();
+    const bool opened = localStorageInit(dbPath);
+    std::string value;
+    const bool read = opened && localStorageGetItem("outside", &value);
+    const bool saved = opened && localStorageSetItem("later", "mine");
+    localStorageFree();
+    GetCapturedStdout();
+    EXPECT_EQ(planted, 1) << "no link was planted";
+    EXPECT_FALSE(read) << "the file the link points to was read";
+    EXPECT_TRUE(fileBytes(outside) == outsideBytes) << "the file the link points to was written (saved: " << saved << ")";
 }
 
 } // namespace

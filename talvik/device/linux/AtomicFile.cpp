@@ -292,8 +292,9 @@ int openFolderOf(const std::string& path, std::string* name, std::string* why) {
 namespace {
 
 // The file at the name opened with access when it is one the engine may go on with: a regular file of the
-// process's user with no other name, as the opened descriptor shows. -1 otherwise.
-int openOwnExisting(int dir, const char* name, int access, bool* free = nullptr) {
+// process's user with no other name (any number of names when anyNames), as the opened descriptor shows. -1
+// otherwise.
+int openOwnExisting(int dir, const char* name, int access, bool* free = nullptr, bool anyNames = false) {
     // O_NONBLOCK: a named pipe there neither blocks the open nor passes for a file.
     const int fd = ::openat(dir, name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     // Told by the open itself: a look after it could find a file another process made in between as one to
@@ -301,7 +302,8 @@ int openOwnExisting(int dir, const char* name, int access, bool* free = nullptr)
     if (free) *free = fd < 0 && errno == ENOENT;
     if (fd < 0) return -1;
     struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid()) {
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && (anyNames || status.st_nlink == 1) &&
+        status.st_uid == ::geteuid()) {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         return fd;
@@ -310,42 +312,136 @@ int openOwnExisting(int dir, const char* name, int access, bool* free = nullptr)
     return -1;
 }
 
+// Every open of a store's file through the guard keeps a shared lock on one byte of it, past those SQLite locks
+// (the database's from 1 GiB on, the shared memory's from byte 120), for as long as the descriptor is open: another
+// copy of the game tells by it that the file is open, even between transactions, when SQLite holds no lock. The
+// lock belongs to the open file (not the process), so SQLite's own locks and closes never release it.
+constexpr off_t kInUseByte = (off_t(1) << 30) + 4096;
+
+bool lockByte(int fd, short type, bool wait) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kInUseByte;
+    lock.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// Whether an open file description other than fd's holds a lock on the bytes.
+bool lockedElsewhere(int fd, off_t start, off_t length) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    // A file system that cannot tell is taken for one where the file is open.
+    return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
+
+// SQLite's own locks: a connection of any program (an earlier build of the engine too) holds one of them on the
+// database while it reads or writes, and one on the shared memory for as long as it has the log open.
+bool sqliteLocked(int fd) { return lockedElsewhere(fd, off_t(1) << 30, 512) || lockedElsewhere(fd, 120, 9); }
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Copies the whole of the open file from into the open file into; false when it cannot be read whole.
+bool copyOpenFile(int from, int into) {
+    char buffer[16384];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!writeAll(into, buffer, static_cast<size_t>(got))) return false;
+        at += got;
+    }
+}
+
 // Copies the regular file at the name, when there is one, into the open file; false when it cannot be read whole.
 bool copyExisting(int dir, const char* name, int into) {
     const int from = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (from < 0) return true;
     struct stat status;
-    std::string bytes;
-    const bool regular = ::fstat(from, &status) == 0 && S_ISREG(status.st_mode);
-    if (!regular) {
-        ::close(from);
-        return true;
+    const bool copied = ::fstat(from, &status) != 0 || !S_ISREG(status.st_mode) || copyOpenFile(from, into);
+    ::close(from);
+    return copied;
+}
+
+enum class StoreFile { Kept, Gone, Copy };
+
+// A store's file of the user's found at the name, marked as open (after a copy of it another process was making,
+// if any, is in place). Kept when the file is the one to go on with: its only name, or one of several while
+// another open has it (two copies of a game always share one store, whatever other names its files have). Copy
+// when it has another name and nobody else has it open: then fd holds it locked against any other open until
+// the copy replaces it. Gone when another process replaced it meanwhile (the name is looked up again).
+StoreFile holdStoreFile(int dir, const char* name, int fd) {
+    // Waits while another process copies the file (which holds the byte exclusively).
+    if (!lockByte(fd, F_RDLCK, true) && errno != EINVAL) return StoreFile::Kept;
+    struct stat opened, named;
+    if (::fstat(fd, &opened) != 0) return StoreFile::Kept;
+    if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(opened, named)) return StoreFile::Gone;
+    if (opened.st_nlink == 1) return StoreFile::Kept;
+    // Exclusive only when no other open holds the byte; a file system without these locks keeps the file as well.
+    if (sqliteLocked(fd) || !lockByte(fd, F_WRLCK, false)) return StoreFile::Kept;
+    if (sqliteLocked(fd)) {
+        lockByte(fd, F_RDLCK, false);
+        return StoreFile::Kept;
     }
-    return readAndClose(from, &bytes) && writeAll(into, bytes.data(), bytes.size());
+    return StoreFile::Copy;
 }
 
 } // namespace
+
+bool isStoreFileInUse(const std::string& path, bool byTheEngine) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status;
+    const bool inUse = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                       (lockedElsewhere(fd, kInUseByte, 1) || (!byTheEngine && sqliteLocked(fd)));
+    ::close(fd);
+    return inUse;
+}
 
 int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused, std::string* why,
                   bool keepBytes) {
     for (int attempt = 0;; ++attempt) {
         bool free = false;
-        const int fd = fresh ? -1 : openOwnExisting(dir, name.c_str(), access, &free);
-        *reused = fd >= 0;
-        if (fd >= 0) return fd;
+        const int held = fresh ? -1 : openOwnExisting(dir, name.c_str(), access, &free, keepBytes);
+        const StoreFile found = held < 0 ? StoreFile::Gone
+                                : keepBytes ? holdStoreFile(dir, name.c_str(), held)
+                                            : StoreFile::Kept;
+        *reused = found == StoreFile::Kept;
+        if (found == StoreFile::Kept) return held;
+        if (held >= 0 && found == StoreFile::Gone) {
+            ::close(held);
+            if (attempt < 3) continue;
+            tell(why, name + ": replaced again and again while it was opened");
+            errno = EBUSY;
+            return -1;
+        }
         // Not a file the engine may go on with: the rename replaces the name (a folder there fails it). A free
         // name is taken only while it is still free: another process making the same file at once (two copies
         // of a game opening their store) would otherwise replace the file the first already has open.
         FreshFile made;
-        if (!made.createIn(dir, name, mode, why, access & (O_ACCMODE | O_APPEND))) return -1;
-        if (keepBytes && !copyExisting(dir, name.c_str(), made.fd())) {
+        bool ready = made.createIn(dir, name, mode, why, access & (O_ACCMODE | O_APPEND));
+        if (ready && keepBytes &&
+            !(held >= 0 ? copyOpenFile(held, made.fd()) : copyExisting(dir, name.c_str(), made.fd()))) {
             tell(why, name + ": cannot be copied");
-            return -1;
+            ready = false;
         }
-        if (!free) return made.place(why);
-        const int placed = made.placeIfFree(why);
+        // Marked before it has the name, so that no other open takes it for a file nobody has open.
+        if (ready && keepBytes) lockByte(made.fd(), F_RDLCK, false);
+        const int placed = !ready ? -1 : free ? made.placeIfFree(why) : made.place(why);
+        const int error = errno;
+        // The copied file's lock goes once the copy has its name: an open waiting for it then finds the copy.
+        if (held >= 0) ::close(held);
+        errno = error;
+        if (!ready) return -1;
         // Taken meanwhile: the other writer's file serves, as one found at the start would have.
-        if (placed >= 0 || errno != EEXIST || attempt == 3) return placed;
+        if (placed >= 0 || !free || errno != EEXIST || attempt >= 3) return placed;
     }
 }
 
@@ -391,12 +487,17 @@ std::atomic<SystemOpen> s_databaseOpen{nullptr};
 int openDatabaseFile(const char* path, int flags, int mode) {
     const SystemOpen open = s_databaseOpen.load();
     // A symbolic link at any of the store's names is never followed (the store removes one before it opens).
-    if (!(flags & O_CREAT) || (flags & O_EXCL)) return open(path, flags | O_NOFOLLOW, mode);
+    if (!(flags & O_CREAT) || (flags & O_EXCL)) {
+        const int fd = open(path, flags | O_NOFOLLOW, mode);
+        if (fd >= 0) lockByte(fd, F_RDLCK, false);
+        return fd;
+    }
     std::string name;
     const int dir = openFolderOf(path, &name);
     if (dir < 0) return -1;
     bool reused = false;
-    // A store kept under another name too goes on with its saves in a copy of its own.
+    // A store file with another name too is shared while another open has it, else copied (the other name keeps
+    // the file as it was).
     const int fd = openOwnFileIn(dir, name, flags & ~(O_CREAT | O_CLOEXEC), static_cast<mode_t>(mode), false, &reused,
                                  nullptr, true);
     const int error = errno;

@@ -61,8 +61,11 @@ int openFolderOf(const std::string& path, std::string* name, std::string* why = 
 // O_APPEND or O_TRUNC if wanted). The file there is taken (unless fresh) only when it is a regular file of the
 // engine's user with no other name, checked on the opened descriptor so that it is the file written; anything
 // else goes as a name and a fresh file takes its place: empty, or when keepBytes a copy of the regular file that
-// was there (a store whose file has another name too keeps its contents, and the other name keeps its own file).
-// reused tells which. -1 with the reason when neither can be done.
+// was there. keepBytes is for a store's file (SQLite's, through guardDatabaseFiles): such a file of the user's with
+// other names too is taken as it is while another open has it (isStoreFileInUse: two copies of a game share one
+// store, whatever other names it has), and copied only when nobody has it open (the other name then keeps the
+// file as it was); every open of one keeps the mark that tells it is open. reused tells which. -1 with the reason
+// when neither can be done.
 int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused, std::string* why,
                   bool keepBytes = false);
 // A download's partial file (openOwnFileIn) to append to, as a FILE* in "ab" mode; null with the reason.
@@ -83,8 +86,14 @@ void removeFreshLeftoversIn(const std::string& folder);
 bool isFreshFileName(const std::string& name);
 // Whether path names nothing, or a regular file (a link there is not followed).
 bool namesAFileOrNothing(const std::string& path);
+// Whether another open has the store's file at the path (not followed): a lock SQLite's connections take (of any
+// program's, while they read or write the database, and for as long as they have the log open on its shared
+// memory) or the mark each open through guardDatabaseFiles keeps while it is open (that mark alone when byTheEngine).
+// False when there is no regular file there.
+bool isStoreFileInUse(const std::string& path, bool byTheEngine = false);
 // Makes every file SQLite creates by name (a store, its journal, its write-ahead log and shared memory) through
-// openOwnFileIn, so that none is opened through a hard link. Any thread, before the first database opens.
+// openOwnFileIn (keepBytes), so that none is written through a hard link nobody has open. Any thread, before the
+// first database opens.
 void guardDatabaseFiles();
 
 // Whole-file writes that readers never see half done, through a FreshFile.
