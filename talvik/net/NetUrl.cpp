@@ -82,20 +82,11 @@ NetUrl NetUrl::parse(const std::string& text) {
 }
 
 std::string NetUrl::encodePath(const std::string& name) {
-    static const char hex[] = "0123456789ABCDEF";
-    static const std::string kept = "/-._~!$&'()*+,;=:@";
-    std::string encoded;
-    encoded.reserve(name.size());
-    for (const unsigned char c : name) {
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || kept.find(static_cast<char>(c)) != std::string::npos) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
+    return RequestText::percentEncoded(name, [](unsigned char c) {
+        static const std::string kept = "/-._~!$&'()*+,;=:@";
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               kept.find(static_cast<char>(c)) != std::string::npos;
+    });
 }
 
 int NetUrl::portOrDefault() const {

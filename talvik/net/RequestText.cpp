@@ -30,21 +30,27 @@ bool RequestText::isFieldValue(const std::string& text) {
     return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c != '\t' && requestTextIsControl(c); });
 }
 
-std::string RequestText::encodeTarget(const std::string& text) {
+std::string RequestText::percentEncoded(const std::string& text, bool (*raw)(unsigned char)) {
     static const char hex[] = "0123456789ABCDEF";
-    static const std::string raw = "\"<>`{}";
     std::string encoded;
     encoded.reserve(text.size());
     for (const unsigned char c : text) {
-        if (c <= 0x20 || c >= 0x7f || raw.find(static_cast<char>(c)) != std::string::npos) {
+        if (raw(c)) {
+            encoded += static_cast<char>(c);
+        } else {
             encoded += '%';
             encoded += hex[c >> 4];
             encoded += hex[c & 15];
-        } else {
-            encoded += static_cast<char>(c);
         }
     }
     return encoded;
+}
+
+std::string RequestText::encodeTarget(const std::string& text) {
+    return percentEncoded(text, [](unsigned char c) {
+        static const std::string marks = "\"<>`{}";
+        return c > 0x20 && c < 0x7f && marks.find(static_cast<char>(c)) == std::string::npos;
+    });
 }
 
 RequestText RequestText::target(const std::string& text) { return RequestText(encodeTarget(text)); }

@@ -48,6 +48,8 @@ public:
     static bool isFieldValue(const std::string& text);
     // The path and query (and fragment) part encoded as above; the rest of a URL is the caller's.
     static std::string encodeTarget(const std::string& text);
+    // Each byte for which raw is false written as "%XX" (upper-case hex), the others as they are.
+    static std::string percentEncoded(const std::string& text, bool (*raw)(unsigned char));
 
     const std::string& text() const { return _text; }
     // What is handed to a C library: the whole text (it holds no NUL).

@@ -53,14 +53,14 @@ TEST(UrlReadingTest, PartsAreTheTransferLibrarysAndABackslashInTheHostPartIsRefu
         {"ws:/host/p", "ws", "", "host", 0, "/p", ""},
         {"h:9000", "http", "", "h", 9000, "/", ""},
         {"http://%31%32%37.0.0.1/", "http", "", "127.0.0.1", 0, "/", ""},
-        {"http://127.0.0.1:41503\\@127.0.0.2:36747/", nullptr},
-        {"http://a%5Cb@c/", nullptr},
-        {"http://a\\b/", nullptr},
-        {"wss:good.com/", nullptr},
-        {"http://", nullptr},
-        {"file:///etc/hostname", nullptr},
-        {"http://h:65536/", nullptr},
-        {"http://a@b@c/", nullptr},
+        {"http://127.0.0.1:41503\\@127.0.0.2:36747/", nullptr, "", "", 0, "", ""},
+        {"http://a%5Cb@c/", nullptr, "", "", 0, "", ""},
+        {"http://a\\b/", nullptr, "", "", 0, "", ""},
+        {"wss:good.com/", nullptr, "", "", 0, "", ""},
+        {"http://", nullptr, "", "", 0, "", ""},
+        {"file:///etc/hostname", nullptr, "", "", 0, "", ""},
+        {"http://h:65536/", nullptr, "", "", 0, "", ""},
+        {"http://a@b@c/", nullptr, "", "", 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -102,8 +102,8 @@ TEST(UrlReadingTest, SocketIoConnectsToTheHostAfterTheUserPartAndTheSchemesPortW
         {"http://h:3000/", "h", 3000, false},
         {"http://127.0.0.2:36747@127.0.0.1:41503/", "127.0.0.1", 41503, false},
         {"http://[::1]/", "[::1]", 80, false},
-        {"ftp://h/", nullptr},
-        {"http://127.0.0.1:41503\\@127.0.0.2:36747/", nullptr},
+        {"ftp://h/", nullptr, 0, false},
+        {"http://127.0.0.1:41503\\@127.0.0.2:36747/", nullptr, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -266,8 +266,10 @@ TEST(UrlReadingTest, EveryScriptRoadConnectsToTheHostTheUrlNamesOrToNone) {
 // loopback never goes on over plain http off it, and a Location holding a bare CR fails the transfer.
 class UrlDownloadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        downloader = std::make_unique<Downloader>();
+    void SetUp() override { make(Downloader::Backend::CURL); }
+    void make(Downloader::Backend backend) {
+        outcomes.clear();
+        downloader = std::make_unique<Downloader>(talvik2d::network::DownloaderHints(), backend);
         downloader->onDataTaskSucceeded = [this](const DownloadTask& task, std::vector<unsigned char>& data) {
             outcomes[task.identifier] = "ok " + std::string(data.begin(), data.end());
         };
@@ -311,15 +313,23 @@ TEST_F(UrlDownloadTest, ARedirectOffTheLoopbackOrWithABareCrInItsLocationFailsTh
     ASSERT_GT(peer.port(), 0);
     const std::string base = "http://127.0.0.1:" + std::to_string(peer.port());
     const std::string offUrl = "http://" + away + ":" + std::to_string(peer.port()) + "/echo";
-    // Control: a redirect that stays on the loopback is followed.
-    downloader->createDataTask(base + "/redirect/" + nettest::hexOf(base + "/v/" + nettest::hexOf("kept")), "kept");
-    downloader->createDataTask(base + "/redirect/" + nettest::hexOf(offUrl), "away");
-    downloader->createDataTask(base + "/redirect/" + nettest::hexOf(base + "/v/" + nettest::hexOf("cut") + "\rX"),
-                               "cr");
-    ASSERT_TRUE(waitFor(3));
-    EXPECT_EQ(outcomes["kept"], "ok kept");
-    EXPECT_EQ(outcomes["away"], "error Refused a redirect off the loopback over plain http: " + offUrl);
-    EXPECT_EQ(outcomes["cr"], "error Refused a redirect whose Location holds a CR");
+    for (const auto backend : {Downloader::Backend::CURL, Downloader::Backend::URL_SESSION}) {
+        SCOPED_TRACE(backend == Downloader::Backend::CURL ? "curl downloader" : "URL-session downloader");
+        make(backend);
+        // Control: a redirect that stays on the loopback is followed.
+        downloader->createDataTask(base + "/redirect/" + nettest::hexOf(base + "/v/" + nettest::hexOf("kept")),
+                                   "kept");
+        downloader->createDataTask(base + "/redirect/" + nettest::hexOf(offUrl), "away");
+        downloader->createDataTask(
+            base + "/redirect/" + nettest::hexOf(base + "/v/" + nettest::hexOf("cut") + "\rX"), "cr");
+        ASSERT_TRUE(waitFor(3));
+        EXPECT_EQ(outcomes["kept"], "ok kept");
+        EXPECT_NE(outcomes["away"].find("Refused a redirect off the loopback over plain http: " + offUrl),
+                  std::string::npos)
+            << outcomes["away"];
+        EXPECT_NE(outcomes["cr"].find("Refused a redirect whose Location holds a CR"), std::string::npos)
+            << outcomes["cr"];
+    }
 
     // The HTTP client refuses the cut Location too.
     bool done = false;

@@ -8,22 +8,9 @@ as they are (a bare CR too); /socket.io/1/ the older Socket.IO generation's hand
 (/v/<hex> with the hex's bytes as its body). Exits when stdin closes.
 """
 import asyncio
-import base64
-import hashlib
 import socket
-import sys
 
-from peer_lifetime import wait_for_stdin_to_close
-
-GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
-
-
-def header(head, name):
-    for line in head.split(b"\r\n")[1:]:
-        key, _, value = line.partition(b":")
-        if key.strip().lower() == name:
-            return value.strip()
-    return None
+from peer_lifetime import header, upgrade_reply, wait_for_stdin_to_close
 
 
 def handler(address):
@@ -34,14 +21,7 @@ def handler(address):
             target = target[1] if len(target) > 1 else b""
             print("%s %s" % (address, target.decode("latin-1")), flush=True)
             if (header(head, b"upgrade") or b"").lower() == b"websocket":
-                key = header(head, b"sec-websocket-key") or b""
-                accept = base64.b64encode(hashlib.sha1(key + GUID).digest())
-                reply = b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                reply += b"Sec-WebSocket-Accept: " + accept + b"\r\n"
-                offered = header(head, b"sec-websocket-protocol")
-                if offered:
-                    reply += b"Sec-WebSocket-Protocol: " + offered.split(b",")[0].strip() + b"\r\n"
-                writer.write(reply + b"\r\n\x88\x02\x03\xe8")
+                writer.write(upgrade_reply(head) + b"\x88\x02\x03\xe8")
             elif target.startswith(b"/redirect/"):
                 location = bytes.fromhex(target[len(b"/redirect/"):].decode("latin-1"))
                 writer.write(b"HTTP/1.1 302 Found\r\nLocation: " + location +
