@@ -72,6 +72,8 @@ TEST(WebSocketUrlTest, HostPortAndPathComeFromTheUrl) {
         {"ws://h/a/b", "h", 80, "/a/b", false}, {"ws://h1:8080/chat?room=1", "h1", 8080, "/chat?room=1", false},
         {"wss://h", "h", 443, "/", true},       {"wss://h:8443/x", "h", 8443, "/x", true},
         {"ws://h/p:1", "h", 80, "/p:1", false}, {"ws://h:-5/", "", 80, "", false},
+        {"WSS://H:8443/x", "h", 8443, "/x", true}, {"ws://u:p@h:9/", "h", 9, "/", false},
+        {"ws://[::1]:9/", "[::1]", 9, "/", false}, {"ftp://h/", "", 80, "", false},
     };
     for (const Case& c : cases) {
         WebSocket ws;
