@@ -55,13 +55,13 @@ std::string RequestText::encodeTarget(const std::string& text) {
 
 RequestText RequestText::target(const std::string& text) { return RequestText(encodeTarget(text)); }
 
-// The first byte of a URL's user or host part that no request may carry raw, or 0: a control byte, a space, or
-// the backslash a browser's parser ends the host at while libcurl's reads on.
-static unsigned char requestTextBadAuthorityByte(const std::string& part) {
+// The first byte of a URL's user or host part that no request may carry raw, or -1: a control byte (a NUL too), a
+// space, or the backslash a browser's parser ends the host at while libcurl's reads on.
+static int requestTextBadAuthorityByte(const std::string& part) {
     for (const unsigned char c : part) {
         if (requestTextIsControl(c) || c == ' ' || c == '\\') return c;
     }
-    return 0;
+    return -1;
 }
 
 static std::string requestTextDecoded(const std::string& text) {
@@ -90,8 +90,9 @@ bool RequestText::url(const std::string& text, RequestText* out, std::string* wh
     NetUrl read;
     if (!NetUrl::read(encoded, &read, why)) return false;
     for (const std::string* part : {&read.user, &read.password, &read.host}) {
-        if (const unsigned char bad = requestTextBadAuthorityByte(requestTextDecoded(*part))) {
-            if (why) *why = "Invalid URL: " + requestTextShown(bad) + " in its host part";
+        const int bad = requestTextBadAuthorityByte(requestTextDecoded(*part));
+        if (bad >= 0) {
+            if (why) *why = "Invalid URL: " + requestTextShown(static_cast<unsigned char>(bad)) + " in its host part";
             return false;
         }
     }

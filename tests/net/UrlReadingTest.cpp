@@ -55,6 +55,8 @@ TEST(UrlReadingTest, PartsAreTheTransferLibrarysAndABackslashInTheHostPartIsRefu
         {"http://%31%32%37.0.0.1/", "http", "", "127.0.0.1", 0, "/", ""},
         {"http://127.0.0.1:41503\\@127.0.0.2:36747/", nullptr, "", "", 0, "", ""},
         {"http://a%5Cb@c/", nullptr, "", "", 0, "", ""},
+        {"http://u:p%00\\@c/", nullptr, "", "", 0, "", ""},
+        {"http://u%00:p@c/", nullptr, "", "", 0, "", ""},
         {"http://a\\b/", nullptr, "", "", 0, "", ""},
         {"wss:good.com/", nullptr, "", "", 0, "", ""},
         {"http://", nullptr, "", "", 0, "", ""},
