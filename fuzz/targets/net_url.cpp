@@ -95,13 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expect(address.port == parts.portOrDefault() && address.port > 0, "Socket.IO connects to another port");
         expect(address.secure == parts.isSecure(), "Socket.IO's TLS differs from the scheme's");
     }
-    WebSocket socket;
-    const bool webSocket = socket.parseUrl(text, nullptr);
+    // One socket for every input, never connected: its reading alone is wanted (a socket made each time would
+    // leave its reset listener in an autorelease pool no frame drains).
+    static WebSocket* const socket = new WebSocket();
+    const bool webSocket = socket->parseUrl(text, nullptr);
     expect(webSocket == socketIO, "WebSocket and Socket.IO take different URLs");
     if (webSocket) {
-        expect(socket.getHost() == parts.host, "a WebSocket connects to another host");
-        expect(socket.getPort() == parts.portOrDefault(), "a WebSocket connects to another port");
-        expect(socket.isSecure() == parts.isSecure(), "a WebSocket's TLS differs from the scheme's");
+        expect(socket->getHost() == parts.host, "a WebSocket connects to another host");
+        expect(socket->getPort() == parts.portOrDefault(), "a WebSocket connects to another port");
+        expect(socket->isSecure() == parts.isSecure(), "a WebSocket's TLS differs from the scheme's");
     }
     return 0;
 }
