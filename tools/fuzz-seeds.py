@@ -1387,8 +1387,23 @@ def socketio_seeds(out):
     put("v09-no-numbers", 0, b"abc::", [b"1::", b"2::"])
 
 
+def net_url_seeds(out):
+    """URLs as a game hands them to a request: each form a road once read on its own."""
+    os.makedirs(os.path.join(out, "net_url"), exist_ok=True)
+    urls = [
+        b"http://127.0.0.1:41503/a b?q=1 2#f", b"https://u:p@h.example:8443/x/../y?z", b"ws://[::1]:9000/chat",
+        b"WSS://Host.Example/", b"ws:/host", b"wss:good.com/", b"http://127.0.0.1:41503\\@127.0.0.2:36747/",
+        b"ws://127.0.0.2:36747@127.0.0.1:41503/", b"h:9000/p", b"http://", b"file:///etc/hostname",
+        b"http://%31%32%37.0.0.1/%2e%2e/", b"http://h\r\n:1/", b"http://h/\x00\x7f\xc3\xa9", b"mailto:a@b",
+    ]
+    for i, url in enumerate(urls):
+        with open(os.path.join(out, "net_url", "url-%02d" % i), "wb") as f:
+            f.write(url)
+
+
 if __name__ == "__main__":
     main()
+    net_url_seeds(sys.argv[1])
     socketio_seeds(sys.argv[1])
     websocket_seeds(sys.argv[1])
     armature_seeds(sys.argv[1])

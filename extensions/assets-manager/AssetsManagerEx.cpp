@@ -359,19 +359,11 @@ void AssetsManagerEx::localManifestMissing() {
 }
 
 bool AssetsManagerEx::manifestUrlAllowed(const std::string& url) const {
-    if (url.compare(0, 8, "https://") == 0) return true;
-    if (url.compare(0, 7, "http://") != 0) return false; // the downloader speaks nothing else anyway
-    if (_settings.allowPlainHttpManifests) return true;
-    std::string authority = url.substr(7, url.find_first_of("/?#", 7) - 7);
-    const size_t at = authority.rfind('@');
-    if (at != std::string::npos) authority.erase(0, at + 1);
-    std::string host = authority;
-    if (!host.empty() && host[0] == '[') {
-        host = host.substr(0, host.find(']') + 1);
-    } else {
-        host = host.substr(0, host.find(':'));
-    }
-    return network::NetUrl::resolvesToLoopbackOnly(lowered(host));
+    // Read as the downloader's transfer reads it: the host looked at is the one it connects to.
+    const network::NetUrl parts = network::NetUrl::parse(url);
+    if (parts.scheme == "https") return true;
+    if (parts.scheme != "http") return false; // the downloader speaks nothing else anyway
+    return _settings.allowPlainHttpManifests || network::NetUrl::resolvesToLoopbackOnly(parts.host);
 }
 
 void AssetsManagerEx::checkUpdate() {
@@ -710,7 +702,6 @@ void AssetsManagerEx::planDownloads(PlanJob* job) {
     if (!makeOwnFolder(job->tree, kStagingFolderName))
         log("AssetsManagerEx: cannot make the staging folder %s", job->stagingPath.c_str());
     const auto diff = job->local->diffAgainst(remote);
-    const std::string& packageUrl = remote->getPackageUrl();
     for (const auto& change : diff) {
         if (change.second.type == Manifest::ChangeKind::DELETED) continue; // applied at the install
         const Manifest::AssetEntry& asset = change.second.asset;
@@ -734,7 +725,7 @@ void AssetsManagerEx::planDownloads(PlanJob* job) {
             }
         }
         job->units.emplace(change.first,
-                           UpdateUnit{packageUrl + asset.path, job->stagingPath + asset.path, change.first});
+                           UpdateUnit{remote->assetUrl(asset.path), job->stagingPath + asset.path, change.first});
     }
     for (const auto& asset : remote->getAssetMap())
         if (diff.find(asset.first) == diff.end()) remote->markAssetState(asset.first, Manifest::AssetState::DONE);
@@ -1408,7 +1399,7 @@ void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
         markResumeState(done.failedKey, Manifest::AssetState::NOT_STARTED);
         const Manifest::AssetEntry* asset = _remoteManifest->getAsset(done.failedKey);
         if (asset)
-            _failedUnits.emplace(done.failedKey, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
+            _failedUnits.emplace(done.failedKey, UpdateUnit{_remoteManifest->assetUrl(asset->path),
                                                             done.failedPath, done.failedKey});
         failAfterSave(Code::UNZIP_FAILED, "Unable to decompress file " + done.failedPath);
         return;
@@ -1452,7 +1443,7 @@ void AssetsManagerEx::onInstalled(const std::shared_ptr<UnpackJob>& job) {
             for (const std::string& key : done.refused) {
                 markResumeState(key, Manifest::AssetState::NOT_STARTED);
                 if (const Manifest::AssetEntry* asset = _remoteManifest->getAsset(key))
-                    _failedUnits.emplace(key, UpdateUnit{_remoteManifest->getPackageUrl() + asset->path,
+                    _failedUnits.emplace(key, UpdateUnit{_remoteManifest->assetUrl(asset->path),
                                                          _stagingPath + asset->path, key});
             }
             failAfterSave(Code::UPDATE_FAILED, "Cannot install " + done.installWhy);

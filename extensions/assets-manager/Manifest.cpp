@@ -7,6 +7,7 @@
 #include "device/FileUtils.h"
 #include "device/linux/AtomicFile.h"
 #include "extensions/assets-manager/AssetPath.h"
+#include "net/NetUrl.h"
 #include "runtime/Json.h"
 #include "runtime/Log.h"
 
@@ -236,12 +237,16 @@ std::unordered_map<std::string, Manifest::AssetChange> Manifest::diffAgainst(con
     return diff;
 }
 
+std::string Manifest::assetUrl(const std::string& assetPath) const {
+    return _packageUrl + network::NetUrl::encodePath(assetPath);
+}
+
 void Manifest::collectResumeUnits(UpdateUnits& units) const {
     for (const auto& asset : _assets) {
         if (asset.second.state == static_cast<int>(AssetState::DONE)) continue;
         if (!isSafeRelativePath(asset.second.path)) continue;
         units.emplace(asset.first,
-                      UpdateUnit{_packageUrl + asset.second.path, _manifestRoot + asset.second.path, asset.first});
+                      UpdateUnit{assetUrl(asset.second.path), _manifestRoot + asset.second.path, asset.first});
     }
 }
 

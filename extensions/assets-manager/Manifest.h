@@ -57,6 +57,8 @@ public:
     bool isLoaded() const { return _loaded; }
     const std::string& getVersion() const { return _version; }
     const std::string& getPackageUrl() const { return _packageUrl; }
+    // Where an asset of this manifest is fetched: its path percent-encoded as a URL's below the package URL.
+    std::string assetUrl(const std::string& assetPath) const;
     const std::string& getManifestFileUrl() const { return _remoteManifestUrl; }
     const std::string& getVersionFileUrl() const { return _remoteVersionUrl; }
     const std::string& getManifestRoot() const { return _manifestRoot; }

@@ -28,7 +28,13 @@ namespace network {
     X(multi_perform)                                                                                                   \
     X(multi_info_read)                                                                                                 \
     X(multi_wakeup)                                                                                                    \
-    X(multi_strerror)
+    X(multi_strerror)                                                                                                  \
+    X(url)                                                                                                             \
+    X(url_set)                                                                                                         \
+    X(url_get)                                                                                                         \
+    X(url_cleanup)                                                                                                     \
+    X(url_strerror)                                                                                                    \
+    X(free)
 
 struct CurlLibrary {
 #define TALVIK_CURL_ENTRY(name) decltype(&::curl_##name) name = nullptr;

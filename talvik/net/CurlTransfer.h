@@ -30,6 +30,9 @@ struct CurlTransferOptions {
 // caller's rule may refuse a hop, and the Cookie header is made for each hop's own host and path.
 class CurlHopGuard {
 public:
+    // When set, a transfer whose first request went over https or plain http to a loopback address keeps every
+    // later hop to that rule: a redirect to plain http off this machine fails it (the downloader's transfers).
+    bool keepFirstHopRule = false;
     // The hop's URL and the address it connected to; false (with why set) refuses the hop.
     using Rule = std::function<bool(const std::string& url, const std::string& address, std::string* why)>;
     // The Cookie header value for a URL, empty for none.
@@ -45,9 +48,15 @@ public:
 
 private:
     static int beforeRequest(void* guard, char* primaryIp, char* localIp, int primaryPort, int localPort);
+    // Before each new connection: a later hop's plain http connection off the loopback is never made at all.
+    static int openSocket(void* guard, int purpose, struct curl_sockaddr* address);
+    // False (refusal set) for a later hop that breaks the first hop's rule: plain http off the loopback.
+    bool keepsFirstHopRule(const std::string& url, const std::string& scheme, bool loopback);
 
     void* _curl = nullptr;
     bool _reachedHttps = false;
+    int _hops = 0;
+    bool _firstHopKept = false; // the first request went over https or to a loopback address
     std::string _refusal;
     RequestText _cookie;
 };
@@ -55,7 +64,8 @@ private:
 // The header and trailer lines of one request, counted together over all its responses (redirects and interim
 // replies included, so a peer cannot go on for ever by starting a new reply): a peer that never ends them fails
 // the transfer instead of growing it. Bytes as browsers bound them; the line count lies well above any real
-// reply and bounds what tiny lines cost.
+// reply and bounds what tiny lines cost. A Location line holding a CR before its end fails the transfer too:
+// libcurl would follow the target cut at that CR and report success.
 class HeaderLineBound {
 public:
     static constexpr size_t kDefaultMaxBytes = size_t(256) << 10;
@@ -63,8 +73,9 @@ public:
 
     HeaderLineBound(size_t maxBytes = kDefaultMaxBytes, size_t maxLines = kDefaultMaxLines)
         : _maxBytes(maxBytes), _maxLines(maxLines) {}
-    // Counts one line as libcurl hands it over (line break included); false once past either bound (0: none).
-    bool take(size_t length);
+    // Counts one line as libcurl hands it over (line break included); false once past either bound (0: none),
+    // or for a Location with a bare CR.
+    bool take(const char* line, size_t length);
     bool exceeded() const { return _exceeded; }
     // Why the transfer failed, once exceeded.
     std::string refusal() const;
@@ -75,6 +86,7 @@ private:
     size_t _bytes = 0;
     size_t _lines = 0;
     bool _exceeded = false;
+    bool _cutLocation = false;
 };
 
 class CurlTransfer {

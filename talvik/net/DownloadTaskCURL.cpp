@@ -275,14 +275,14 @@ size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void
 
 size_t DownloadTaskCURL::appendHeader(void* buffer, size_t size, size_t count, void* userp) {
     auto* task = static_cast<DownloadTaskCURL*>(userp);
-    if (!task->headerBound.take(size * count)) return 0;
+    if (!task->headerBound.take(static_cast<const char*>(buffer), size * count)) return 0;
     task->header.append(static_cast<const char*>(buffer), size * count);
     return size * count;
 }
 
-size_t DownloadTaskCURL::countHeader(void*, size_t size, size_t count, void* userp) {
+size_t DownloadTaskCURL::countHeader(void* buffer, size_t size, size_t count, void* userp) {
     auto* task = static_cast<DownloadTaskCURL*>(userp);
-    return task->headerBound.take(size * count) ? size * count : 0;
+    return task->headerBound.take(static_cast<const char*>(buffer), size * count) ? size * count : 0;
 }
 
 } // namespace network

@@ -92,6 +92,8 @@ private:
         options.lowSpeedLimit = static_cast<long>(hints.stallBytesPerSecond);
         options.maxRedirects = 2;
         CurlTransfer::applyCommonOptions(handle, options);
+        // A download that began over https or on the loopback never goes on over plain http off this machine.
+        coTask->hopGuard.keepFirstHopRule = true;
         coTask->hopGuard.attach(handle);
         // Each of the task's two requests (the header request, then the content) has a bound of its own.
         coTask->headerBound = HeaderLineBound();

@@ -179,7 +179,7 @@ static std::string httpConnectionFieldValue(const std::string& text) {
 }
 
 bool HttpAsynConnection::onHeaderLine(const char* data, size_t length) {
-    if (!_headerBound.take(length)) {
+    if (!_headerBound.take(data, length)) {
         headerTooLarge = true;
         return false;
     }

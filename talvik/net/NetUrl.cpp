@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "net/CurlLibrary.h"
+#include "net/RequestText.h"
 
 namespace talvik2d {
 namespace network {
@@ -17,49 +22,86 @@ static std::string netUrlLower(std::string text) {
     return text;
 }
 
-NetUrl NetUrl::parse(const std::string& text) {
-    NetUrl url;
-    size_t rest = 0;
-    const size_t colon = text.find("://");
-    if (colon != std::string::npos && colon > 0 && std::all_of(text.begin(), text.begin() + colon, [](unsigned char c) {
-            return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-        })) {
-        url.scheme = netUrlLower(text.substr(0, colon));
-        rest = colon + 3;
+namespace {
+struct NetUrlHandleFree {
+    void operator()(CURLU* handle) const { curlLibrary().url_cleanup(handle); }
+};
+using NetUrlHandle = std::unique_ptr<CURLU, NetUrlHandleFree>;
+
+// One part, empty when the URL has none.
+std::string netUrlPart(CURLU* handle, CURLUPart part, unsigned int flags = 0) {
+    char* value = nullptr;
+    if (curlLibrary().url_get(handle, part, &value, flags) != CURLUE_OK || !value) return std::string();
+    std::string text(value);
+    curlLibrary().free(value);
+    return text;
+}
+} // namespace
+
+bool NetUrl::read(const std::string& checkedText, NetUrl* out, std::string* why) {
+    NetUrlHandle handle(curlLibrary().url());
+    if (!handle) {
+        if (why) *why = "Invalid URL: out of memory";
+        return false;
     }
-    const size_t authorityEnd = text.find_first_of("/?#", rest);
-    std::string authority =
-        text.substr(rest, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - rest);
-    const size_t at = authority.rfind('@');
-    if (at != std::string::npos) authority = authority.substr(at + 1);
-    size_t portColon = std::string::npos;
-    if (!authority.empty() && authority[0] == '[') {
-        const size_t close = authority.find(']');
-        if (close != std::string::npos && close + 1 < authority.size() && authority[close + 1] == ':')
-            portColon = close + 1;
-    } else {
-        portColon = authority.rfind(':');
-    }
-    if (portColon != std::string::npos) {
-        const std::string portText = authority.substr(portColon + 1);
-        if (!portText.empty() && portText.size() <= 5 && std::all_of(portText.begin(), portText.end(), ::isdigit)) {
-            url.port = std::atoi(portText.c_str());
+    // The flags a transfer's own reading of CURLOPT_URL uses: what is read here is what it connects to.
+    const CURLUcode code = curlLibrary().url_set(handle.get(), CURLUPART_URL, checkedText.c_str(),
+                                                 CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+    if (code != CURLUE_OK) {
+        if (why) {
+            *why = code == CURLUE_NO_HOST ? std::string("Invalid URL: no host")
+                                          : std::string("Invalid URL: ") + curlLibrary().url_strerror(code);
         }
-        authority = authority.substr(0, portColon);
+        return false;
     }
-    url.host = netUrlLower(authority);
-    if (authorityEnd == std::string::npos) {
-        url.path = "/";
-        url.pathAndQuery = "/";
-        return url;
+    NetUrl url;
+    url.scheme = netUrlLower(netUrlPart(handle.get(), CURLUPART_SCHEME));
+    url.user = netUrlPart(handle.get(), CURLUPART_USER);
+    url.password = netUrlPart(handle.get(), CURLUPART_PASSWORD);
+    url.host = netUrlLower(netUrlPart(handle.get(), CURLUPART_HOST));
+    if (url.host.empty()) {
+        // file:///path and its like: nothing to connect to.
+        if (why) *why = "Invalid URL: no host";
+        return false;
     }
-    const std::string tail = text.substr(authorityEnd);
-    const size_t fragment = tail.find('#');
-    url.pathAndQuery = tail.substr(0, fragment);
-    if (url.pathAndQuery.empty() || url.pathAndQuery[0] != '/') url.pathAndQuery = "/" + url.pathAndQuery;
-    url.path = url.pathAndQuery.substr(0, url.pathAndQuery.find('?'));
+    const std::string port = netUrlPart(handle.get(), CURLUPART_PORT);
+    url.port = port.empty() ? 0 : std::atoi(port.c_str());
+    url.path = netUrlPart(handle.get(), CURLUPART_PATH);
+    if (url.path.empty() || url.path[0] != '/') url.path = "/" + url.path;
+    url.query = netUrlPart(handle.get(), CURLUPART_QUERY);
+    url.pathAndQuery = url.query.empty() ? url.path : url.path + "?" + url.query;
+    *out = std::move(url);
+    return true;
+}
+
+NetUrl NetUrl::parse(const std::string& text) {
+    RequestText checked;
+    NetUrl url;
+    if (!RequestText::url(text, &checked, nullptr, &url)) return NetUrl();
     return url;
 }
+
+std::string NetUrl::encodePath(const std::string& name) {
+    return RequestText::percentEncoded(name, [](unsigned char c) {
+        static const std::string kept = "/-._~!$&'()*+,;=:@";
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               kept.find(static_cast<char>(c)) != std::string::npos;
+    });
+}
+
+int NetUrl::portOrDefault() const {
+    if (port > 0) return port;
+    if (scheme == "https" || scheme == "wss") return 443;
+    if (scheme == "http" || scheme == "ws") return 80;
+    return 0;
+}
+
+static std::string netUrlUnbracketed(const std::string& host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+    return host;
+}
+
+std::string NetUrl::address() const { return netUrlUnbracketed(host); }
 
 static bool netUrlLoopbackAddress(const sockaddr* address) {
     if (address->sa_family == AF_INET)
@@ -69,9 +111,23 @@ static bool netUrlLoopbackAddress(const sockaddr* address) {
     return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
 }
 
+bool NetUrl::isLoopbackAddress(const std::string& text) {
+    const std::string name = netUrlUnbracketed(text);
+    sockaddr_in v4{};
+    sockaddr_in6 v6{};
+    if (inet_pton(AF_INET, name.c_str(), &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+        return netUrlLoopbackAddress(reinterpret_cast<const sockaddr*>(&v4));
+    }
+    if (inet_pton(AF_INET6, name.c_str(), &v6.sin6_addr) == 1) {
+        v6.sin6_family = AF_INET6;
+        return netUrlLoopbackAddress(reinterpret_cast<const sockaddr*>(&v6));
+    }
+    return false;
+}
+
 bool NetUrl::resolvesToLoopbackOnly(const std::string& host) {
-    std::string name = host;
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    const std::string name = netUrlUnbracketed(host);
     if (name.empty()) return false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

@@ -1,7 +1,10 @@
 #include "net/RequestText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+
+#include "net/NetUrl.h"
 
 namespace talvik2d {
 namespace network {
@@ -27,44 +30,74 @@ bool RequestText::isFieldValue(const std::string& text) {
     return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c != '\t' && requestTextIsControl(c); });
 }
 
-std::string RequestText::encodeTarget(const std::string& text) {
+std::string RequestText::percentEncoded(const std::string& text, bool (*raw)(unsigned char)) {
     static const char hex[] = "0123456789ABCDEF";
-    static const std::string raw = "\"<>`{}";
     std::string encoded;
     encoded.reserve(text.size());
     for (const unsigned char c : text) {
-        if (c <= 0x20 || c >= 0x7f || raw.find(static_cast<char>(c)) != std::string::npos) {
+        if (raw(c)) {
+            encoded += static_cast<char>(c);
+        } else {
             encoded += '%';
             encoded += hex[c >> 4];
             encoded += hex[c & 15];
-        } else {
-            encoded += static_cast<char>(c);
         }
     }
     return encoded;
 }
 
+std::string RequestText::encodeTarget(const std::string& text) {
+    return percentEncoded(text, [](unsigned char c) {
+        static const std::string marks = "\"<>`{}";
+        return c > 0x20 && c < 0x7f && marks.find(static_cast<char>(c)) == std::string::npos;
+    });
+}
+
 RequestText RequestText::target(const std::string& text) { return RequestText(encodeTarget(text)); }
 
-bool RequestText::url(const std::string& text, RequestText* out, std::string* why) {
-    // Where the authority ends: the first "/", "?" or "#" after "scheme://" (or the start when there is none).
-    const size_t scheme = text.find("://");
-    const size_t from = scheme == std::string::npos ? 0 : scheme + 3;
-    const size_t end = std::min(text.size(), text.find_first_of("/?#", from));
-    for (size_t i = 0; i < end; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (requestTextIsControl(c) || c == ' ') {
-            if (why) *why = "Invalid URL: " + requestTextShown(c) + " in its host part";
+// The first byte of a URL's user or host part that no request may carry raw, or -1: a control byte (a NUL too), a
+// space, or the backslash a browser's parser ends the host at while libcurl's reads on.
+static int requestTextBadAuthorityByte(const std::string& part) {
+    for (const unsigned char c : part) {
+        if (requestTextIsControl(c) || c == ' ' || c == '\\') return c;
+    }
+    return -1;
+}
+
+static std::string requestTextDecoded(const std::string& text) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+bool RequestText::url(const std::string& text, RequestText* out, std::string* why, NetUrl* parts) {
+    if (text.empty()) {
+        *out = RequestText();
+        return true;
+    }
+    // Every byte encoded first (the parser refuses a raw control byte or space anywhere); where such a byte lay
+    // in the scheme or the port, the parser refuses the URL, where it lay in the user or the host the decoded
+    // part shows it.
+    const std::string encoded = encodeTarget(text);
+    NetUrl read;
+    if (!NetUrl::read(encoded, &read, why)) return false;
+    for (const std::string* part : {&read.user, &read.password, &read.host}) {
+        const int bad = requestTextBadAuthorityByte(requestTextDecoded(*part));
+        if (bad >= 0) {
+            if (why) *why = "Invalid URL: " + requestTextShown(static_cast<unsigned char>(bad)) + " in its host part";
             return false;
         }
     }
-    // Only a scheme with nothing after it names no host: a text without one (a relative reference, a host libcurl
-    // takes as http) is checked the same up to its first "/", "?" or "#".
-    if (scheme != std::string::npos && end == from) {
-        if (why) *why = "Invalid URL: no host";
-        return false;
-    }
-    *out = RequestText(text.substr(0, end) + encodeTarget(text.substr(end)));
+    *out = RequestText(encoded);
+    if (parts) *parts = std::move(read);
     return true;
 }
 

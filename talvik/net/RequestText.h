@@ -6,6 +6,8 @@
 namespace talvik2d {
 namespace network {
 
+struct NetUrl;
+
 // Text that goes into a request as the peer reads it (a URL, a request target, a method, a header line, a
 // WebSocket protocol), made only by the checks below: what a script hands over never adds a header line, never
 // goes out cut at a NUL, and never carries a byte a browser would not send. Every setting that hands request
@@ -16,8 +18,11 @@ public:
 
     // An absolute URL: the scheme, user, host and port may hold no control byte, space or DEL (refused), the
     // path, query and fragment have their control bytes, spaces, DEL, bytes past ASCII and the few marks a URL
-    // never carries raw ("<>`{} and a quote) percent-encoded, as a browser's URL parser writes them.
-    static bool url(const std::string& text, RequestText* out, std::string* why);
+    // never carries raw ("<>`{} and a quote) percent-encoded, as a browser's URL parser writes them. Its parts
+    // are read by NetUrl::read (given back in parts when asked): a URL that reader refuses, that names no host,
+    // or whose user or host holds a backslash (a browser ends the host there, libcurl does not) is refused. An
+    // empty text is taken as it is (callers refuse it themselves), without parts.
+    static bool url(const std::string& text, RequestText* out, std::string* why, NetUrl* parts = nullptr);
     // A request target ("/path?query"): encoded as a URL's path and query.
     static RequestText target(const std::string& text);
     // A method, a header's name or a WebSocket protocol: an HTTP token (letters, digits and !#$%&'*+-.^_`|~).
@@ -43,6 +48,8 @@ public:
     static bool isFieldValue(const std::string& text);
     // The path and query (and fragment) part encoded as above; the rest of a URL is the caller's.
     static std::string encodeTarget(const std::string& text);
+    // Each byte for which raw is false written as "%XX" (upper-case hex), the others as they are.
+    static std::string percentEncoded(const std::string& text, bool (*raw)(unsigned char));
 
     const std::string& text() const { return _text; }
     // What is handed to a C library: the whole text (it holds no NUL).

@@ -1,8 +1,8 @@
 #include "net/SocketIO.h"
 
-#include <cstdlib>
 #include <mutex>
 
+#include "net/NetUrl.h"
 #include "net/SIOClient.h"
 #include "net/SIOClientImpl.h"
 #include "net/RequestText.h"
@@ -54,36 +54,32 @@ void SocketIO::unregisterConnection(const std::string& key) {
     conn->release();
 }
 
-SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate, std::string* why) {
+bool SocketIO::readUrl(const std::string& uri, Address* out, std::string* why) {
     RequestText checked;
-    if (!RequestText::url(uri, &checked, why)) return nullptr;
-    std::string text = checked.text();
-    bool secure = false;
-    const size_t schemeEnd = text.find("//");
-    if (schemeEnd != std::string::npos) {
-        std::string scheme = text.substr(0, schemeEnd);
-        for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        secure = scheme == "https:" || scheme == "wss:";
-        text.erase(0, schemeEnd + 2);
+    NetUrl parts;
+    if (!RequestText::url(uri, &checked, why, &parts)) return false;
+    if (!parts.isHttp() && parts.scheme != "ws" && parts.scheme != "wss") {
+        if (why) *why = "Invalid URL: Socket.IO speaks http, https, ws or wss, not " + parts.scheme;
+        return false;
     }
-    // A fragment is never sent; the query is the connection's, the path alone names the namespace.
-    text = text.substr(0, text.find('#'));
-    const size_t question = text.find('?');
-    const std::string query = question == std::string::npos ? std::string() : text.substr(question + 1);
-    text = text.substr(0, question);
-    const size_t colon = text.find(':');
-    const size_t slash = text.find('/');
-    int port = 0;
-    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
-        const long value = std::strtol(text.c_str() + colon + 1, nullptr, 10);
-        port = value > 0 && value < 65536 ? static_cast<int>(value) : 0;
-    }
-    const std::string path = slash == std::string::npos ? "/" : "/" + text.substr(slash + 1);
-    const std::string host =
-        colon != std::string::npos && (slash == std::string::npos || colon < slash) ? text.substr(0, colon)
-                                                                                  : text.substr(0, slash);
     RequestText checkedHost;
-    if (!RequestText::host(host, &checkedHost, why)) return nullptr;
+    if (!RequestText::host(parts.host, &checkedHost, why)) return false;
+    // A fragment is never sent, the query is the connection's, the path alone names the namespace; the user part
+    // goes nowhere.
+    out->host = parts.host;
+    out->port = parts.portOrDefault();
+    out->secure = parts.isSecure();
+    out->path = parts.path;
+    out->query = parts.query;
+    return true;
+}
+
+SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate, std::string* why) {
+    Address address;
+    if (!readUrl(uri, &address, why)) return nullptr;
+    const std::string& host = address.host;
+    const int port = address.port;
+    const std::string& path = address.path;
     const std::string key = host + ":" + std::to_string(port);
 
     SocketIO* registry = getInstance();
@@ -95,7 +91,7 @@ SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate, std:
         return client;
     }
     if (socket) socket->findClient(path)->disconnect();
-    socket = new SIOClientImpl(host, port, secure, query);
+    socket = new SIOClientImpl(host, port, address.secure, address.query);
     auto* client = new SIOClient(host, port, path, socket, delegate);
     socket->addClient(path, client);
     socket->startHandshake();

@@ -116,7 +116,7 @@ void UrlSession::post(const std::function<void(Delegate&)>& event) {
 size_t UrlSession::onHeader(char* data, size_t size, size_t count, void* user) {
     auto* task = static_cast<UrlSessionTask*>(user);
     const size_t length = size * count;
-    if (!task->_headerBound.take(length)) return 0; // ends the transfer
+    if (!task->_headerBound.take(data, length)) return 0; // ends the transfer
     if (length <= 5 || std::strncmp(data, "HTTP/", 5) != 0) return length;
     const std::string line(data, length);
     const size_t space = line.find(' ');
@@ -180,6 +180,8 @@ void UrlSession::begin(const std::shared_ptr<UrlSessionTask>& task) {
     task->_handle = handle;
     task->_headerBound = HeaderLineBound();
     task->_hopGuard = std::make_shared<CurlHopGuard>();
+    // The downloader's other road: its hops keep the first one's rule as the curl downloader's do.
+    task->_hopGuard->keepFirstHopRule = true;
     task->_hopGuard->attach(handle);
     curlLibrary().easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
     curlLibrary().easy_setopt(handle, CURLOPT_HEADERDATA, task.get());

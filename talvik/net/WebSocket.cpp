@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "net/NetUrl.h"
 #include "net/WebSocketLibrary.h"
 #include "runtime/Director.h"
 #include "runtime/EventDispatcher.h"
@@ -218,31 +219,23 @@ template <class F> void WebSocket::notify(F&& call) {
     if (--_notifying == 0 && _destroyPending) delete this;
 }
 
-void WebSocket::parseUrl(const std::string& url) {
-    std::string text = url;
-    if (text.compare(0, 5, "ws://") == 0) text.erase(0, 5);
-    _secure = false;
-    if (text.compare(0, 6, "wss://") == 0) {
-        text.erase(0, 6);
-        _secure = true;
+bool WebSocket::parseUrl(const std::string& url, std::string* why) {
+    RequestText checked;
+    NetUrl parts;
+    if (!RequestText::url(url, &checked, why, &parts)) return false;
+    // A text without a scheme reads as http, as a transfer reads it; http and https name ws and wss.
+    if (parts.scheme != "ws" && parts.scheme != "wss" && !parts.isHttp()) {
+        if (why) *why = "Invalid URL: a WebSocket speaks ws or wss, not " + parts.scheme;
+        return false;
     }
-    const size_t colon = text.find(':');
-    const size_t slash = text.find_first_of("/?#");
-    _port = _secure ? 443 : 80;
-    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
-        const long port = std::strtol(text.c_str() + colon + 1, nullptr, 10);
-        _port = port > 0 && port < 65536 ? static_cast<int>(port) : _port;
-    }
-    // A fragment is never sent; the rest of the target goes percent-encoded, as a browser sends it.
-    std::string target = slash == std::string::npos ? "/" : text.substr(slash);
-    target = target.substr(0, target.find('#'));
-    if (target.empty() || target[0] != '/') target = "/" + target;
-    _target = RequestText::target(target);
+    _secure = parts.isSecure();
+    _port = parts.portOrDefault();
+    // A fragment is never sent; the path and query come encoded already.
+    _target = RequestText::target(parts.pathAndQuery);
     _path = _target.text();
-    if (colon != std::string::npos && (slash == std::string::npos || colon < slash))
-        _host = text.substr(0, colon);
-    else
-        _host = text.substr(0, slash);
+    _host = parts.host;
+    return RequestText::host(parts.address(), &_checkedHost, why) &&
+           RequestText::host(parts.hostAndPort(), &_hostHeader, why);
 }
 
 bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols,
@@ -250,12 +243,7 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     _delegate = &delegate;
     // What the script gave is checked before anything is made: a URL or a protocol a request cannot carry
     // whole fails the call, and the socket never connects.
-    RequestText checkedUrl;
-    if (!RequestText::url(url, &checkedUrl, why)) return false;
-    parseUrl(checkedUrl.text());
-    if (!RequestText::host(_host, &_checkedHost, why) ||
-        !RequestText::host(_host + ":" + std::to_string(_port), &_hostHeader, why))
-        return false;
+    if (!parseUrl(url, why)) return false;
     _protocolNames.clear();
     if (protocols) {
         for (const std::string& name : *protocols) {
@@ -366,7 +354,7 @@ void WebSocket::serviceLoop() {
     });
     // A longer handshake fails inside the library, which then keeps the connection it made, and a longer path
     // would go out cut: both fail here the same way, as a server that cannot be reached.
-    const size_t hostHeaderSize = _host.size() + 1 + std::to_string(_port).size();
+    const size_t hostHeaderSize = _hostHeader.text().size();
     if (_path.size() > kLongestPath ||
         _path.size() + 2 * hostHeaderSize + _protocolsText.size() > kWebSocketHandshakeRoom) {
         onConnectionError();

@@ -109,8 +109,10 @@ public:
     bool isSecure() const { return _secure; }
     // The protocol names offered, joined with ", ".
     const std::string& getProtocolsText() const { return _protocolsText; }
-    // Host, port, path and TLS from a ws:// or wss:// URL (done by init).
-    void parseUrl(const std::string& url);
+    // Host, port, path and TLS from a ws:// or wss:// URL (done by init), as NetUrl reads it: the user part is
+    // not sent, the host is the one after it. False (why set) for a URL RequestText::url refuses or of another
+    // scheme (http and https stand for ws and wss).
+    bool parseUrl(const std::string& url, std::string* why = nullptr);
 
 private:
     friend struct WebSocketCallbacks;

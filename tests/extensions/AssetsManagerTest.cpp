@@ -2519,4 +2519,50 @@ TEST_F(AssetsManagerTest, AStartKilledWhileItFinishesAnUndoLosesNothing) {
     }
 }
 
+TEST_F(AssetsManagerTest, AssetsNamedWithHashQueryOrPercentAreFetchedUnderTheirOwnNames) {
+    bundle(kOld);
+    const std::vector<Asset> assets = {
+        {"a#b.txt", "hash"}, {"a?b.txt", "query"}, {"%2e%2e/%40x.txt", "percent"}};
+    publish("2.0", assets);
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(events);
+    for (const Asset& a : assets) EXPECT_EQ(exttest::readFile(store + a.key), a.bytes) << a.key;
+    // Each asked for by its own name, the server's decoding of the path giving it back whole.
+    std::set<std::string> asked;
+    for (const std::string& r : takeAssetRequests()) asked.insert(r);
+    EXPECT_EQ(asked, (std::set<std::string>{"pkg/a#b.txt", "pkg/a?b.txt", "pkg/%2e%2e/%40x.txt"}));
+}
+
+TEST_F(AssetsManagerTest, AManifestOrAnAssetRedirectedOffTheLoopbackFails) {
+    // This machine's own address off the loopback, where nothing listens: a transfer that tried to connect there
+    // would fail with another message.
+    const std::string away = nettest::nonLoopbackAddress();
+    if (away.empty()) GTEST_SKIP() << "this machine has no address off the loopback";
+    const std::string awayBase = "http://" + away + ":" + std::to_string(peer->port()) + "/files/" + name + "/";
+    bundle(kOld);
+    publish("2.0", kNew);
+    setFaults("{\"@project.manifest\":{\"redirect\":\"" + awayBase + "project.manifest\"}}");
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "MANIFEST_DOWNLOAD_FAILED:@manifest") << ::testing::PrintToString(events);
+    EXPECT_TRUE(said("Refused a redirect off the loopback over plain http: " + awayBase + "project.manifest"))
+        << ::testing::PrintToString(messages);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+
+    setFaults("{\"@pkg/a.txt\":{\"redirect\":\"" + awayBase + "pkg/a.txt\"}}");
+    makeManager();
+    events.clear();
+    messages.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+    EXPECT_TRUE(hasEvent("ASSET_DOWNLOAD_FAILED:a.txt"));
+    EXPECT_TRUE(hasEvent("ASSET_DOWNLOADED:dir/b.txt"));
+    EXPECT_TRUE(said("Refused a redirect off the loopback over plain http: " + awayBase + "pkg/a.txt"))
+        << ::testing::PrintToString(messages);
+}
+
 } // namespace

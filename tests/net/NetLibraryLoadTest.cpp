@@ -39,8 +39,9 @@ TEST(NetLibraryLoadTest, OnlyAGameThatUsesTheNetworkLoadsItsLibrary) {
          "var r = new XMLHttpRequest(); r.open('GET', 'http://127.0.0.1:1/');"
          "r.onloadend = function () { log('ended'); close(); }; r.send();",
          true, false},
+        // A WebSocket's URL is read by the transfer library's URL parser, as every other road's.
         {"websocket", "var w = new WebSocket('ws://127.0.0.1:1/'); w.onclose = function () { log('ended'); close(); };",
-         false, true},
+         true, true},
     };
     for (const LoadCase& c : cases) {
         const std::string out = playLoggingLoads(c);

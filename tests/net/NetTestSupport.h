@@ -32,6 +32,9 @@ private:
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 // Waits, running nothing of the engine's, until the predicate holds or the time runs out.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+// An IPv4 address of this machine off the loopback (an interface that is up), empty when it has none: a
+// listener there is reached by a connection that leaves the loopback addresses.
+std::string nonLoopbackAddress();
 // A fresh directory under the test output folder.
 std::string freshTempDir(const std::string& name);
 // A throwaway CA and a server certificate for 127.0.0.1 made with the openssl tool; false when that fails.

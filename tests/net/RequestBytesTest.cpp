@@ -55,7 +55,8 @@ TEST(RequestTextTest, UrlsAreEncodedAsABrowserWritesThemAndTheirHostPartIsChecke
         {"http://h\r\n:1/", false, ""},
         {std::string("http://h\0.evil/", 15), false, ""},
         {"http://h h/", false, ""},
-        {"http:///path", false, ""},
+        {"http://", false, ""},
+        {"http:///path", true, "http:///path"}, // the host "path", for a browser and libcurl alike
         {"res/a b.json", true, "res/a%20b.json"}, // a relative reference is all path
         {"", true, ""},
     };

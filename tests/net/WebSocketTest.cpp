@@ -71,11 +71,14 @@ TEST(WebSocketUrlTest, HostPortAndPathComeFromTheUrl) {
         {"ws://h", "h", 80, "/", false},        {"h:9000", "h", 9000, "/", false},
         {"ws://h/a/b", "h", 80, "/a/b", false}, {"ws://h1:8080/chat?room=1", "h1", 8080, "/chat?room=1", false},
         {"wss://h", "h", 443, "/", true},       {"wss://h:8443/x", "h", 8443, "/x", true},
-        {"ws://h/p:1", "h", 80, "/p:1", false}, {"ws://h:-5/", "h", 80, "/", false},
+        {"ws://h/p:1", "h", 80, "/p:1", false}, {"ws://h:-5/", "", 80, "", false},
+        {"WSS://H:8443/x", "h", 8443, "/x", true}, {"ws://u:p@h:9/", "h", 9, "/", false},
+        {"ws://[::1]:9/", "[::1]", 9, "/", false}, {"ftp://h/", "", 80, "", false},
     };
     for (const Case& c : cases) {
         WebSocket ws;
-        ws.parseUrl(c.url);
+        // An empty host: a URL the parser refuses (a port that is no number), nothing read from it.
+        EXPECT_EQ(ws.parseUrl(c.url), *c.host != '\0') << c.url;
         EXPECT_EQ(ws.getHost(), c.host) << c.url;
         EXPECT_EQ(ws.getPort(), c.port) << c.url;
         EXPECT_EQ(ws.getPath(), c.path) << c.url;

@@ -1,7 +1,11 @@
 """The lifetime every test peer shares: it runs until its stdin closes (the test ended) or 60 s pass."""
 import asyncio
+import base64
+import hashlib
 import ssl
 import sys
+
+WEBSOCKET_GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
 
 async def wait_for_stdin_to_close(limit=60):
@@ -39,3 +43,24 @@ async def serve(app, tls=(), host="127.0.0.1"):
     print(site._server.sockets[0].getsockname()[1], flush=True)
     await wait_for_stdin_to_close()
     await runner.cleanup()
+
+
+def header(head, name):
+    """A request head's field by its lower-case name (bytes), or None."""
+    for line in head.split(b"\r\n")[1:]:
+        key, _, value = line.partition(b":")
+        if key.strip().lower() == name:
+            return value.strip()
+    return None
+
+
+def upgrade_reply(head):
+    """The 101 answer to a WebSocket upgrade request head, the first offered protocol taken."""
+    key = header(head, b"sec-websocket-key") or b""
+    accept = base64.b64encode(hashlib.sha1(key + WEBSOCKET_GUID).digest())
+    reply = b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    reply += b"Sec-WebSocket-Accept: " + accept + b"\r\n"
+    offered = header(head, b"sec-websocket-protocol")
+    if offered:
+        reply += b"Sec-WebSocket-Protocol: " + offered.split(b",")[0].strip() + b"\r\n"
+    return reply + b"\r\n"

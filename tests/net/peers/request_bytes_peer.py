@@ -8,27 +8,16 @@ back (the older Socket.IO generation's join, confirmed); with the argument "quie
 generation's handshake; /endless answers 200 with a body of no declared length that never ends (a KiB every 50 ms); any other request gets 200 "ok".
 """
 import asyncio
-import base64
-import hashlib
 import sys
 
-from peer_lifetime import wait_for_stdin_to_close
+from peer_lifetime import header, upgrade_reply, wait_for_stdin_to_close
 
-GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 QUIET = sys.argv[1:] == ["quiet"]
 
 
 def show(line):
     if not QUIET:
         print(line, flush=True)
-
-
-def header(head, name):
-    for line in head.split(b"\r\n")[1:]:
-        key, _, value = line.partition(b":")
-        if key.strip().lower() == name:
-            return value.strip()
-    return None
 
 
 async def read_frame(reader):
@@ -44,14 +33,7 @@ async def read_frame(reader):
 
 
 async def websocket(head, reader, writer):
-    key = header(head, b"sec-websocket-key") or b""
-    accept = base64.b64encode(hashlib.sha1(key + GUID).digest())
-    reply = b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-    reply += b"Sec-WebSocket-Accept: " + accept + b"\r\n"
-    offered = header(head, b"sec-websocket-protocol")
-    if offered:
-        reply += b"Sec-WebSocket-Protocol: " + offered.split(b",")[0].strip() + b"\r\n"
-    writer.write(reply + b"\r\n")
+    writer.write(upgrade_reply(head))
     while True:
         opcode, payload = await read_frame(reader)
         if opcode == 8:

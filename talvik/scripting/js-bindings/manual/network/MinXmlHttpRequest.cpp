@@ -43,16 +43,28 @@ HttpRequest* MinXmlHttpRequest::freshRequest() {
     return _httpRequest;
 }
 
+// True when the text holds a byte no request carries raw (a control byte, a space, DEL).
+static bool xmlHttpRequestHasControl(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+}
+
 bool MinXmlHttpRequest::open(const std::string& method, const std::string& given, bool async, std::string* why) {
     // Checked before anything changes: a method that is no token, or a URL whose host part holds a control
-    // byte, fails the call; the path and query go percent-encoded.
+    // byte, fails the call; the path and query go percent-encoded. Another URL the check refuses (no host, a
+    // backslash in its host part, one the parser cannot read) is kept as given: send() then fails it as an
+    // unreachable server fails, and nothing is sent.
     network::RequestText checkedMethod, checkedUrl;
     if (!network::RequestText::token(method, &checkedMethod, why)) {
         if (why) *why = "Invalid method: " + *why;
         return false;
     }
-    if (!network::RequestText::url(given, &checkedUrl, why)) return false;
-    const std::string& url = checkedUrl.text();
+    std::string refusal;
+    const bool taken = network::RequestText::url(given, &checkedUrl, &refusal);
+    if (!taken && xmlHttpRequestHasControl(given)) {
+        if (why) *why = refusal;
+        return false;
+    }
+    const std::string& url = taken ? checkedUrl.text() : given;
     _url = url;
     _meth = method;
     _readyState = 1;
