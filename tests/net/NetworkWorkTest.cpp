@@ -345,7 +345,9 @@ scene.scheduleUpdate();
             testkit::runPlayer(TALVIK_PLAYER, game, std::string(testkit::kFramesUntilTheGameCloses) + " --size 16x16", 90);
         ASSERT_EQ(played.exitCode, 0) << played.output;
         EXPECT_TRUE(played.contains("END\n")) << played.output;
-        if (waitForOpen) EXPECT_TRUE(played.contains("OPEN\n")) << played.output;
+        if (waitForOpen) {
+            EXPECT_TRUE(played.contains("OPEN\n")) << played.output;
+        }
         for (const char* report : {"ERROR: AddressSanitizer", "WARNING: ThreadSanitizer", "runtime error:"})
             EXPECT_FALSE(played.contains(report)) << played.output;
     }
