@@ -299,10 +299,11 @@ scene.scheduleUpdate();
 }
 
 // A game that opens every kind of member in its last frames (requests whose bodies never end, a WebSocket, a
-// Socket.IO connection, a remote image) and ends its director, played again and again: one run ends as the
-// handshakes and connections are still under way, the next once the socket and the transport are open. The
-// player ends each time with status 0 after the game's end, and nothing of the network's threads reads what the
-// player's end frees (the sanitizer builds report such a read).
+// Socket.IO connection, a remote image; and in every frame requests whose header lines never end, which their
+// threads read line by line up to the player's end) and ends its director, played again and again: one run ends
+// as the handshakes and connections are still under way, the next once the socket and the transport are open.
+// The player ends each time with status 0 after the game's end, and nothing of the network's threads reads what
+// the player's end frees (the sanitizer builds report such a read).
 TEST(NetworkWorkTest, APlayerEndingWithEveryKindOfMemberAtWorkEndsClean) {
     nettest::PeerProcess peer("request_bytes_peer.py", {"quiet"});
     ASSERT_GT(peer.port(), 0);
@@ -311,6 +312,12 @@ var director = zq.Director.getInstance(), scene = new zq.Scene(), frames = 0, op
 var waitForOpen = zq.FileUtils.getInstance().getStringFromFile("wait.txt") === "yes";
 director.runWithScene(scene);
 scene.update = function () {
+    // Replies whose header lines never end, read line by line by their threads up to the player's end.
+    for (var h = 0; h < 8; ++h) {
+        var lines = new XMLHttpRequest();
+        lines.open("GET", "http://127.0.0.1:__LINES__/endless-headers");
+        lines.send();
+    }
     if (++frames === 2) {
         for (var i = 0; i < 3; ++i) {
             var x = new XMLHttpRequest();
@@ -332,8 +339,13 @@ scene.update = function () {
 };
 scene.scheduleUpdate();
 )JS";
-    for (size_t at = script.find("__PORT__"); at != std::string::npos; at = script.find("__PORT__", at))
-        script.replace(at, 8, std::to_string(peer.port()));
+    nettest::PeerProcess lines("raw_http_peer.py");
+    ASSERT_GT(lines.port(), 0);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"__PORT__", std::to_string(peer.port())},
+                                   std::pair<std::string, std::string>{"__LINES__", std::to_string(lines.port())}}) {
+        for (size_t at = script.find(from); at != std::string::npos; at = script.find(from, at))
+            script.replace(at, from.size(), to);
+    }
     testkit::ScopedDataHome home(nettest::freshTempDir("ending-at-work-data"));
     for (int run = 0; run < 6; ++run) {
         const bool waitForOpen = run % 2 == 1;
