@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "app/BindingModules.h"
@@ -32,6 +33,9 @@ std::string bundleText(const std::string& name) {
     return text ? text->getCString() : std::string();
 }
 
+// How long the application's end waits for the network's threads once their work is ended.
+constexpr std::chrono::milliseconds kNetworkThreadsEnd{10000};
+
 // Both sound stacks end with the application, so the output device is closed before the process goes.
 void endSound() {
     experimental::AudioEngine::end();
@@ -43,6 +47,11 @@ void endSound() {
 AppDelegate::AppDelegate() : _registrations(bindingModules()) {}
 
 AppDelegate::~AppDelegate() {
+    // The game's requests, sockets and downloads end with the application, and their threads are waited for:
+    // one still running would read what the script engine, the engine's statics and the libraries free from
+    // here to the process's end. A thread still in a call that ignores the end (a name being resolved) is
+    // given up on after a while: the application's end is not held for good.
+    network::NetworkWork::endAllAndWait(kNetworkThreadsEnd);
     // Replies that came after the game's end hold script objects: they go while the script engine is there.
     dropCompletionsWaitingForADirector();
     ScriptEngineRegistry::destroyInstance();
@@ -136,6 +145,8 @@ void AppDelegate::installScriptHooks() {
         if (_exitHandler) {
             _exitHandler(code);
         } else {
+            // The process ends here, without the destructor's end: the network's threads are waited for first.
+            network::NetworkWork::endAllAndWait(kNetworkThreadsEnd);
             endSound();
             std::exit(code);
         }

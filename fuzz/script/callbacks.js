@@ -4,8 +4,9 @@
 // releases, replaces, ends or restarts (FUZZ.callbacks.acts, from the tables too) on the node the callback hangs on,
 // its parent, its grandparent, the scene or the director; each pair one deep, and the exit hooks two deep (a child
 // of the node whose own exit hook does a second act). A case builds scene > grandparent > parent > node > leaf,
-// sets the callback, lets it enter, pokes it (a touch on the node, a custom event, an update) and then works on the
-// node from outside: its removal, or a teardown (the director's restart, or its end).
+// sets the callback, lets it enter, pokes it (a touch on the node, a custom event, an update; a tap that opens an edit
+// box, whose keys the player types: config's kind.keys) and then works on the node from outside: its removal, or a
+// teardown (the director's restart, or its end).
 // Each case's start is logged ("fuzz: #N ..."), its index kept in the local storage: a restart goes on with the
 // next case, and an end (a case whose act ends the director, or the walk's end) ends the run.
 (function (config) {
@@ -55,6 +56,13 @@
     function token(word, fn, node) {
         if (word === "fn") return fn;
         if (word === "node") return node;
+        // {@name}: an object whose method name is the callback (a delegate).
+        var method = /^\{@(\w+)\}$/.exec(word);
+        if (method) {
+            var delegate = {};
+            delegate[method[1]] = fn;
+            return delegate;
+        }
         return JSON.parse(word);
     }
     function setByHand(kind, fn, node) {
@@ -209,6 +217,10 @@
             return;
         }
         var c = cases[index - plan.first];
+        // A kind whose tap opens the keyboard waits for its keys (the player types one a frame before the frame's
+        // own work, from the second frame after the tap): the node is worked on from outside in the frame of its
+        // last key, before the next key (the next case's) would be typed.
+        var wait = kinds[c.kind].keyCount || 0;
         if (step === 0) {
             say("fuzz: #" + index + " " + kinds[c.kind].path + " / " + (c.act >= 0 ? acts[c.act].text : "-") +
                 (c.act2 !== undefined && c.act2 !== null ? " / " + acts[c.act2].text : "") + " / " + c.stimulus);
@@ -220,7 +232,7 @@
             build(c);
         } else if (step === 2) {
             poke();
-        } else if (step === 3 && current) {
+        } else if (step === 3 + wait && current) {
             if (c.stimulus === "remove") {
                 try { current.node.removeFromParent(true); } catch (e) {}
             } else if (c.stimulus === "restart") {
@@ -230,7 +242,7 @@
                     " callbacks fired, " + set + " set)");
                 D.end();
             }
-        } else if (step >= 5) {
+        } else if (step >= 5 + wait) {
             if (current && current.set && !current.node.__fuzzDone) say("fuzz: set, not fired: " + kinds[c.kind].path);
             step = 0;
             current = null;

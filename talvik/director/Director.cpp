@@ -234,9 +234,15 @@ void Director::mainLoop(float dt) {
     if (!purging) _injectedDeltaTime = -1.0f;
 }
 
-void Director::end() { _purgeDirectorInNextLoop = true; }
+void Director::end() {
+    if (tearingDown("Director::end")) return;
+    _purgeDirectorInNextLoop = true;
+}
 
-void Director::restart() { _restartDirectorInNextLoop = true; }
+void Director::restart() {
+    if (tearingDown("Director::restart")) return;
+    _restartDirectorInNextLoop = true;
+}
 
 void Director::pause() {
     if (_paused) return;

@@ -45,7 +45,11 @@ public:
         std::lock_guard<std::mutex> lock(threadMutex);
         if (!thread.joinable()) {
             std::shared_ptr<Impl> self = shared_from_this();
-            thread = std::thread([self] { self->workerLoop(); });
+            thread = std::thread([self, hold = NetworkWork::ThreadHold()]() mutable {
+                self->workerLoop();
+                self.reset();
+                hold.release();
+            });
         }
     }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "net/CurlLibrary.h"
 #include "net/CurlMultiLoop.h"
@@ -160,9 +161,10 @@ const char* HttpAsynConnection::reasonPhrase(long code) {
 
 // RFC 9110 5.6.2: a field name is a token.
 static bool httpConnectionIsToken(const std::string& name) {
-    static const std::string separators = "\"(),/:;<=>?@[\\]{}";
+    // Not destroyed at the process's end: a transfer's thread may still read it then.
+    static constexpr std::string_view separators = "\"(),/:;<=>?@[\\]{}";
     return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return c > 0x20 && c < 0x7f && separators.find(static_cast<char>(c)) == std::string::npos;
+        return c > 0x20 && c < 0x7f && separators.find(static_cast<char>(c)) == std::string_view::npos;
     });
 }
 

@@ -60,7 +60,7 @@ void HttpClient::send(HttpRequest* request) {
     if (!response) return;
     {
         std::lock_guard<std::mutex> lock(_requestQueueMutex);
-        _requestQueue.push_back(response);
+        _requestQueue.push_back(Queued{response, NetworkWork::ThreadHold()});
     }
     _sleepCondition.notify_one();
 }
@@ -70,19 +70,21 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     auto* response = new (std::nothrow) HttpResponse(request);
     if (!response) return;
     CurlTransfer::globalInit();
-    std::thread([this, response] { networkThreadAlone(response); }).detach();
+    std::thread([this, response, hold = NetworkWork::ThreadHold()]() mutable {
+        networkThreadAlone(response);
+        hold.release();
+    }).detach();
 }
 
 void HttpClient::networkThread() {
     increaseThreadCount();
     for (;;) {
-        HttpResponse* response;
-        {
-            std::unique_lock<std::mutex> lock(_requestQueueMutex);
-            _sleepCondition.wait(lock, [this] { return !_requestQueue.empty(); });
-            response = _requestQueue.front();
-            _requestQueue.erase(_requestQueue.begin());
-        }
+        std::unique_lock<std::mutex> lock(_requestQueueMutex);
+        _sleepCondition.wait(lock, [this] { return !_requestQueue.empty(); });
+        Queued next = std::move(_requestQueue.front());
+        _requestQueue.erase(_requestQueue.begin());
+        lock.unlock();
+        HttpResponse* response = next.response;
         if (response->getRequest() == _requestSentinel) {
             _finishedRecords.push_back(response);
             break;
@@ -94,12 +96,14 @@ void HttpClient::networkThread() {
     }
     // Records left behind are released on the engine thread, where reference counts may change.
     std::vector<OwnedRef<HttpResponse>> left;
+    std::vector<Queued> queued;
     {
         std::lock_guard<std::mutex> lock(_requestQueueMutex);
-        for (HttpResponse* response : _requestQueue) left.emplace_back(response);
-        _requestQueue.clear();
+        queued.swap(_requestQueue);
     }
+    for (Queued& entry : queued) left.emplace_back(entry.response);
     Director::performInEngineThread([left = std::move(left)] {});
+    queued.clear();
     decreaseThreadCount();
 }
 

@@ -77,7 +77,12 @@ private:
     std::atomic<size_t> _maxResponseHeaderLines{HeaderLineBound::kDefaultMaxLines};
     int _threadCount = 0;
     std::mutex _threadCountMutex;
-    std::vector<HttpResponse*> _requestQueue;    // each response holds its request
+    // A queued response (it holds its request) and the queue thread's hold on it, given back once it is handed over.
+    struct Queued {
+        HttpResponse* response;
+        NetworkWork::ThreadHold hold;
+    };
+    std::vector<Queued> _requestQueue;
     std::vector<HttpResponse*> _finishedRecords; // the sentinel's response, network thread only
     std::mutex _requestQueueMutex;
     std::string _cookieFilename;

@@ -1,5 +1,6 @@
 #include "net/NetworkWork.h"
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -13,6 +14,8 @@ struct NetworkWorkRegistry {
     std::mutex mutex;
     std::map<NetworkWork*, uint64_t> members; // member → its serial, so a reused address is no old member
     uint64_t nextSerial = 1;
+    size_t threads = 0; // the ThreadHolds not given back; under mutex
+    std::condition_variable threadsEnded;
 };
 
 NetworkWorkRegistry& registry() {
@@ -39,6 +42,36 @@ size_t NetworkWork::count() {
     NetworkWorkRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return r.members.size();
+}
+
+NetworkWork::ThreadHold::ThreadHold() {
+    NetworkWorkRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    ++r.threads;
+}
+
+NetworkWork::ThreadHold::~ThreadHold() { release(); }
+
+void NetworkWork::ThreadHold::release() {
+    if (!_held) return;
+    _held = false;
+    NetworkWorkRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    // Notified under the lock: a waiter that wakes may let the process end, and the registry is never freed.
+    if (--r.threads == 0) r.threadsEnded.notify_all();
+}
+
+size_t NetworkWork::threads() {
+    NetworkWorkRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.threads;
+}
+
+bool NetworkWork::endAllAndWait(std::chrono::milliseconds most) {
+    endAll();
+    NetworkWorkRegistry& r = registry();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    return r.threadsEnded.wait_for(lock, most, [&r] { return r.threads == 0; });
 }
 
 void NetworkWork::endAll() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +19,36 @@ public:
     static void endAll();
     // The members alive now.
     static size_t count();
+
+    // A thread's share of the network work, from the moment work is handed to it (a thread started, a request
+    // queued for the client's thread) to the moment it touches nothing of the engine's any more (its last
+    // hand-over to the engine thread made). Taken on the engine thread, given back (destroyed) on the worker.
+    class ThreadHold {
+    public:
+        ThreadHold();
+        ~ThreadHold();
+        ThreadHold(ThreadHold&& other) noexcept : _held(other._held) { other._held = false; }
+        ThreadHold& operator=(ThreadHold&& other) noexcept {
+            if (this != &other) {
+                release();
+                _held = other._held;
+                other._held = false;
+            }
+            return *this;
+        }
+        ThreadHold(const ThreadHold&) = delete;
+        ThreadHold& operator=(const ThreadHold&) = delete;
+        // Gives the hold back before the destructor would.
+        void release();
+
+    private:
+        bool _held = true;
+    };
+    // The holds not given back yet.
+    static size_t threads();
+    // Ends every member (endAll), then waits until every hold is given back or `most` has passed; true when
+    // none is left. The application's end: what the threads read goes after this, up to the process's end.
+    static bool endAllAndWait(std::chrono::milliseconds most);
 
     NetworkWork(const NetworkWork&) = delete;
     NetworkWork& operator=(const NetworkWork&) = delete;

@@ -13,6 +13,7 @@
 #include "net/CurlLibrary.h"
 #include "net/CurlMultiLoop.h"
 #include "net/CurlTransfer.h"
+#include "net/NetworkWork.h"
 #include "runtime/Director.h"
 #include "runtime/Scheduler.h"
 
@@ -94,7 +95,11 @@ void UrlSession::start(const std::shared_ptr<UrlSessionTask>& task) {
         _workerStarted = true;
         std::shared_ptr<UrlSession> self = shared_from_this();
         // Detached: the worker keeps the session alive until the session is invalidated.
-        std::thread([self] { self->workerLoop(); }).detach();
+        std::thread([self, hold = NetworkWork::ThreadHold()]() mutable {
+            self->workerLoop();
+            self.reset();
+            hold.release();
+        }).detach();
     }
     wake();
 }

@@ -96,7 +96,8 @@ public:
 
     void setDefaultValues();
 
-    // Take effect at the start of the next tick, never in the middle of a frame.
+    // Take effect at the start of the next tick, never in the middle of a frame. Refused while the director
+    // tears its game down (an exit hook's call there): it would end, or restart, the game that comes next.
     void end();
     void restart();
 

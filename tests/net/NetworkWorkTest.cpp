@@ -23,7 +23,11 @@
 #include "net/NetTestSupport.h"
 #include "net/NetworkBudget.h"
 #include "net/NetworkWork.h"
+#include "net/SIOClient.h"
+#include "net/SocketIO.h"
 #include "net/WebSocket.h"
+#include "runtime/Director.h"
+#include "runtime/Scheduler.h"
 
 namespace {
 
@@ -126,6 +130,82 @@ TEST(NetworkWorkTest, EndingTheRegistryEndsEveryKindOfMemberAndGivesBackAllItHel
     EXPECT_EQ(delivered, 0u) << "an ended request's response was delivered";
 }
 
+class QuietSocketIO : public SocketIO::SIODelegate {
+public:
+    void messageReceived(SIOClient*, const std::string&) override {}
+    void clientClosed(SIOClient*) override {}
+    void errorReceived(SIOClient*, const std::string&) override {}
+    void eventReceived(SIOClient*, const std::string& name, const std::string&) override { connected += name == "connect"; }
+    int connected = 0;
+};
+
+// The application's end, round after round, with every kind of member busy on a thread of its own: requests
+// sent at once and queued whose bodies never end, a WebSocket, a Socket.IO connection (its handshake in flight
+// in one round, its transport open in the next) and both kinds of downloader; every third round has no socket,
+// whose end (its thread joined) would give the others the time to end before the registry's end returned. When
+// the end returns no member's thread runs any more: none hands the engine anything afterwards (the application's
+// end frees, after it, what such a thread would read), and no thread is left counted.
+TEST(NetworkWorkTest, TheApplicationsEndWaitsForTheThreadsOfEveryKindOfMember) {
+    nettest::PeerProcess peer("request_bytes_peer.py", {"quiet"});
+    ASSERT_GT(peer.port(), 0);
+    const std::string http = "http://127.0.0.1:" + std::to_string(peer.port());
+    HttpClient::getInstance();
+    const size_t members = NetworkWork::count();
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const bool sockets = round % 3 != 2, transportOpen = round % 3 == 1;
+        // What the round before ended has let go (its last records are released on the engine thread).
+        ASSERT_TRUE(nettest::pumpUntil([&] { return NetworkWork::count() == members; }, 20000))
+            << NetworkWork::count() << " members";
+        for (int i = 0; i < 3; ++i) {
+            auto* request = new HttpRequest();
+            request->setUrl(http + "/endless");
+            request->setRequestType(HttpRequest::Type::GET);
+            if (i == 0)
+                HttpClient::getInstance()->send(request);
+            else
+                HttpClient::getInstance()->sendImmediate(request);
+            request->release();
+        }
+        std::unique_ptr<WebSocket> ws;
+        Silent silent;
+        QuietSocketIO sio;
+        SIOClient* client = nullptr;
+        if (sockets) {
+            ws = std::make_unique<WebSocket>();
+            ws->init(silent, "ws://127.0.0.1:" + std::to_string(peer.port()) + "/ws");
+            client = SocketIO::connect(http + "/room", sio); // its join is answered
+            ASSERT_NE(client, nullptr);
+            client->retain();
+        }
+        std::vector<std::unique_ptr<Downloader>> downloaders;
+        for (const Downloader::Backend backend : {Downloader::Backend::CURL, Downloader::Backend::URL_SESSION}) {
+            downloaders.push_back(std::make_unique<Downloader>(DownloaderHints(), backend));
+            downloaders.back()->createDataTask(http + "/endless");
+        }
+        ASSERT_TRUE(nettest::pumpUntil(
+            [&] {
+                return NetworkBudget::held() > 0 && (!sockets || silent.opened == 1) &&
+                       (!transportOpen || sio.connected > 0);
+            },
+            20000))
+            << silent.opened << " opened, " << NetworkBudget::held() << " bytes held, " << sio.connected
+            << " connected";
+        ASSERT_TRUE(NetworkWork::endAllAndWait(std::chrono::seconds(20))) << NetworkWork::threads() << " threads";
+        EXPECT_EQ(NetworkWork::threads(), 0u);
+        const size_t posted = scheduler->postedFunctionCount();
+        nettest::waitFor([] { return false; }, 100); // runs nothing of the engine's
+        EXPECT_EQ(scheduler->postedFunctionCount(), posted) << "a member's thread handed work over after the end";
+        if (client) {
+            client->disconnect();
+            client->release();
+        }
+        downloaders.clear();
+        ws.reset();
+    }
+}
+
 // Every source that opens a connection or a transfer (a libcurl handle, a libwebsockets context) belongs to a
 // member of the registry: its class is a NetworkWork, or it runs the transfers of one (the short list says
 // which). Found from the sources, so a new kind cannot miss the registry.
@@ -217,6 +297,73 @@ scene.scheduleUpdate();
         EXPECT_EQ(player.output().find(report), std::string::npos) << player.output();
     player.sendSignal(SIGTERM);
     player.waitForEnd();
+}
+
+// A game that opens every kind of member in its last frames (requests whose bodies never end, a WebSocket, a
+// Socket.IO connection, a remote image; and in every frame requests whose header lines never end, which their
+// threads read line by line up to the player's end) and ends its director, played again and again: one run ends
+// as the handshakes and connections are still under way, the next once the socket and the transport are open.
+// The player ends each time with status 0 after the game's end, and nothing of the network's threads reads what
+// the player's end frees (the sanitizer builds report such a read).
+TEST(NetworkWorkTest, APlayerEndingWithEveryKindOfMemberAtWorkEndsClean) {
+    nettest::PeerProcess peer("request_bytes_peer.py", {"quiet"});
+    ASSERT_GT(peer.port(), 0);
+    std::string script = R"JS(
+var director = zq.Director.getInstance(), scene = new zq.Scene(), frames = 0, opened = 0, joined = 0;
+var waitForOpen = zq.FileUtils.getInstance().getStringFromFile("wait.txt") === "yes";
+director.runWithScene(scene);
+scene.update = function () {
+    // Replies whose header lines never end, read line by line by their threads up to the player's end.
+    for (var h = 0; h < 8; ++h) {
+        var lines = new XMLHttpRequest();
+        lines.open("GET", "http://127.0.0.1:__LINES__/endless-headers");
+        lines.send();
+    }
+    if (++frames === 2) {
+        for (var i = 0; i < 3; ++i) {
+            var x = new XMLHttpRequest();
+            x.open("GET", "http://127.0.0.1:__PORT__/endless");
+            x.send();
+        }
+        var ws = new WebSocket("ws://127.0.0.1:__PORT__/ws");
+        ws.onopen = function () { opened++; };
+        var sio = SocketIO.connect("http://127.0.0.1:__PORT__/room", {});
+        sio.on("connect", function () { joined++; });
+        jsb.loadRemoteImg("http://127.0.0.1:__PORT__/endless", function () {});
+    }
+    if (frames > 2 && (!waitForOpen || (opened && joined))) {
+        scene.unscheduleUpdate();
+        if (opened && joined) log("OPEN");
+        log("END");
+        director.end();
+    }
+};
+scene.scheduleUpdate();
+)JS";
+    nettest::PeerProcess lines("raw_http_peer.py");
+    ASSERT_GT(lines.port(), 0);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"__PORT__", std::to_string(peer.port())},
+                                   std::pair<std::string, std::string>{"__LINES__", std::to_string(lines.port())}}) {
+        for (size_t at = script.find(from); at != std::string::npos; at = script.find(from, at))
+            script.replace(at, from.size(), to);
+    }
+    testkit::ScopedDataHome home(nettest::freshTempDir("ending-at-work-data"));
+    for (int run = 0; run < 6; ++run) {
+        const bool waitForOpen = run % 2 == 1;
+        SCOPED_TRACE(waitForOpen ? "ended with the socket and the transport open" : "ended as they connect");
+        const std::string game = nettest::freshTempDir("ending-at-work-" + std::to_string(run));
+        std::ofstream(game + "/main.js") << script;
+        std::ofstream(game + "/wait.txt") << (waitForOpen ? "yes" : "no");
+        const testkit::PlayerRun played =
+            testkit::runPlayer(TALVIK_PLAYER, game, std::string(testkit::kFramesUntilTheGameCloses) + " --size 16x16", 90);
+        ASSERT_EQ(played.exitCode, 0) << played.output;
+        EXPECT_TRUE(played.contains("END\n")) << played.output;
+        if (waitForOpen) {
+            EXPECT_TRUE(played.contains("OPEN\n")) << played.output;
+        }
+        for (const char* report : {"ERROR: AddressSanitizer", "WARNING: ThreadSanitizer", "runtime error:"})
+            EXPECT_FALSE(played.contains(report)) << played.output;
+    }
 }
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "kit/DirectorKit.h"
 #include "director/DisplayLinkDirector.h"
+#include "runtime/DirectorPresence.h"
 
 using namespace talvik2d;
 using testkit::CallLog;
@@ -239,6 +240,47 @@ TEST_F(SceneStackTest, ATeardownsExitCallsRunNoFrameAndChangeNoScene) {
         }
         EXPECT_EQ(next->getReferenceCount(), 1u) << "nothing holds the scene asked for";
         next->release();
+    }
+}
+
+// A scene whose exit asks the director to end, or to restart, as a game's exit callback may.
+class SceneEndingAtItsExit : public RecordingScene {
+public:
+    SceneEndingAtItsExit(CallLog* log, bool restart) : RecordingScene(log, "ending"), _restart(restart) {}
+    void onExit() override {
+        if (_restart)
+            Director::getInstance()->restart();
+        else
+            Director::getInstance()->end();
+        RecordingScene::onExit();
+    }
+
+private:
+    bool _restart;
+};
+
+// An end or a restart asked for while a restart tears the game down belongs to the game that goes: the game
+// that comes next starts with none (it neither ends at its first tick nor restarts once more).
+TEST_F(SceneStackTest, AnEndOrRestartAskedForInATeardownDoesNotReachTheNextGame) {
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart() in the exit" : "end() in the exit");
+        auto* ending = new SceneEndingAtItsExit(&log, restart);
+        ending->autorelease();
+        director->runWithScene(ending);
+        frame();
+        ASSERT_EQ(director->getRunningScene(), ending);
+        const unsigned before = director->getTotalFrames();
+        ASSERT_GT(before, 0u);
+        director->restart();
+        frame(); // the restart: its teardown runs the exit
+        ASSERT_TRUE(directorExists());
+        ASSERT_EQ(Director::getInstance(), director);
+        EXPECT_EQ(director->getTotalFrames(), 0u);
+        frame(); // the new game's first tick draws a frame
+        ASSERT_TRUE(directorExists()) << "the next game was ended by the old one's exit";
+        EXPECT_EQ(director->getTotalFrames(), 1u) << "the next game was restarted by the old one's exit";
+        frame();
+        EXPECT_EQ(director->getTotalFrames(), 2u);
     }
 }
 

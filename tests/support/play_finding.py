@@ -6,7 +6,8 @@ status a sound player ends with (else 0); a signal, a sanitizer's report or anot
 run that takes more processor time than its `seconds` file gives (when there is one: script code that spins shows
 there, whatever else the machine runs meanwhile). With
 --address-space-mb the player runs under that address-space limit (the optimised build: an allocation sized by
-a script's number must fail as a script error there, not end the process)."""
+a script's number must fail as a script error there, not end the process). Each run has a data folder of its own,
+empty at its start: a finding that counts its starts in the local storage starts from none on every run."""
 
 import argparse
 import os
@@ -14,6 +15,7 @@ import resource
 import shlex
 import subprocess
 import sys
+import tempfile
 
 
 def read(folder, name, default):
@@ -43,11 +45,13 @@ def main():
 
     command = [args.player, os.path.abspath(args.folder)] + options
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    try:
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=args.timeout,
-                                preexec_fn=limit)
-    except subprocess.TimeoutExpired:
-        raise SystemExit("%s did not end within %d s" % (" ".join(command), args.timeout))
+    with tempfile.TemporaryDirectory(prefix="finding-data-") as data:
+        environment = dict(os.environ, XDG_DATA_HOME=data)
+        try:
+            result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=args.timeout,
+                                    preexec_fn=limit, env=environment)
+        except subprocess.TimeoutExpired:
+            raise SystemExit("%s did not end within %d s" % (" ".join(command), args.timeout))
     output = result.stdout.decode(errors="replace")
     status = result.returncode
     if status != expected or "runtime error:" in output or "ERROR: AddressSanitizer" in output \
