@@ -128,7 +128,6 @@ std::string startOverIn(const FolderTree& tree) {
         read.parseText(text, tree.root() + "/" + manifest);
         for (const auto& asset : read.getAssetMap())
             if (isSafeRelativePath(asset.second.path)) listed.insert(asset.second.path);
-        read.release();
     }
     size_t files = 0;
     std::string named;
@@ -1415,8 +1414,12 @@ bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::
     }
     // What the new version no longer has waits with what it replaced, so that the version before comes back whole
     // should the manifest not take its place; one that cannot be set aside goes as before.
-    for (const std::string& path : job.deletions)
-        if (tree.kindOf(path) != FolderTree::Kind::NONE && !steps.setAside(path, why)) tree.remove(path);
+    for (const std::string& path : job.deletions) {
+        // A folder there now is one the new version's files made.
+        const FolderTree::Kind kind = tree.kindOf(path);
+        if (kind != FolderTree::Kind::NONE && kind != FolderTree::Kind::FOLDER && !steps.setAside(path, why))
+            tree.remove(path);
+    }
     std::string notCached;
     if (!tree.rename(kInstallingManifestName, kCachedManifestName, false, &notCached)) {
         // project.manifest always describes the files that are there: without the new one, the old files.

@@ -507,10 +507,14 @@ TEST_F(AssetsManagerTest, CachedManifestIsChosenByByteOrder) {
         std::filesystem::remove_all(store);
         bundle(kOld, row.bundled);
         exttest::writeFile(store + "project.manifest", manifestText(row.cached, "", "", "", kOld));
-        exttest::writeFile(store + "asset.txt", "downloaded");
+        exttest::writeFile(store + "a.txt", "downloaded");
+        exttest::writeFile(store + "mine.txt", "the game's");
         makeManager();
         EXPECT_EQ(manager->getLocalManifest()->getVersion(), row.used);
-        EXPECT_EQ(exttest::exists(store + "asset.txt"), !row.wiped);
+        // What the stored manifest lists goes with it; the game's own file stays.
+        EXPECT_EQ(exttest::exists(store + "a.txt"), !row.wiped);
+        EXPECT_EQ(exttest::exists(store + "project.manifest"), !row.wiped);
+        EXPECT_EQ(exttest::readFile(store + "mine.txt"), "the game's");
         EXPECT_TRUE(exttest::exists(store));
     }
     // An unreadable cached manifest is removed and the bundled one used.
@@ -2297,7 +2301,7 @@ TEST_F(AssetsManagerTest, AKilledInstallIsFinishedOrUndoneWholeAtTheNextStart) {
 }
 
 // A record of an undo, or an install's journal, that no undo can follow (empty, cut in an entry, a step out of the
-// storage, from the root or at the storage's own files) is set aside beside the storage and said once; what the
+// storage, from the root or at the storage's own files) is set aside inside the storage and said once; what the
 // storage held is no version: the game has the shipped files, and the next update starts over and completes.
 TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStartsOver) {
     const std::vector<Asset> v2 = {{"a.txt", "v2 a"}, {"data/f1", "v2 f1"}, {"keep.txt", "kept"}};
@@ -2343,7 +2347,7 @@ TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStarts
         if (std::string(row.file) == ".update-steps") exttest::writeFile(store + "project.manifest.install", "{");
         makeManager();
         EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
-        const std::string aside = store.substr(0, store.size() - 1) + row.file + ".damaged";
+        const std::string aside = store + row.file + ".damaged";
         EXPECT_TRUE(exttest::exists(aside));
         // A record the undo followed as far as it could is set aside as it was written again: the steps left.
         if (row.foreign || row.link) {
@@ -2361,7 +2365,14 @@ TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStarts
         std::string version;
         std::map<std::string, std::string> described = digestsDescribed(store, &version);
         described.erase("keep.txt");
-        EXPECT_EQ(digestsThere(store), described);
+        std::map<std::string, std::string> there = digestsThere(store);
+        there.erase(std::string(row.file) + ".damaged");
+        // A file of no install is the game's: it stays.
+        if (row.foreign) {
+            EXPECT_EQ(exttest::readFile(store + row.foreign), "no install's");
+            there.erase(row.foreign);
+        }
+        EXPECT_EQ(there, described);
         EXPECT_EQ(version, "3.0");
         EXPECT_EQ(exttest::readFile(store + "a.txt"), "v3 a");
         EXPECT_EQ(exttest::readFile(work + "outside.txt"), "outside");

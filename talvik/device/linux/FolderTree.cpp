@@ -326,7 +326,12 @@ bool FolderTree::rename(const std::string& from, const std::string& to, bool mak
     if (!fromDir.valid()) return false;
     Descriptor toDir = walk(_root, toParts, toParts.size() - 1, makeFolders, &error, why, true);
     if (!toDir.valid()) return false;
-    if (!renameOwn(fromDir.get(), fromParts.back(), toDir.get(), toParts.back(), Whose::RECORDED, why)) return false;
+    std::string because;
+    if (!renameOwn(fromDir.get(), fromParts.back(), toDir.get(), toParts.back(), Whose::RECORDED, &because)) {
+        const size_t colon = because.find(": ");
+        tell(why, from + ": " + (colon == std::string::npos ? because : because.substr(colon + 2)));
+        return false;
+    }
     noteGone(_root, fromParts);
     noteGone(_root, toParts);
     return true;

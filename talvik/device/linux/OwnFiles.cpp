@@ -1,6 +1,7 @@
 #include "device/linux/OwnFiles.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -60,6 +61,48 @@ bool onAnotherMount(const Place& folder, const Place& entry) {
 
 enum class Holders { NONE, OTHERS, FOREIGN };
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether a descriptor in the folder of descriptors (/proc/<pid>/fd), other than skip, is the file.
+bool heldIn(const std::string& folder, const struct stat& file, int skip, bool own) {
+    DIR* entries = ::opendir(folder.c_str());
+    if (!entries) return false;
+    bool held = false;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        const int number = std::atoi(entry->d_name);
+        if (own && (number == skip || number == ::dirfd(entries))) continue;
+        struct stat status;
+        const int got = own ? ::fstat(number, &status) : ::stat((folder + "/" + entry->d_name).c_str(), &status);
+        if (got == 0 && sameFile(status, file)) {
+            held = true;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return held;
+}
+
+// A lease refused: whether only this process has the file open (its own writers, which finish with it), so that
+// no other process does. Looked for only when this process holds it too.
+bool heldOnlyHere(int fd) {
+    struct stat file;
+    if (::fstat(fd, &file) != 0 || !heldIn("/proc/self/fd", file, fd, true)) return false;
+    DIR* processes = ::opendir("/proc");
+    if (!processes) return false;
+    const std::string self = std::to_string(::getpid());
+    bool elsewhere = false;
+    while (const dirent* entry = ::readdir(processes)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || self == entry->d_name) continue;
+        if (heldIn(std::string("/proc/") + entry->d_name + "/fd", file, -1, false)) {
+            elsewhere = true;
+            break;
+        }
+    }
+    ::closedir(processes);
+    return !elsewhere;
+}
+
 // Takes a write lease on the open file, which only a file no other descriptor has open allows; while it is held
 // an open of the file by anyone else waits. Released by release().
 Holders takeLease(int fd, bool* leased) {
@@ -70,7 +113,7 @@ Holders takeLease(int fd, bool* leased) {
         *leased = true;
         return Holders::NONE;
     }
-    if (errno == EAGAIN) return Holders::OTHERS;
+    if (errno == EAGAIN) return heldOnlyHere(fd) ? Holders::NONE : Holders::OTHERS;
     // Another user's file: not the engine's.
     if (errno == EACCES || errno == EPERM) return Holders::FOREIGN;
     // A file system without leases: a writer of the engine holds a lock while it writes.

@@ -7,9 +7,9 @@ namespace talvik2d {
 // The one rule for every file the engine removes, renames over or sweeps. The caller says whose the entry is, by
 // what it can show (never by the form of a name); the rule then takes it only when it is what it can be for that:
 // reached without following a link (a link goes as a name, what it points to is never touched), on the folder's own
-// mount (a mount point, a bind mount included, is never entered or removed), and a file that no one else has open
-// (another copy of the game, another program, another descriptor of this one). Anything else is left as it is and
-// the call says why.
+// mount (a mount point, a bind mount included, is never entered or removed), and a file that no other process has
+// open (another copy of the game, another program): what this process itself holds is its own writers', which
+// end with it. Anything else is left as it is and the call says why.
 enum class Whose {
     // A fresh file this writer made and still holds by its descriptor (closed before the rule is asked).
     MADE,
@@ -19,8 +19,8 @@ enum class Whose {
     ASKED,
 };
 
-// Whether a descriptor other than fd (this process's or another's) has the file open: no write lease can be
-// taken. A file system without leases answers by a lock: whether another holds one.
+// Whether another process has the file open: a write lease cannot be taken, and a descriptor of another process
+// is the file. A file system without leases answers by a lock: whether another holds one.
 bool openElsewhere(int fd);
 
 // Why the entry name of the folder dir may not be removed: empty when it may (nothing there too).
