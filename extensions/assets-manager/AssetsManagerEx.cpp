@@ -37,6 +37,8 @@ namespace {
 // An undo record or an install's journal holds a step or two an asset of a manifest (itself bounded): one past this
 // is no record an install wrote, and reading it whole would take many times its size.
 constexpr size_t kMaxRecordBytes = 32u << 20;
+// How much of a damaged record is kept for a look.
+constexpr size_t kAsideBytes = 1u << 20;
 
 AssetsManagerEx::Settings& defaultSettings() {
     static AssetsManagerEx::Settings settings;
@@ -394,7 +396,7 @@ void AssetsManagerEx::chooseLocalManifest() {
         if (cached) {
             // Byte order: "1.10" sorts before "1.9", as the stored versions have always been compared.
             if (_localManifest->getVersion().compare(cached->getVersion()) > 0) {
-                log("AssetsManagerEx: the shipped version %s is newer than the stored %s: %s",
+                log("AssetsManagerEx: the shipped version %s is newer than the stored %s: starting over %s",
                     _localManifest->getVersion().c_str(), cached->getVersion().c_str(), startOverIn(_tree).c_str());
                 _fileUtils->createDirectory(_storagePath);
                 cached->release();
@@ -1576,13 +1578,13 @@ void AssetsManagerEx::onInstalled(const std::shared_ptr<UnpackJob>& job) {
 
 void AssetsManagerEx::startStorageOver(const char* record, const std::string& why) {
     // Kept for a look, inside the storage's own folder (outside it may be another's): nothing in it is a version any
-    // more. No more of it than a record may hold.
+    // more. Its first bytes alone: enough to look at, whatever its size.
     const std::string aside = std::string(record) + ".damaged";
     std::string bytes;
     _tree.read(
         record,
         [&bytes](const char* part, size_t count) {
-            if (bytes.size() < kMaxRecordBytes) bytes.append(part, std::min(count, kMaxRecordBytes - bytes.size()));
+            if (bytes.size() < kAsideBytes) bytes.append(part, std::min(count, kAsideBytes - bytes.size()));
         },
         nullptr, nullptr);
     FreshFile copy;
