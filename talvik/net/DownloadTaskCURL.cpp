@@ -243,6 +243,7 @@ void DownloadTaskCURL::settle(const DownloadTask& task) {
 size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void* userp) {
     auto* task = static_cast<DownloadTaskCURL*>(userp);
     std::lock_guard<std::mutex> lock(task->mutex);
+    if (task->ended) return 0; // ends the transfer
     if (task->maxBytes >= 0 && static_cast<int64_t>(size * count) > task->maxBytes - task->totalBytesReceived) {
         task->tooLarge = true;
         std::vector<unsigned char>().swap(task->buf);
