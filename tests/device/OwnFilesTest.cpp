@@ -247,16 +247,9 @@ TEST_F(OwnFilesTest, TheRuleTakesOnlyWhatNoOneElseHasAndStaysOnItsMount) {
     filetest::writeAll(root + "/outside/kept.txt", "kept");
     fs::create_symlink(root + "/outside/kept.txt", box + "/link");
     fs::create_directories(box + "/empty");
+    testkit::ScratchMount mount(box + "/disk");
     const int dir = ::open(box.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dir, 0);
-    {
-        Holder holder(box + "/theirs.txt", false);
-        ASSERT_TRUE(holder.ready());
-        EXPECT_NE(whyNotRemovable(dir, "theirs.txt", Whose::RECORDED).find("open elsewhere"), std::string::npos);
-        EXPECT_FALSE(removeOwn(dir, "theirs.txt", Whose::ASKED));
-        EXPECT_FALSE(removeOwnTreePath(box, Whose::ASKED));
-        EXPECT_TRUE(fs::exists(box + "/theirs.txt"));
-    }
     // This process's own descriptor is its own writer's.
     const int mine = ::open((box + "/mine.txt").c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_EQ(whyNotRemovable(dir, "mine.txt", Whose::RECORDED), "");
@@ -266,7 +259,15 @@ TEST_F(OwnFilesTest, TheRuleTakesOnlyWhatNoOneElseHasAndStaysOnItsMount) {
     EXPECT_EQ(filetest::readAll(root + "/outside/kept.txt"), "kept");
     EXPECT_TRUE(removeOwn(dir, "empty", Whose::RECORDED));
     EXPECT_TRUE(removeOwn(dir, "nothing-here", Whose::RECORDED));
-    testkit::ScratchMount mount(box + "/disk");
+    {
+        Holder holder(box + "/theirs.txt", false);
+        ASSERT_TRUE(holder.ready());
+        EXPECT_NE(whyNotRemovable(dir, "theirs.txt", Whose::RECORDED).find("open elsewhere"), std::string::npos);
+        EXPECT_FALSE(removeOwn(dir, "theirs.txt", Whose::ASKED));
+        EXPECT_FALSE(removeOwnTreePath(box, Whose::ASKED));
+        EXPECT_TRUE(fs::exists(box + "/theirs.txt"));
+    }
+    EXPECT_TRUE(removeOwn(dir, "theirs.txt", Whose::RECORDED)) << "let go, it may go";
     if (mount.mounted()) {
         filetest::writeAll(box + "/disk/user.txt", "user");
         EXPECT_NE(whyNotRemovable(dir, "disk", Whose::ASKED).find("mount point"), std::string::npos);
