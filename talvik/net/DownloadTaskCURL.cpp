@@ -255,7 +255,12 @@ size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void
     } else {
         written = size * count;
         if (task->buf.capacity() < task->buf.size() + written) {
-            const size_t room = std::max(task->buf.size() * 2, task->buf.size() + written);
+            size_t room = std::max(task->buf.size() * 2, task->buf.size() + written);
+            // A body of a declared length takes that room, once: doubled toward it, its share would reach up to
+            // twice the body.
+            if (task->totalBytesExpected > 0 &&
+                static_cast<uint64_t>(task->totalBytesExpected) >= task->buf.size() + written)
+                room = std::min(room, static_cast<size_t>(task->totalBytesExpected));
             if (!task->bufShare.resize(room)) {
                 task->overBudget = true;
                 std::vector<unsigned char>().swap(task->buf);
