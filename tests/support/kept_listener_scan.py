@@ -13,12 +13,11 @@ of a listed one included.
 
 import os
 import re
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from one_writer_scan import masked, root_of_project, run, source_files, strip  # noqa: E402
+import counted_scan  # noqa: E402
+from one_writer_scan import masked, run, strip  # noqa: E402
 
 # The choke point and the dispatcher itself.
 OWNERS = ("talvik/runtime/KeptListener.h", "talvik/runtime/EventDispatcher.h", "talvik/runtime/EventDispatcher.cpp")
@@ -40,35 +39,9 @@ def scan_text(text):
     return [blank.count("\n", 0, match.start()) + 1 for match in CALL.finditer(blank)]
 
 
-def scan(root, files):
-    places = {}
-    for relative in files:
-        if relative in OWNERS:
-            continue
-        with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
-            lines = scan_text(source.read())
-        if lines:
-            places[relative] = lines
-    return places
-
-
 def check(root):
-    places = scan(root, source_files(root))
-    faults = []
-    for relative, lines in sorted(places.items()):
-        allowed = LISTED.get(relative, (0, None))[0]
-        if len(lines) > allowed:
-            faults.append(f"{relative} (lines {', '.join(map(str, lines))}): {len(lines)} removals where {allowed} "
-                          f"may be; a listener kept to be removed later is kept by runtime/KeptListener.h, anything "
-                          f"else is listed here with why")
-    for relative, (count, why) in sorted(LISTED.items()):
-        if len(places.get(relative, [])) < count:
-            faults.append(f"{relative}: {len(places.get(relative, []))} removals where the list says {count} ({why}): "
-                          f"the list is kept exact")
-    for fault in faults:
-        print(fault)
-    print(f"{len(places)} files of {sum(map(len, places.values()))} removals, {len(faults)} faults")
-    return not faults
+    return counted_scan.check(root, scan_text, OWNERS, LISTED, "removals",
+                              "a listener kept to be removed later is kept by runtime/KeptListener.h")
 
 
 # Removals as a new one might be written; each must be found.
@@ -89,35 +62,9 @@ MENTIONS = [
 
 
 def self_test():
-    faults = []
-    with tempfile.TemporaryDirectory() as scratch:
-        subprocess.run(["git", "init", "-q", scratch], check=True)
-        for number, line in enumerate(PLANTED):
-            # Anywhere: a new file, a folder no one has listed, a header.
-            for relative in (f"talvik/new/planted{number}.cpp", f"extensions/x/planted{number}.h",
-                             f"app/planted{number}.mm"):
-                os.makedirs(os.path.dirname(os.path.join(scratch, relative)), exist_ok=True)
-                with open(os.path.join(scratch, relative), "w") as out:
-                    out.write("void f() {\n    " + line + "\n}\n")
-                places = scan(scratch, [relative])
-                if places.get(relative) != [2]:
-                    faults.append(f"{line!r} in {relative}: found at {places.get(relative)}, not [2]")
-        relative = "talvik/mentions.cpp"
-        with open(os.path.join(scratch, relative), "w") as out:
-            out.write("void f() {\n" + "\n".join(MENTIONS) + "\n}\n")
-        if scan(scratch, [relative]):
-            faults.append(f"mentions taken for removals: {scan(scratch, [relative])}")
-        # A removal added to a file the list allows one in is found too.
-        listed = "talvik/scene/graph/Node.cpp"
-        with open(os.path.join(root_of_project(), listed), encoding="utf-8") as source:
-            node = source.read()
-        extra = scan_text(node + "\nvoid g(EventDispatcher* d, EventListener* l) { d->removeEventListener(l); }\n")
-        if len(extra) != LISTED[listed][0] + 1:
-            faults.append(f"a removal added to {listed} is not counted")
-    for fault in faults:
-        print(fault)
-    print(f"{len(PLANTED)} planted removals, {len(MENTIONS)} mentions, {len(faults)} faults")
-    return not faults
+    return counted_scan.self_test(
+        scan_text, OWNERS, LISTED, PLANTED, MENTIONS, "talvik/scene/graph/Node.cpp",
+        "void g(EventDispatcher* d, EventListener* l) { d->removeEventListener(l); }", "removals")
 
 
 if __name__ == "__main__":

@@ -12,12 +12,11 @@ there are, with the reason. A new one is found wherever it is added, the file of
 
 import os
 import re
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from one_writer_scan import KEYWORDS, arguments, is_call, masked, root_of_project, run, source_files, strip  # noqa: E402
+import counted_scan  # noqa: E402
+from one_writer_scan import KEYWORDS, arguments, is_call, masked, run, strip  # noqa: E402
 
 # The rule itself.
 OWNERS = ("talvik/device/linux/OwnFiles.cpp",)
@@ -39,7 +38,7 @@ LISTED = {
     "publisher/channel/screens/WebImage.cpp": (
         1, "the image cache's own file, named by the image's address, that failed to load"),
     "bench/anim3d_bench.cpp": (1, "a benchmark: its own scratch file"),
-    "bench/hot_update_bench.cpp": (2, "a benchmark: its own scratch storage, emptied before and after each run"),
+    "bench/hot_update_bench.cpp": (4, "benchmarks: their own scratch storages, emptied before and after each run"),
     "extensions/particle-universe/PUMaterial.cpp": (
         1, "a walk that only collects the material files of a folder: it removes nothing"),
     "fuzz/targets/FuzzInput.h": (1, "fuzzers: the scratch files of the input under test"),
@@ -79,35 +78,9 @@ def scan_text(text):
     return lines
 
 
-def scan(root, files):
-    places = {}
-    for relative in files:
-        if relative in OWNERS:
-            continue
-        with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
-            lines = scan_text(source.read())
-        if lines:
-            places[relative] = lines
-    return places
-
-
 def check(root):
-    places = scan(root, source_files(root))
-    faults = []
-    for relative, lines in sorted(places.items()):
-        allowed = LISTED.get(relative, (0, None))[0]
-        if len(lines) > allowed:
-            faults.append(f"{relative} (lines {', '.join(map(str, lines))}): {len(lines)} removals or replacements "
-                          f"where {allowed} may be; the engine removes, renames over and sweeps through "
-                          f"device/linux/OwnFiles.h, anything else is listed here with why")
-    for relative, (count, why) in sorted(LISTED.items()):
-        if len(places.get(relative, [])) < count:
-            faults.append(f"{relative}: {len(places.get(relative, []))} where the list says {count} ({why}): "
-                          f"the list is kept exact")
-    for fault in faults:
-        print(fault)
-    print(f"{len(places)} files of {sum(map(len, places.values()))} removals or replacements, {len(faults)} faults")
-    return not faults
+    return counted_scan.check(root, scan_text, OWNERS, LISTED, "removals or replacements",
+                              "the engine removes, renames over and sweeps through device/linux/OwnFiles.h")
 
 
 # Removals and replacements as a new one might be written; each must be found.
@@ -144,34 +117,8 @@ MENTIONS = [
 
 
 def self_test():
-    faults = []
-    with tempfile.TemporaryDirectory() as scratch:
-        subprocess.run(["git", "init", "-q", scratch], check=True)
-        for number, line in enumerate(PLANTED):
-            for relative in (f"talvik/new/planted{number}.cpp", f"extensions/x/planted{number}.h",
-                             f"app/planted{number}.mm"):
-                os.makedirs(os.path.dirname(os.path.join(scratch, relative)), exist_ok=True)
-                with open(os.path.join(scratch, relative), "w") as out:
-                    out.write("void f() {\n    " + line + "\n}\n")
-                places = scan(scratch, [relative])
-                if places.get(relative) != [2]:
-                    faults.append(f"{line!r} in {relative}: found at {places.get(relative)}, not [2]")
-        relative = "talvik/mentions.cpp"
-        with open(os.path.join(scratch, relative), "w") as out:
-            out.write("void f() {\n" + "\n".join(MENTIONS) + "\n}\n")
-        if scan(scratch, [relative]):
-            faults.append(f"mentions taken for removals: {scan(scratch, [relative])}")
-        # One added to a file the list allows some in is found too.
-        listed = "talvik/net/UrlSession.cpp"
-        with open(os.path.join(root_of_project(), listed), encoding="utf-8") as source:
-            session = source.read()
-        extra = scan_text(session + "\nvoid g(const char* p) { ::unlink(p); }\n")
-        if len(extra) != LISTED[listed][0] + 1:
-            faults.append(f"a removal added to {listed} is not counted")
-    for fault in faults:
-        print(fault)
-    print(f"{len(PLANTED)} planted removals and replacements, {len(MENTIONS)} mentions, {len(faults)} faults")
-    return not faults
+    return counted_scan.self_test(scan_text, OWNERS, LISTED, PLANTED, MENTIONS, "talvik/net/UrlSession.cpp",
+                                  "void g(const char* p) { ::unlink(p); }", "removals or replacements")
 
 
 if __name__ == "__main__":
