@@ -11,7 +11,8 @@ namespace talvik2d {
 // open (another copy of the game, another program): what this process itself holds is its own writers', which
 // end with it. Anything else is left as it is and the call says why.
 enum class Whose {
-    // A fresh file this writer made and still holds by its descriptor (closed before the rule is asked).
+    // A fresh file this writer made and still holds by its descriptor (removeMade, renameMade: the name must still
+    // be that very file).
     MADE,
     // Named by a record the engine wrote: the fresh-file journal, an update's manifests, journal and undo.
     RECORDED,
