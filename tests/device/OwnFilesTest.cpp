@@ -214,7 +214,9 @@ TEST_F(OwnFilesTest, AStrangerAtEveryPlaceTheEngineRemovesOrReplacesIsLeftAlone)
             switch (stranger) {
             case Stranger::OPEN_IN_A_COPY:
             case Stranger::OPEN_IN_ANOTHER_PROGRAM:
-                if (!place.replacesAName) EXPECT_EQ(filetest::readAll(path), "theirs") << "removed while open";
+                if (!place.replacesAName) {
+                    EXPECT_EQ(filetest::readAll(path), "theirs") << "removed while open";
+                }
                 EXPECT_EQ(holder->letGo(), "theirs");
                 break;
             case Stranger::GAMES_OWN:
