@@ -114,12 +114,13 @@ ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename) 
 
 bool FileUtilsApple::removeDirectory(const std::string& path) {
     if (!path.empty() && path.back() != '/') return false;
-    // Under the rule: links go as names, never followed; a mount inside and a file open elsewhere stay.
+    // Contents before their directory, under the rule: links go as names, never followed; the first entry that
+    // cannot go (a mount inside, a file open elsewhere) stops it.
     struct stat status;
     if (::lstat(path.c_str(), &status) != 0) return false;
-    std::string why;
-    const bool removed = removeOwnTreePath(path, Whose::ASKED, &why);
-    if (!removed) log("Fail to remove: %s: %s", path.c_str(), why.c_str());
+    std::string where;
+    const bool removed = removeOwnTreePath(path, Whose::ASKED, nullptr, &where);
+    if (!removed) log("Fail to remove: %s ", where.c_str());
     // A walk that stopped part way removed some of it.
     noteFileRemoved(path);
     return removed;

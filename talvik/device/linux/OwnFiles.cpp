@@ -195,8 +195,9 @@ bool removeChecked(int dir, const std::string& name, Whose whose, std::string* w
     return removed;
 }
 
-// Empties the folder fd (on the mount of the folder it is in): false when anything stays.
-bool emptyFolder(int folder, Whose whose, std::string* why) {
+// Empties the folder fd (on the mount of the folder it is in); false when an entry cannot go. With where (its path
+// below the folder) the first such entry stops it, else every other entry still goes.
+bool emptyFolder(int folder, Whose whose, std::string* why, std::string* where) {
     const int listed = ::dup(folder);
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (!entries) {
@@ -211,11 +212,9 @@ bool emptyFolder(int folder, Whose whose, std::string* why) {
     ::closedir(entries);
     bool whole = true;
     for (const std::string& name : names) {
-        std::string because;
-        if (!removeOwnTree(folder, name, whose, &because)) {
-            if (whole) tellWhy(why, because);
-            whole = false;
-        }
+        if (removeOwnTree(folder, name, whose, whole ? why : nullptr, whole ? where : nullptr)) continue;
+        whole = false;
+        if (where) return false;
     }
     return whole;
 }
@@ -242,7 +241,8 @@ bool removeOwn(int dir, const std::string& name, Whose whose, std::string* why) 
     return removeChecked(dir, name, whose, why);
 }
 
-bool removeOwnTree(int dir, const std::string& name, Whose whose, std::string* why) {
+bool removeOwnTree(int dir, const std::string& name, Whose whose, std::string* why, std::string* where) {
+    if (where) *where = name;
     const Place entry = placeOf(dir, name.c_str());
     if (entry.found && S_ISDIR(entry.mode)) {
         const Place folder = placeOf(dir, "");
@@ -257,11 +257,12 @@ bool removeOwnTree(int dir, const std::string& name, Whose whose, std::string* w
         }
         const Place opened = placeOf(inner, "");
         const bool same = opened.found && opened.node == entry.node && opened.device == entry.device;
-        std::string because;
-        const bool emptied = same && emptyFolder(inner, whose, &because);
+        std::string below;
+        const bool emptied = same && emptyFolder(inner, whose, why, where ? &below : nullptr);
         ::close(inner);
+        if (!same) tellWhy(why, name + ": changed while it was looked at");
         if (!emptied) {
-            tellWhy(why, same ? name + "/" + because : name + ": changed while it was looked at");
+            if (where && !below.empty()) *where = name + "/" + below;
             return false;
         }
     }
@@ -350,8 +351,19 @@ bool removeOwnPath(const std::string& path, Whose whose, std::string* why) {
     return atPath(path, why, [&](int dir, const std::string& name) { return removeOwn(dir, name, whose, why); });
 }
 
-bool removeOwnTreePath(const std::string& path, Whose whose, std::string* why) {
-    return atPath(path, why, [&](int dir, const std::string& name) { return removeOwnTree(dir, name, whose, why); });
+bool removeOwnTreePath(const std::string& path, Whose whose, std::string* why, std::string* where) {
+    std::string below;
+    const bool removed = atPath(path, why, [&](int dir, const std::string& name) {
+        return removeOwnTree(dir, name, whose, why, where ? &below : nullptr);
+    });
+    if (where) {
+        // The path of the entry that stopped it: below's first component is path's own last one.
+        std::string trimmed = path;
+        while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+        const size_t slash = trimmed.rfind('/');
+        *where = (slash == std::string::npos ? std::string() : trimmed.substr(0, slash + 1)) + below;
+    }
+    return removed;
 }
 
 bool renameOwnPath(const std::string& from, const std::string& to, Whose whose, std::string* why) {

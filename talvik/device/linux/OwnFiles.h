@@ -31,9 +31,11 @@ std::string whyNotRemovable(int dir, const std::string& name, Whose whose);
 // folder. True when nothing is left there; false (nothing removed) with why.
 bool removeOwn(int dir, const std::string& name, Whose whose, std::string* why = nullptr);
 
-// Removes the folder name of dir with what it holds, under the rule for each entry: a mount inside, a file open
-// elsewhere, stay (with the folders on their way). True when nothing is left there.
-bool removeOwnTree(int dir, const std::string& name, Whose whose, std::string* why = nullptr);
+// Removes the folder name of dir with what it holds, contents first, under the rule for each entry: one that cannot
+// go (a mount inside, a file open elsewhere) stays, with the folders on its way. With where, the first such entry
+// stops it and where tells its path (below dir). True when nothing is left there.
+bool removeOwnTree(int dir, const std::string& name, Whose whose, std::string* why = nullptr,
+                   std::string* where = nullptr);
 
 // Renames from (an entry of fromDir) to to (of toDir). What stands at to is replaced only when it is a file or a
 // link of toDir's own mount; a file there that someone else has open is replaced only when the game named it
@@ -52,7 +54,8 @@ bool renameMade(int dir, const std::string& fresh, int fd, const std::string& to
 
 // The same for paths: their folders are opened by name (a link there is followed, the caller's choice of path).
 bool removeOwnPath(const std::string& path, Whose whose, std::string* why = nullptr);
-bool removeOwnTreePath(const std::string& path, Whose whose, std::string* why = nullptr);
+// where: the whole path of the entry that stopped removeOwnTree.
+bool removeOwnTreePath(const std::string& path, Whose whose, std::string* why = nullptr, std::string* where = nullptr);
 bool renameOwnPath(const std::string& from, const std::string& to, Whose whose, std::string* why = nullptr);
 
 } // namespace talvik2d
