@@ -72,9 +72,9 @@ bool heldIn(const std::string& folder, const struct stat& file, int skip, bool o
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
         const int number = std::atoi(entry->d_name);
         if (own && (number == skip || number == ::dirfd(entries))) continue;
+        // By the folder's link, never the descriptor itself: another thread's descriptors are not this one's to use.
         struct stat status;
-        const int got = own ? ::fstat(number, &status) : ::stat((folder + "/" + entry->d_name).c_str(), &status);
-        if (got == 0 && sameFile(status, file)) {
+        if (::stat((folder + "/" + entry->d_name).c_str(), &status) == 0 && sameFile(status, file)) {
             held = true;
             break;
         }
