@@ -2446,7 +2446,14 @@ TEST_F(AssetsManagerTest, StartingOverRemovesOnlyWhatTheManagerPutThere) {
         if (row.file && std::string(row.file) == ".update-steps")
             exttest::writeFile(store + "project.manifest.install", "{");
 
+        const bool resetPeak = nettest::resetPeakResident();
+        const size_t residentBefore = nettest::presentResident();
         const std::string said = testkit::capturedLog([&] { makeManager(); });
+        // A record past the bound is damaged by its size, never read whole into memory.
+        if (std::string(row.name) == "a record past the bound" && resetPeak) {
+            EXPECT_LT(nettest::peakResidentGrowthSince(residentBefore), size_t(48) << 20);
+            EXPECT_LE(std::filesystem::file_size(store + row.file + ".damaged"), size_t(1) << 20);
+        }
         EXPECT_EQ(manager->getLocalManifest()->getVersion(), row.file ? "1.0" : "5.0");
         // What the manager put there is gone.
         for (const char* gone : {"a.txt", "data/f1", "deep", "project.manifest", "project.manifest.install"})
