@@ -243,6 +243,47 @@ void HotUpdateOfSmallAssets(benchmark::State& state) {
 }
 BENCHMARK(HotUpdateOfSmallAssets)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The start after a run killed while it installed, its install manifest lost: the journal of the install's steps
+// (range(0) MiB of them) checked whole and every step put back. Its cost is linear in the journal.
+void StartAfterAKilledInstall(benchmark::State& state) {
+    if (!bench::offscreenDirector(64, 64)) {
+        state.SkipWithError("no offscreen GL view");
+        return;
+    }
+    const std::string folder = bench::scratchFolder("killed-install");
+    const std::string bundled = folder + "/project.manifest";
+    bench::writeText(bundled, "{\"version\":\"1.0\",\"assets\":{}}");
+    const std::string store = folder + "/store/";
+    std::string journal;
+    const size_t bytes = static_cast<size_t>(state.range(0)) << 20;
+    for (size_t i = 0; journal.size() < bytes; ++i) {
+        const std::string name = "res/a" + std::to_string(i) + ".png";
+        journal += "{\"kind\":\"moved\",\"from\":\".update-staging/" + name + "\",\"to\":\"" + name + "\"}\n";
+    }
+    size_t steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(store);
+        std::filesystem::create_directories(store);
+        bench::writeText(store + ".update-steps", journal);
+        bench::writeText(store + "project.manifest.install", "{");
+        state.ResumeTiming();
+        auto* manager = new AssetsManagerEx(bundled, store);
+        manager->release();
+        state.PauseTiming();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        if (std::filesystem::exists(store + ".update-steps") || !std::filesystem::exists(store)) {
+            state.SkipWithError("the journal was not followed");
+            break;
+        }
+        state.ResumeTiming();
+        ++steps;
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["journal_mib"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(StartAfterAKilledInstall)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

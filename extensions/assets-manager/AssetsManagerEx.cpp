@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -32,6 +33,12 @@ namespace extension {
 using Code = EventAssetsManagerEx::EventCode;
 
 namespace {
+
+// An undo record or an install's journal holds a step or two an asset of a manifest (itself bounded): one past this
+// is no record an install wrote, and reading it whole would take many times its size.
+constexpr size_t kMaxRecordBytes = 32u << 20;
+// How much of a damaged record is kept for a look.
+constexpr size_t kAsideBytes = 1u << 20;
 
 AssetsManagerEx::Settings& defaultSettings() {
     static AssetsManagerEx::Settings settings;
@@ -100,6 +107,60 @@ bool makeOwnFolder(const FolderTree& tree, const std::string& name) {
     }
     tree.remove(name);
     return tree.makeFolders(name, nullptr);
+}
+
+// Empties the storage of what the manager put there, and nothing else: the files the manifests it keeps there list
+// (the cached one, the one an unfinished undo set aside, the install and resume manifests), the folders those files
+// made if empty, its records and its staging and previous-version folders. A game's own files, a link, a mount and
+// a file open elsewhere stay. The line that says what went.
+std::string startOverIn(const FolderTree& tree) {
+    std::set<std::string> listed;
+    for (const std::string& manifest : {std::string(kCachedManifestName),
+                                       std::string(kPreviousFolderName) + "/" + kCachedManifestName,
+                                       std::string(kInstallingManifestName), std::string(kTemporaryManifestName)}) {
+        std::string text;
+        if (!tree.read(
+                manifest,
+                [&text](const char* bytes, size_t count) {
+                    if (text.size() <= Manifest::kMaxFileBytes) text.append(bytes, count);
+                },
+                nullptr, nullptr))
+            continue;
+        Manifest read;
+        read.parseText(text, tree.root() + "/" + manifest);
+        for (const auto& asset : read.getAssetMap())
+            if (isSafeRelativePath(asset.second.path)) listed.insert(asset.second.path);
+    }
+    size_t files = 0;
+    std::string named;
+    for (const std::string& path : listed) {
+        // A file alone: a link or a folder at a listed path is no file an install placed.
+        if (tree.kindOf(path) != FolderTree::Kind::FILE || !tree.remove(path)) continue;
+        if (++files <= 8) named += (files > 1 ? ", " : "") + path;
+        for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+             slash = path.rfind('/', slash - 1)) {
+            const std::string folder = path.substr(0, slash);
+            if (tree.kindOf(folder) != FolderTree::Kind::FOLDER) break;
+            std::vector<std::string> inside, others;
+            if (!tree.list(folder, &inside, &others, nullptr) || !inside.empty() || !others.empty()) break;
+            tree.remove(folder);
+        }
+    }
+    if (files > 8) named += " and " + std::to_string(files - 8) + " more";
+    std::string records;
+    for (const std::string& record :
+         {std::string(kCachedManifestName), std::string(kTemporaryManifestName), std::string(kInstallingManifestName),
+          std::string(kVersionFileName), partialFile(kVersionFileName), partialFile(kTemporaryManifestName),
+          std::string(kUndoRecordName), std::string(kInstallJournalName), std::string(kStagingFolderName),
+          std::string(kPreviousFolderName)}) {
+        if (tree.kindOf(record) == FolderTree::Kind::NONE || !tree.removeAll(record)) continue;
+        records += (records.empty() ? "" : ", ") + record;
+    }
+    FileUtils::noteFilesChanged();
+    return "removed " + std::to_string(files) + " installed file" + (files == 1 ? "" : "s") +
+           (named.empty() ? std::string() : " (" + named + ")") + " and " +
+           (records.empty() ? std::string("no records") : records) + " from " + tree.root() +
+           "; everything else there stays";
 }
 
 } // namespace
@@ -335,7 +396,8 @@ void AssetsManagerEx::chooseLocalManifest() {
         if (cached) {
             // Byte order: "1.10" sorts before "1.9", as the stored versions have always been compared.
             if (_localManifest->getVersion().compare(cached->getVersion()) > 0) {
-                _fileUtils->removeDirectory(_storagePath);
+                log("AssetsManagerEx: the shipped version %s is newer than the stored %s: starting over %s",
+                    _localManifest->getVersion().c_str(), cached->getVersion().c_str(), startOverIn(_tree).c_str());
                 _fileUtils->createDirectory(_storagePath);
                 cached->release();
             } else {
@@ -1018,13 +1080,17 @@ public:
     bool finishRecordedUndo(bool* found, bool* damaged, std::string* why) {
         *found = false;
         *damaged = false;
-        if (_tree.kindOf(kUndoRecordName) == FolderTree::Kind::NONE) return true;
+        int64_t size = 0;
+        const FolderTree::Kind kind = _tree.kindOf(kUndoRecordName, nullptr, &size);
+        if (kind == FolderTree::Kind::NONE) return true;
         *found = true;
         std::string text;
-        if (!_tree.read(
-                kUndoRecordName, [&text](const char* bytes, size_t count) { text.append(bytes, count); }, nullptr,
-                why)) {
-            *why = std::string(kUndoRecordName) + " cannot be read: " + *why;
+        // Not a file (a pipe, a folder, a link), too long, or not readable whole: no undo can follow it.
+        if (kind != FolderTree::Kind::FILE || size < 0 || static_cast<uint64_t>(size) > kMaxRecordBytes ||
+            !readRecord(kUndoRecordName, &text, why)) {
+            *why = std::string(kUndoRecordName) + " cannot be read whole" +
+                   (kind != FolderTree::Kind::FILE ? ": not a file" : "");
+            *damaged = true;
             return false;
         }
         JsonValue record;
@@ -1075,6 +1141,21 @@ private:
         std::string to;
     };
 
+    // The whole record, at most kMaxRecordBytes of it (one grown past the bound since it was looked at is cut,
+    // which no parse takes for whole); false when it cannot be read.
+    bool readRecord(const char* name, std::string* text, std::string* why) const {
+        text->clear();
+        bool over = false;
+        const bool read = _tree.read(
+            name,
+            [&](const char* bytes, size_t count) {
+                if (text->size() + count > kMaxRecordBytes) over = true;
+                if (!over) text->append(bytes, count);
+            },
+            nullptr, why);
+        return read && !over;
+    }
+
     // Where the cached manifest waits while an undo is unfinished (no asset path can take it).
     static std::string keptManifest() { return std::string(kPreviousFolderName) + "/" + kCachedManifestName; }
 
@@ -1116,11 +1197,14 @@ public:
     // Whether the journal holds a whole line no install writes (a step out of the storage, at its own files):
     // no undo could follow it.
     bool journalDamaged() const {
+        int64_t size = 0;
+        const FolderTree::Kind kind = _tree.kindOf(kInstallJournalName, nullptr, &size);
+        if (kind == FolderTree::Kind::NONE) return false;
         std::string text;
-        if (!_tree.read(
-                kInstallJournalName, [&text](const char* bytes, size_t count) { text.append(bytes, count); }, nullptr,
-                nullptr))
-            return false;
+        // Not a file, too long or not readable whole: neither an undo nor the next install could use it.
+        if (kind != FolderTree::Kind::FILE || size < 0 || static_cast<uint64_t>(size) > kMaxRecordBytes ||
+            !readRecord(kInstallJournalName, &text, nullptr))
+            return true;
         for (size_t start = 0; start < text.size();) {
             const size_t end = text.find('\n', start);
             if (end == std::string::npos) break;
@@ -1137,10 +1221,7 @@ private:
     // have been taken; a line the kill cut short was not.
     void readJournal() {
         std::string text;
-        if (!_tree.read(
-                kInstallJournalName, [&text](const char* bytes, size_t count) { text.append(bytes, count); }, nullptr,
-                nullptr))
-            return;
+        if (!readRecord(kInstallJournalName, &text, nullptr)) return;
         for (size_t start = 0; start < text.size();) {
             size_t end = text.find('\n', start);
             if (end == std::string::npos) break;
@@ -1216,6 +1297,11 @@ private:
         return false;
     }
 
+public:
+    // Moves what is at the path into the previous-version folder, as a step.
+    bool setAside(const std::string& path, std::string* why) { return moveAside(path, why); }
+
+private:
     bool moveAside(const std::string& path, std::string* why) {
         // What the new version replaces moves only into a real folder of the storage's own, never through a link.
         if (!_previousMade && !makeOwnFolder(_tree, kPreviousFolderName)) {
@@ -1319,10 +1405,21 @@ bool AssetsManagerEx::commitStaged(const UnpackJob& job, std::string* why, std::
             }
         }
     }
-    for (const std::string& path : job.deletions) tree.remove(path);
+    // What the new version no longer has waits with what it replaced, so that the version before comes back whole
+    // should the manifest not take its place; one that cannot be set aside goes as before.
+    for (const std::string& path : job.deletions) {
+        // A folder there now is one the new version's files made.
+        const FolderTree::Kind kind = tree.kindOf(path);
+        if (kind != FolderTree::Kind::NONE && kind != FolderTree::Kind::FOLDER && !steps.setAside(path, why))
+            tree.remove(path);
+    }
     std::string notCached;
-    if (!tree.rename(kInstallingManifestName, kCachedManifestName, false, &notCached))
-        log("AssetsManagerEx: cannot make the install manifest the cached one: %s", notCached.c_str());
+    if (!tree.rename(kInstallingManifestName, kCachedManifestName, false, &notCached)) {
+        // project.manifest always describes the files that are there: without the new one, the old files.
+        *why = std::string(kInstallingManifestName) + " cannot be made the cached manifest: " + notCached;
+        *unfinished = !steps.undo();
+        return false;
+    }
     steps.end();
     tree.removeAll(staging);
     tree.removeAll(kPreviousFolderName);
@@ -1418,11 +1515,18 @@ void AssetsManagerEx::onUnpacked(const std::shared_ptr<UnpackJob>& job) {
             std::lock_guard<std::mutex> held(saves.writing);
             saves.catchUp(0, false);
             saves.record.reset();
-            // The commit point: from here a restart finishes moving the new files instead of resuming.
-            job->installFrom->saveDocument(job->tree.root() + "/" + kInstallingManifestName);
-            job->tree.remove(kTemporaryManifestName);
+            // The commit point: from here a restart finishes moving the new files instead of resuming. One that
+            // cannot be written (a full disk) installs nothing: the version before stays, and so does the resume
+            // manifest.
+            job->installed = job->installFrom->saveDocument(job->tree.root() + "/" + kInstallingManifestName);
+            if (job->installed) job->tree.remove(kTemporaryManifestName);
         }
-        if (!commitOrResume(job.get())) {
+        if (!job->installed) {
+            job->tree.remove(kInstallingManifestName);
+            job->installWhy = std::string(kInstallingManifestName) + " cannot be written";
+            log("AssetsManagerEx: cannot install: %s; the version before stays", job->installWhy.c_str());
+        }
+        if (!job->installed || !commitOrResume(job.get())) {
             // The install manifest is the resume manifest again, and so is the record.
             auto record = std::make_unique<ResumeRecord>(job->installFrom->document());
             std::lock_guard<std::mutex> held(saves.writing);
@@ -1464,18 +1568,24 @@ void AssetsManagerEx::onInstalled(const std::shared_ptr<UnpackJob>& job) {
 }
 
 void AssetsManagerEx::startStorageOver(const char* record, const std::string& why) {
-    // Kept for a look, beside the storage: nothing in it is a version any more.
-    const std::string aside = _storagePath.substr(0, _storagePath.find_last_not_of('/') + 1) + record + ".damaged";
+    // Kept for a look, inside the storage's own folder (outside it may be another's): nothing in it is a version any
+    // more. Its first bytes alone: enough to look at, whatever its size.
+    const std::string aside = std::string(record) + ".damaged";
     std::string bytes;
     _tree.read(
-        record, [&bytes](const char* part, size_t count) { bytes.append(part, count); }, nullptr, nullptr);
-    const bool kept = AtomicFile::write(aside, bytes, 0644);
-    log("AssetsManagerEx: %s; %s, and the stored files are dropped: the next update starts over", why.c_str(),
-        kept ? ("it was set aside as " + aside).c_str() : "it cannot be set aside");
+        record,
+        [&bytes](const char* part, size_t count) {
+            if (bytes.size() < kAsideBytes) bytes.append(part, std::min(count, kAsideBytes - bytes.size()));
+        },
+        nullptr, nullptr);
+    FreshFile copy;
+    const bool kept = _tree.createFresh(aside, &copy, nullptr) && copy.write(bytes.data(), bytes.size()) &&
+                      copy.commit(true, nullptr);
+    log("AssetsManagerEx: %s; %s, and the stored update is dropped: the next update starts over", why.c_str(),
+        kept ? ("it was set aside as " + _storagePath + aside).c_str() : "it cannot be set aside");
     // What the storage holds is no version: a file of it left would stand for the shipped one.
-    _fileUtils->removeDirectory(_storagePath);
+    log("AssetsManagerEx: starting over %s", startOverIn(_tree).c_str());
     _fileUtils->createDirectory(_storagePath);
-    FileUtils::noteFilesChanged();
 }
 
 void AssetsManagerEx::finishPendingInstall(const std::string& givenManifest) {

@@ -18,6 +18,7 @@
 
 #include "device/PropertyList.h"
 #include "device/linux/AtomicFile.h"
+#include "device/linux/OwnFiles.h"
 #include "device/ResourceNameMapping.h"
 #include "runtime/CompressionUtils.h"
 #include "runtime/Limits.h"
@@ -652,7 +653,9 @@ bool FileUtils::createDirectory(const std::string& path) {
 bool FileUtils::removeDirectory(const std::string& /*path*/) { return false; }
 
 bool FileUtils::removeFile(const std::string& path) {
-    const bool removed = std::remove(path.c_str()) == 0;
+    // Under the rule: a link goes as a name; a mount point and a file open elsewhere stay.
+    struct stat status;
+    const bool removed = ::lstat(path.c_str(), &status) == 0 && removeOwnPath(path, Whose::ASKED);
     if (removed) noteFileRemoved(path);
     return removed;
 }
@@ -662,7 +665,7 @@ bool FileUtils::renameFile(const std::string& path, const std::string& oldname, 
 }
 
 bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath) {
-    const bool renamed = std::rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
+    const bool renamed = renameOwnPath(oldfullpath, newfullpath, Whose::ASKED);
     if (renamed) {
         noteFileRemoved(oldfullpath);
         // What stood at the new name (a folder's contents included) is gone too.

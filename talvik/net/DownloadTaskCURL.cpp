@@ -243,6 +243,7 @@ void DownloadTaskCURL::settle(const DownloadTask& task) {
 size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void* userp) {
     auto* task = static_cast<DownloadTaskCURL*>(userp);
     std::lock_guard<std::mutex> lock(task->mutex);
+    if (task->ended) return 0; // ends the transfer
     if (task->maxBytes >= 0 && static_cast<int64_t>(size * count) > task->maxBytes - task->totalBytesReceived) {
         task->tooLarge = true;
         std::vector<unsigned char>().swap(task->buf);
@@ -254,7 +255,12 @@ size_t DownloadTaskCURL::writeData(void* buffer, size_t size, size_t count, void
     } else {
         written = size * count;
         if (task->buf.capacity() < task->buf.size() + written) {
-            const size_t room = std::max(task->buf.size() * 2, task->buf.size() + written);
+            size_t room = std::max(task->buf.size() * 2, task->buf.size() + written);
+            // A body of a declared length takes that room, once: doubled toward it, its share would reach up to
+            // twice the body.
+            if (task->totalBytesExpected > 0 &&
+                static_cast<uint64_t>(task->totalBytesExpected) >= task->buf.size() + written)
+                room = std::min(room, static_cast<size_t>(task->totalBytesExpected));
             if (!task->bufShare.resize(room)) {
                 task->overBudget = true;
                 std::vector<unsigned char>().swap(task->buf);

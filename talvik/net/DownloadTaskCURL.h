@@ -81,6 +81,7 @@ public:
     bool tooLarge = false; // the body passed maxBytes
     bool overBudget = false;     // a data task's body would have passed the process's NetworkBudget
     NetworkBudgetShare bufShare; // buf's room, as it grew
+    bool ended = false;          // by the registry's end: no byte more is taken, and buf is given back
     CurlHopGuard hopGuard; // the transfer's check of each redirect
     HeaderLineBound headerBound; // the header and trailer lines of the request under way
 };

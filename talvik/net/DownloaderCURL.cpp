@@ -364,6 +364,13 @@ void DownloaderCURL::endWork() {
     _ended = true;
     _scheduler->unschedule(_schedulerKey, this);
     _impl->stopWorker();
+    // Kept alive or not, an ended downloader takes no byte more and gives its bodies' budget back now.
+    for (const DownloadTaskPair& pair : _impl->runningTasks()) {
+        std::lock_guard<std::mutex> lock(pair.second->mutex);
+        pair.second->ended = true;
+        std::vector<unsigned char>().swap(pair.second->buf);
+        pair.second->bufShare.release();
+    }
 }
 
 IDownloadTask* DownloaderCURL::createImplTask(const std::shared_ptr<const DownloadTask>& task) {

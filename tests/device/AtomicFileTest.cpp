@@ -194,48 +194,99 @@ TEST_F(AtomicFileTest, AnotherUsersFileAtANameTheEngineGoesOnWritingIsReplacedNo
     }
 }
 
-// A write killed before its rename leaves its fresh file; the next write in that folder removes it. A fresh file
-// another run is still writing stays.
-TEST_F(AtomicFileTest, AFreshFileAKilledWriteLeftGoesAtTheNextWriteAndALiveOneStays) {
+// What a process gives back through a pipe: each start of the game is a process of its own.
+std::string inAChild(const std::function<std::string()>& body);
+
+// A write killed before its rename leaves its fresh file: below the game's own folder (a folder inside it too) it
+// goes at the next start, as the record shows the engine made it. Nothing else goes: a fresh file another run is
+// still writing, a stranger's file of the fresh form there, the game's own file of that form, its dot-files, and a
+// killed write's fresh file outside the game's folders (no record there says whose it is).
+TEST_F(AtomicFileTest, OnlyFreshFilesTheRecordShowsTheEngineMadeAreSweptAndOnlyInTheGamesFolder) {
+    const std::string outside = root + "/outside";
+    fs::create_directories(game + "/sub");
+    fs::create_directories(outside);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    // A live writer, in another copy of the game.
+    const pid_t live = ::fork();
+    if (live == 0) {
+        removeFreshLeftoversIn(game);
+        FreshFile file;
+        char byte = 0;
+        const bool made = file.create(game + "/h.txt", 0644) && file.write("h", 1) && ::write(ready[1], "r", 1) == 1 &&
+                          ::read(go[0], &byte, 1) == 1 && file.commit(false);
+        ::_exit(made ? 0 : 1);
+    }
+    // Whatever the test ends with, the live writer ends too.
+    struct Release {
+        int go;
+        pid_t live;
+        bool done = false;
+        ~Release() {
+            if (done) return;
+            if (::write(go, "g", 1) != 1) ::kill(live, SIGKILL);
+            ::waitpid(live, nullptr, 0);
+        }
+    } release{go[1], live};
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    // A run killed while it wrote two files below the game's folder and one outside it (its start swept, and left
+    // the live writer's fresh file alone).
     const pid_t killed = ::fork();
     if (killed == 0) {
-        FreshFile file;
-        const bool made = file.create(game + "/f1.txt", 0644) && file.write(std::string(4096, 'x').data(), 4096);
+        removeFreshLeftoversIn(game);
+        FreshFile files[3];
+        const std::string paths[3] = {game + "/f1.txt", game + "/sub/f2.txt", outside + "/shot.png"};
+        bool made = true;
+        for (int i = 0; i < 3; ++i)
+            made = made && files[i].create(paths[i], 0644) && files[i].write(std::string(4096, 'x').data(), 4096);
         if (made) ::raise(SIGKILL);
         ::_exit(1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(killed, &status, 0), killed);
     ASSERT_TRUE(WIFSIGNALED(status));
-    std::vector<std::string> left = names();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_TRUE(isFreshFileName(left[0])) << left[0];
+    auto freshIn = [](const std::string& folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (isFreshFileName(entry.path().filename().string())) found.push_back(entry.path().filename().string());
+        return found;
+    };
+    ASSERT_EQ(freshIn(game + "/sub").size(), 1u);
+    ASSERT_EQ(freshIn(outside).size(), 1u);
+    const std::string killedOutside = freshIn(outside)[0];
+    // The strangers.
+    filetest::writeAll(game + "/.photo.jpg.new-ffffff", "a stranger's");
+    filetest::writeAll(outside + "/.photo.jpg.new-ffffff", "a stranger's");
+    filetest::writeAll(game + "/.progress", "level 3");
+    const std::string said = inAChild([&] {
+        removeFreshLeftoversIn(game);
+        return FileUtils::getInstance()->writeStringToFile("mine", game + "/.notes.new-aaaaaa") ? "" : "not written";
+    });
+    EXPECT_EQ(said, "");
 
-    // A live writer in another folder, whose fresh file a run that writes there meanwhile must leave alone.
-    const std::string other = root + "/other";
-    fs::create_directories(other);
-    int go[2], done[2];
-    ASSERT_EQ(::pipe(go), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t sweeper = ::fork();
-    if (sweeper == 0) {
-        char byte = 0;
-        const bool ok = ::read(go[0], &byte, 1) == 1 && AtomicFile::write(other + "/g.txt", "g", 0644);
-        ::_exit(ok && ::write(done[1], "d", 1) == 1 ? 0 : 1);
-    }
-    FreshFile live;
-    ASSERT_TRUE(live.create(other + "/h.txt", 0644));
-    ASSERT_TRUE(live.write("h", 1));
+    // The next start.
+    EXPECT_EQ(inAChild([&] {
+                  removeFreshLeftoversIn(game);
+                  return std::string();
+              }),
+              "");
+    release.done = true;
     ASSERT_EQ(::write(go[1], "g", 1), 1);
-    char byte = 0;
-    EXPECT_EQ(::read(done[0], &byte, 1), 1);
-    ASSERT_EQ(::waitpid(sweeper, &status, 0), sweeper);
-    EXPECT_TRUE(live.commit(false)) << "the live writer's fresh file was removed";
-    EXPECT_EQ(filetest::readAll(other + "/h.txt"), "h");
-    for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
-
-    EXPECT_TRUE(FileUtils::getInstance()->writeStringToFile("done", game + "/f1.txt"));
-    EXPECT_EQ(names(), (std::vector<std::string>{"f1.txt"}));
+    ASSERT_EQ(::waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the live writer's fresh file was removed";
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    EXPECT_EQ(filetest::readAll(game + "/h.txt"), "h");
+    EXPECT_EQ(freshIn(game), (std::vector<std::string>{".notes.new-aaaaaa", ".photo.jpg.new-ffffff"}));
+    EXPECT_TRUE(freshIn(game + "/sub").empty());
+    EXPECT_EQ(filetest::readAll(game + "/.notes.new-aaaaaa"), "mine");
+    EXPECT_EQ(filetest::readAll(game + "/.photo.jpg.new-ffffff"), "a stranger's");
+    EXPECT_EQ(filetest::readAll(game + "/.progress"), "level 3");
+    std::vector<std::string> left = freshIn(outside), want = {killedOutside, ".photo.jpg.new-ffffff"};
+    std::sort(left.begin(), left.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
 }
 
 // What a process gives back through a pipe: each start of the game is a process of its own.

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,8 +23,11 @@
 #include <vector>
 #include <thread>
 #include <chrono>
+#include <functional>
 
 #include "ExtensionTestSupport.h"
+#include "kit/LogCapture.h"
+#include "kit/ScratchMount.h"
 #include "device/FileUtils.h"
 #include "extensions/assets-manager/AssetsManagerEx.h"
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
@@ -130,6 +134,7 @@ protected:
     }
     void TearDown() override {
         dropManager();
+        eventHook = nullptr;
         files->setSearchPaths(searchPathsBefore);
         AssetsManagerEx::setDefaultSettings(AssetsManagerEx::Settings());
     }
@@ -206,6 +211,7 @@ protected:
             events.push_back(text);
             messages.push_back(event->getMessage());
             percents.push_back(event->getPercentByFile());
+            if (eventHook) eventHook(text);
         });
         talvik2d::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
         return manager;
@@ -273,6 +279,8 @@ protected:
     EventListenerAssetsManagerEx* listener = nullptr;
     std::vector<std::string> events, messages;
     std::vector<float> percents;
+    // Called with each event as it is heard, on the game's thread.
+    std::function<void(const std::string&)> eventHook;
     size_t requestsSeen = 0;
 };
 
@@ -507,10 +515,14 @@ TEST_F(AssetsManagerTest, CachedManifestIsChosenByByteOrder) {
         std::filesystem::remove_all(store);
         bundle(kOld, row.bundled);
         exttest::writeFile(store + "project.manifest", manifestText(row.cached, "", "", "", kOld));
-        exttest::writeFile(store + "asset.txt", "downloaded");
+        exttest::writeFile(store + "a.txt", "downloaded");
+        exttest::writeFile(store + "mine.txt", "the game's");
         makeManager();
         EXPECT_EQ(manager->getLocalManifest()->getVersion(), row.used);
-        EXPECT_EQ(exttest::exists(store + "asset.txt"), !row.wiped);
+        // What the stored manifest lists goes with it; the game's own file stays.
+        EXPECT_EQ(exttest::exists(store + "a.txt"), !row.wiped);
+        EXPECT_EQ(exttest::exists(store + "project.manifest"), !row.wiped);
+        EXPECT_EQ(exttest::readFile(store + "mine.txt"), "the game's");
         EXPECT_TRUE(exttest::exists(store));
     }
     // An unreadable cached manifest is removed and the bundled one used.
@@ -2297,7 +2309,7 @@ TEST_F(AssetsManagerTest, AKilledInstallIsFinishedOrUndoneWholeAtTheNextStart) {
 }
 
 // A record of an undo, or an install's journal, that no undo can follow (empty, cut in an entry, a step out of the
-// storage, from the root or at the storage's own files) is set aside beside the storage and said once; what the
+// storage, from the root or at the storage's own files) is set aside inside the storage and said once; what the
 // storage held is no version: the game has the shipped files, and the next update starts over and completes.
 TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStartsOver) {
     const std::vector<Asset> v2 = {{"a.txt", "v2 a"}, {"data/f1", "v2 f1"}, {"keep.txt", "kept"}};
@@ -2343,7 +2355,7 @@ TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStarts
         if (std::string(row.file) == ".update-steps") exttest::writeFile(store + "project.manifest.install", "{");
         makeManager();
         EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
-        const std::string aside = store.substr(0, store.size() - 1) + row.file + ".damaged";
+        const std::string aside = store + row.file + ".damaged";
         EXPECT_TRUE(exttest::exists(aside));
         // A record the undo followed as far as it could is set aside as it was written again: the steps left.
         if (row.foreign || row.link) {
@@ -2361,13 +2373,183 @@ TEST_F(AssetsManagerTest, ARecordNoUndoCanFollowIsSetAsideAndTheNextUpdateStarts
         std::string version;
         std::map<std::string, std::string> described = digestsDescribed(store, &version);
         described.erase("keep.txt");
-        EXPECT_EQ(digestsThere(store), described);
+        std::map<std::string, std::string> there = digestsThere(store);
+        there.erase(std::string(row.file) + ".damaged");
+        // A file of no install is the game's: it stays.
+        if (row.foreign) {
+            EXPECT_EQ(exttest::readFile(store + row.foreign), "no install's");
+            there.erase(row.foreign);
+        }
+        EXPECT_EQ(there, described);
         EXPECT_EQ(version, "3.0");
         EXPECT_EQ(exttest::readFile(store + "a.txt"), "v3 a");
         EXPECT_EQ(exttest::readFile(work + "outside.txt"), "outside");
         dropManager();
         std::filesystem::remove(aside);
     }
+}
+
+// Starting over (a record no undo can follow: empty, cut, a step out of the storage, a named pipe, one past the
+// bound; or a shipped version newer than the stored one) removes what the manager put in the storage and nothing
+// else: the game's save, its store, its files (one in a folder an asset made too), a link and what it points to,
+// and a file system mounted inside stay whole; the damaged record is set aside inside the storage; one line says
+// what went.
+TEST_F(AssetsManagerTest, StartingOverRemovesOnlyWhatTheManagerPutThere) {
+    const std::vector<Asset> v2 = {{"a.txt", "v2 a"}, {"data/f1", "v2 f1"}, {"deep/er/f2", "v2 f2"}};
+    const std::vector<Asset> v3 = {{"a.txt", "v3 a"}, {"data/f1", "v3 f1"}};
+    const std::string cut = R"({"steps":[{"kind":"moved","from":"a.txt","to":".update-previous/a.txt"}]})";
+    struct Row {
+        const char* name;
+        const char* file; // the record; null: the shipped version is newer
+        std::function<void(const std::string&)> make;
+    };
+    auto text = [](std::string bytes) { return [bytes](const std::string& path) { exttest::writeFile(path, bytes); }; };
+    const std::vector<Row> rows = {
+        {"an empty record", ".update-undo", text("")},
+        {"a record cut in an entry", ".update-undo", text(cut.substr(0, cut.size() - 12))},
+        {"a journal's step out of the storage", ".update-steps",
+         text(R"({"kind":"moved","from":".update-staging/a.txt","to":"../outside.txt"})"
+              "\n")},
+        {"a record that is a named pipe", ".update-undo",
+         [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"a journal that is a named pipe", ".update-steps",
+         [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"a record past the bound", ".update-undo",
+         [](const std::string& path) {
+             // 100 MB, sparse: its size alone makes it damaged, unread.
+             exttest::writeFile(path, "{\"steps\":[");
+             ASSERT_EQ(::truncate(path.c_str(), 100 << 20), 0);
+         }},
+        {"a newer shipped version", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        storeAndPublish(v2, v3);
+        if (!row.file) bundle(kOld, "5.0");
+        // The game's own things in the storage folder.
+        exttest::writeFile(store + "save.txt", "slot 1");
+        exttest::writeFile(store + "hot/saves/s.txt", "slot 2");
+        exttest::writeFile(store + "data/mine.txt", "beside an asset");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(std::string(store + "data.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE kv(k, v); INSERT INTO kv VALUES('level', '7');", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        exttest::writeFile(work + "photos/p.jpg", "a photo");
+        std::filesystem::create_directory_symlink(work + "photos", store + "photos");
+        std::filesystem::create_symlink(work + "photos/p.jpg", store + "a.txt.link");
+        testkit::ScratchMount disk(store + "disk");
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        exttest::writeFile(store + "disk/user.txt", "the user's");
+        if (row.file) row.make(store + row.file);
+        if (row.file && std::string(row.file) == ".update-steps")
+            exttest::writeFile(store + "project.manifest.install", "{");
+
+        const bool resetPeak = nettest::resetPeakResident();
+        const size_t residentBefore = nettest::presentResident();
+        const std::string said = testkit::capturedLog([&] { makeManager(); });
+        // A record past the bound is damaged by its size, never read whole into memory.
+        if (std::string(row.name) == "a record past the bound" && resetPeak) {
+            EXPECT_LT(nettest::peakResidentGrowthSince(residentBefore), size_t(48) << 20);
+            EXPECT_LE(std::filesystem::file_size(store + row.file + ".damaged"), size_t(1) << 20);
+        }
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), row.file ? "1.0" : "5.0");
+        // What the manager put there is gone.
+        for (const char* gone : {"a.txt", "data/f1", "deep", "project.manifest", "project.manifest.install"})
+            EXPECT_FALSE(exttest::exists(store + gone)) << gone;
+        if (row.file) {
+            EXPECT_FALSE(exttest::exists(store + row.file));
+            EXPECT_TRUE(std::filesystem::is_regular_file(store + row.file + ".damaged"));
+            EXPECT_FALSE(exttest::exists(store.substr(0, store.size() - 1) + row.file + ".damaged"));
+        }
+        size_t lines = 0;
+        for (size_t at = said.find("starting over"); at != std::string::npos; at = said.find("starting over", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << said;
+        EXPECT_NE(said.find("removed 3 installed files (a.txt, data/f1, deep/er/f2)"), std::string::npos) << said;
+        // Everything else stays whole.
+        EXPECT_EQ(exttest::readFile(store + "save.txt"), "slot 1");
+        EXPECT_EQ(exttest::readFile(store + "hot/saves/s.txt"), "slot 2");
+        EXPECT_EQ(exttest::readFile(store + "data/mine.txt"), "beside an asset");
+        ASSERT_EQ(sqlite3_open(std::string(store + "data.sqlite").c_str(), &db), SQLITE_OK);
+        std::string level;
+        sqlite3_exec(
+            db, "SELECT v FROM kv WHERE k = 'level'",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &level, nullptr);
+        sqlite3_close(db);
+        EXPECT_EQ(level, "7");
+        EXPECT_TRUE(std::filesystem::is_symlink(store + "photos"));
+        EXPECT_TRUE(std::filesystem::is_symlink(store + "a.txt.link"));
+        EXPECT_EQ(exttest::readFile(work + "photos/p.jpg"), "a photo");
+        struct stat mountedDisk {}, storage {};
+        ASSERT_EQ(::stat((store + "disk").c_str(), &mountedDisk), 0);
+        ASSERT_EQ(::stat(store.c_str(), &storage), 0);
+        EXPECT_NE(mountedDisk.st_dev, storage.st_dev) << "the mount is gone";
+        EXPECT_EQ(exttest::readFile(store + "disk/user.txt"), "the user's");
+        dropManager();
+    }
+}
+
+// A disk that is full once the last asset is in (at the install manifest's write): the script hears UPDATE_FAILED,
+// and the version before stays whole, project.manifest describing the files there; with room again the update
+// completes.
+TEST_F(AssetsManagerTest, AFullDiskAtTheInstallManifestFailsTheUpdateAndKeepsTheVersionBefore) {
+    const std::vector<Asset> v2 = {{"a.txt", "v2 a"}, {"b.txt", "v2 b"}};
+    const std::vector<Asset> v3 = {{"a.txt", "v3 a"}, {"b.txt", "v3 b"}, {"c.txt", "v3 c"}};
+    std::filesystem::remove_all(work);
+    testkit::ScratchMount disk(store, "size=1m");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    bundle(kOld);
+    exttest::writeFile(store + "project.manifest",
+                       manifestText("2.0", url("pkg"), url("project.manifest"), url("version.manifest"), v2));
+    for (const Asset& a : v2) exttest::writeFile(store + a.key, a.bytes);
+    publish("3.0", v3);
+    const std::map<std::string, std::string> before = installedFiles(store);
+    // The last asset in: the disk is filled to its last byte.
+    const std::string filler = store + "filler";
+    size_t downloaded = 0;
+    eventHook = [&](const std::string& event) {
+        if (event.compare(0, 16, "ASSET_DOWNLOADED") != 0 || ++downloaded < 3) return;
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string chunk(4096, 'f');
+        while (::write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        while (::write(fd, chunk.data(), 1) > 0) {
+        }
+        ::close(fd);
+    };
+    makeManager();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    eventHook = nullptr;
+    EXPECT_EQ(downloaded, 3u);
+    EXPECT_EQ(steps().back(), "UPDATE_FAILED") << ::testing::PrintToString(events);
+    EXPECT_NE(messages.back().find("project.manifest.install"), std::string::npos) << messages.back();
+    EXPECT_FALSE(hasEvent("UPDATE_COMPLETED"));
+    std::filesystem::remove(filler);
+    std::map<std::string, std::string> after = installedFiles(store);
+    EXPECT_EQ(after, before);
+    std::string version;
+    EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+    EXPECT_EQ(version, "2.0");
+
+    // The next start has the version before; with room, the update resumes and completes.
+    makeManager();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+    events.clear();
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(steps().back(), "UPDATE_COMPLETED") << ::testing::PrintToString(messages);
+    EXPECT_EQ(exttest::readFile(store + "c.txt"), "v3 c");
+    EXPECT_EQ(digestsThere(store), digestsDescribed(store, &version));
+    EXPECT_EQ(version, "3.0");
+    dropManager();
 }
 
 // Each step of an install is on the disk in the journal before it is taken: a kill between the two leaves a step

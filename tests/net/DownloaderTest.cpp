@@ -13,6 +13,7 @@
 
 #include "net/DownloadTaskCURL.h"
 #include "net/Downloader.h"
+#include "net/NetworkBudget.h"
 #include "net/HttpClient.h"
 #include "net/NetTestSupport.h"
 
@@ -87,6 +88,17 @@ protected:
 };
 
 nettest::PeerProcess* DownloaderTest::peer = nullptr;
+
+// A data task's body (a remote image's) holds its size of the network budget once: the bytes held count, not
+// room doubled past them.
+TEST_P(DownloaderTest, ADataTaskHoldsItsBodysSizeOfTheBudgetOnce) {
+    ASSERT_TRUE(nettest::pumpUntil([] { return NetworkBudget::held() == 0; }, 20000));
+    NetworkBudget::resetPeak();
+    downloader->createDataTask(peer->url("/file/100000"), "data");
+    ASSERT_TRUE(waitFor(1));
+    ASSERT_EQ(outcomes[0].data.size(), 100000u) << outcomes[0].message;
+    EXPECT_LE(NetworkBudget::peak(), 100000u);
+}
 
 TEST_P(DownloaderTest, DataAndFileTasksDeliverTheirBytes) {
     downloader->createDataTask(peer->url("/file/100000"), "data");

@@ -206,6 +206,30 @@ TEST(NetworkWorkTest, TheApplicationsEndWaitsForTheThreadsOfEveryKindOfMember) {
     }
 }
 
+// The registry's end alone ends a downloader: kept alive after it (as a script may keep one), its endless transfer
+// stops, its worker thread ends and its share of the budget comes back, with no callback; only then is it let go.
+TEST(NetworkWorkTest, AnEndedDownloaderStopsWhileItIsStillKept) {
+    nettest::PeerProcess peer("request_bytes_peer.py", {"quiet"});
+    ASSERT_GT(peer.port(), 0);
+    const std::string http = "http://127.0.0.1:" + std::to_string(peer.port());
+    ASSERT_TRUE(nettest::pumpUntil([] { return NetworkBudget::held() == 0; }, 20000));
+    const size_t threadsBefore = waitForLevels("/proc/self", 0, 0, 1).second;
+    auto downloader = std::make_unique<Downloader>();
+    int heard = 0;
+    downloader->onError = [&heard](const DownloadTask&, int, int, const std::string&) { ++heard; };
+    downloader->onDataTaskSucceeded = [&heard](const DownloadTask&, std::vector<unsigned char>&) { ++heard; };
+    downloader->createDataTask(http + "/endless");
+    ASSERT_TRUE(nettest::pumpUntil([] { return NetworkBudget::held() > 0; }, 20000));
+    NetworkWork::endAll();
+    EXPECT_TRUE(nettest::pumpUntil([] { return NetworkBudget::held() == 0; }, 20000))
+        << NetworkBudget::held() << " bytes still held by the ended downloader";
+    const auto levels = waitForLevels("/proc/self", ~size_t(0), threadsBefore, 20);
+    EXPECT_LE(levels.second, threadsBefore) << "the ended downloader's thread goes on";
+    nettest::pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(heard, 0);
+    downloader.reset();
+}
+
 // Every source that opens a connection or a transfer (a libcurl handle, a libwebsockets context) belongs to a
 // member of the registry: its class is a NetworkWork, or it runs the transfers of one (the short list says
 // which). Found from the sources, so a new kind cannot miss the registry.

@@ -16,7 +16,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from listed_scan import check_listed, scan_files, self_test_planted  # noqa: E402
+import counted_scan  # noqa: E402
 from one_writer_scan import masked, run, strip  # noqa: E402
 
 # The choke point and the dispatcher itself.
@@ -39,13 +39,9 @@ def scan_text(text):
     return [blank.count("\n", 0, match.start()) + 1 for match in CALL.finditer(blank)]
 
 
-def scan(root, files):
-    return scan_files(root, files, OWNERS, scan_text)
-
-
 def check(root):
-    return check_listed(root, scan, LISTED, "removals", "a listener kept to be removed later is kept by "
-                        "runtime/KeptListener.h, anything else is listed here with why")
+    return counted_scan.check(root, scan_text, OWNERS, LISTED, "removals",
+                              "a listener kept to be removed later is kept by runtime/KeptListener.h")
 
 
 # Removals as a new one might be written; each must be found.
@@ -66,11 +62,9 @@ MENTIONS = [
 
 
 def self_test():
-    # A removal added to a file the list allows one in is found too.
-    listed = "talvik/scene/graph/Node.cpp"
-    return self_test_planted(scan, scan_text, PLANTED, MENTIONS, listed, LISTED[listed][0],
-                             "void g(EventDispatcher* d, EventListener* l) { d->removeEventListener(l); }",
-                             "removals")
+    return counted_scan.self_test(
+        scan_text, OWNERS, LISTED, PLANTED, MENTIONS, "talvik/scene/graph/Node.cpp",
+        "void g(EventDispatcher* d, EventListener* l) { d->removeEventListener(l); }", "removals")
 
 
 if __name__ == "__main__":

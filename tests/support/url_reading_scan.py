@@ -17,7 +17,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from listed_scan import check_listed, scan_files, self_test_planted  # noqa: E402
+import counted_scan  # noqa: E402
 from one_writer_scan import masked, run, strip  # noqa: E402
 
 # The reader itself.
@@ -80,13 +80,9 @@ def scan_text(text):
     return lines
 
 
-def scan(root, files):
-    return scan_files(root, files, OWNERS, scan_text)
-
-
 def check(root):
-    return check_listed(root, scan, LISTED, "readings", "a URL's parts come from NetUrl (RequestText::url gives "
-                        "them), anything else is listed here with why")
+    return counted_scan.check(root, scan_text, OWNERS, LISTED, "readings",
+                              "a URL's parts come from NetUrl (RequestText::url gives them)")
 
 
 # Readings as a new one might be written; each must be found.
@@ -115,8 +111,8 @@ MENTIONS = [
 def self_test():
     # A reading added to a file the list allows one in is found too.
     listed = "talvik/scripting/js-bindings/manual/network/MinXmlHttpRequest.cpp"
-    return self_test_planted(scan, scan_text, PLANTED, MENTIONS, listed, LISTED[listed][0],
-                             'bool g(const std::string& uri) { return uri.find("://") == 0; }', "readings")
+    return counted_scan.self_test(scan_text, OWNERS, LISTED, PLANTED, MENTIONS, listed,
+                                  'bool g(const std::string& uri) { return uri.find("://") == 0; }', "readings")
 
 
 if __name__ == "__main__":

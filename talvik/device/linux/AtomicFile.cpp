@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <dirent.h>
@@ -16,11 +17,14 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 #include <utility>
 
 #include <sqlite3.h>
 
 #include "device/FileUtils.h"
+#include "device/linux/OwnFiles.h"
 
 namespace talvik2d {
 
@@ -70,48 +74,241 @@ bool readAndClose(int fd, std::string* bytes) {
     }
 }
 
-// A fresh file at the name that no writer holds (each holds a lock on its own while it writes): what a run cut
-// short left, removed. An empty one just made is spared, its writer about to take the lock.
-void removeIfLeftover(int dir, const char* name) {
-    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat opened, named;
-    const bool leftover = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                          ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
-                          named.st_dev == opened.st_dev &&
-                          (opened.st_size > 0 || ::time(nullptr) - opened.st_ctim.tv_sec > 10);
-    if (leftover) ::unlinkat(dir, name, 0);
-    ::close(fd);
+// The record of the fresh files the engine makes below the game's own folder: a line "+" with the file's path
+// (relative to that folder) before the file is made, "=" with its node once it is made (the proof that the
+// file at the name is the one the engine made), and "-" once it has its name or is gone. What a kill left is what
+// the record names "=" and no "-", still at its name with that node, and no writer holds: only that is swept, and
+// only there. Appends hold a shared lock on the record (from "+" until the fresh file's own lock is taken), the
+// sweep an exclusive one, so the sweep never sees a file made and not yet locked.
+constexpr char kFreshRecordName[] = ".talvik-fresh";
+// A record past this many bytes is swept (and so made short again) by the writer that finds it so.
+constexpr off_t kFreshRecordBound = 256 * 1024;
+
+void sweepFreshRecord(const std::string& root, bool wait);
+
+std::mutex s_recordMutex;
+std::string s_recordFolder; // the game's own folder, real path with no trailing "/"; empty: none yet
+
+std::string recordFolder() {
+    std::lock_guard<std::mutex> held(s_recordMutex);
+    return s_recordFolder;
 }
 
-// The fresh files that runs cut short left in the folder go before the first write there in a run (so at the
-// next write of their names, or of any other in the folder).
-void removeLeftoversOnce(int dir) {
+// The path of the folder dir relative to the game's own folder ("" for that folder itself, with a trailing "/"
+// otherwise); false when it is not below it.
+bool belowRecordFolder(int dir, const std::string& root, std::string* relative) {
+    if (root.empty()) return false;
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t length = ::readlink(link, path, sizeof path - 1);
+    if (length <= 0) return false;
+    const std::string folder(path, static_cast<size_t>(length));
+    if (folder == root) {
+        relative->clear();
+        return true;
+    }
+    if (folder.size() <= root.size() + 1 || folder.compare(0, root.size(), root) != 0 || folder[root.size()] != '/')
+        return false;
+    *relative = folder.substr(root.size() + 1) + "/";
+    return true;
+}
+
+void lockRecord(int fd, int how) {
+    while (::flock(fd, how) != 0 && errno == EINTR) {
+    }
+}
+
+// The record of the game's own folder, open to append to and locked as how asks (LOCK_SH, LOCK_EX, with LOCK_NB
+// if wanted); -1 when there is none to keep or the lock is not free. A record a sweep removed meanwhile is opened
+// again at its name.
+int holdRecord(const std::string& root, int how) {
+    const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    int fd = -1;
+    for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
+        bool reused = false;
+        fd = openOwnFileIn(dir, kFreshRecordName, O_RDWR | O_APPEND, 0600, false, &reused, nullptr);
+        if (fd < 0) break;
+        if (how & LOCK_NB) {
+            if (::flock(fd, how) != 0) {
+                ::close(fd);
+                fd = -1;
+                break;
+            }
+        } else {
+            lockRecord(fd, how);
+        }
+        struct stat status;
+        if (::fstat(fd, &status) != 0 || status.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::close(dir);
+    return fd;
+}
+
+// One line of the record, in one write (O_APPEND: lines of writers at once never mix).
+void appendLine(int fd, const std::string& line) {
+    const std::string whole = line + "\n";
+    if (::write(fd, whole.data(), whole.size()) < 0) {
+    }
+}
+
+// Notes the end of a fresh file the record names: it has its name, or it is gone.
+void recordEnded(const std::string& root, const std::string& path) {
+    if (path.empty()) return;
+    const int record = holdRecord(root, LOCK_SH);
+    if (record < 0) return;
+    appendLine(record, "-" + path);
+    lockRecord(record, LOCK_UN);
+    struct stat status;
+    const bool long_ = ::fstat(record, &status) == 0 && status.st_size > kFreshRecordBound;
+    ::close(record);
+    if (long_) sweepFreshRecord(root, false);
+}
+
+// The folder at relative below root (each step a real folder of root's device, never a link); -1 otherwise.
+int openBelow(int root, const std::string& relative, dev_t device) {
+    int dir = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+    for (size_t start = 0; dir >= 0 && start < relative.size();) {
+        const size_t end = relative.find('/', start);
+        if (end == std::string::npos) break;
+        const std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == "." || part == "..") continue;
+        const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+        struct stat status;
+        if (dir >= 0 && (::fstat(dir, &status) != 0 || status.st_dev != device)) {
+            ::close(dir);
+            dir = -1;
+        }
+    }
+    return dir;
+}
+
+struct RecordedFile {
+    bool made = false;   // "=" seen: the node is known
+    bool placed = false; // "-" seen
+    unsigned long long node = 0;
+};
+
+// Whether the fresh file the record names is still there as the engine made it with no writer holding it: then
+// it goes, under the rule. False when it stays (a writer holds it: its lines are kept).
+bool sweepOne(int root, dev_t device, const std::string& path, const RecordedFile& file) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int dir = openBelow(root, folder, device);
+    if (dir < 0) return true;
+    bool gone = true;
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened;
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_ino == file.node &&
+        opened.st_dev == device) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::close(fd);
+            removeOwn(dir, name, Whose::RECORDED);
+        } else {
+            ::close(fd);
+            gone = false;
+        }
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    ::close(dir);
+    return gone;
+}
+
+// Sweeps what the record names (held exclusively meanwhile) and writes it again with the lines of live writers
+// alone.
+void sweepRecord(const std::string& root, int record) {
+    std::string text;
+    char chunk[16384];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(record, chunk, sizeof chunk, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(chunk, static_cast<size_t>(got));
+        at += got;
+    }
+    std::vector<std::string> order;
+    std::unordered_map<std::string, RecordedFile> files;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) break; // a line a kill cut short
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < 2) continue;
+        std::string path = line.substr(1);
+        unsigned long long node = 0;
+        if (line[0] == '=') {
+            const size_t space = path.rfind(' ');
+            if (space == std::string::npos) continue;
+            node = std::strtoull(path.c_str() + space + 1, nullptr, 10);
+            path.resize(space);
+        }
+        auto found = files.find(path);
+        if (found == files.end()) {
+            if (line[0] != '+') continue;
+            order.push_back(path);
+            found = files.emplace(path, RecordedFile()).first;
+        }
+        if (line[0] == '=') {
+            found->second.made = true;
+            found->second.node = node;
+        } else if (line[0] == '-') {
+            found->second.placed = true;
+        }
+    }
+    const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat folder;
+    std::string kept;
+    if (dir >= 0 && ::fstat(dir, &folder) == 0) {
+        for (const std::string& path : order) {
+            const RecordedFile& file = files[path];
+            // Made and never placed: a leftover unless a writer still holds it. Only "+": the kill came before the
+            // file was made, or a name was planted there; nothing shows the engine made what is there.
+            if (file.placed || !file.made) continue;
+            if (!sweepOne(dir, folder.st_dev, path, file))
+                kept += "+" + path + "\n=" + path + " " + std::to_string(file.node) + "\n";
+        }
+    }
+    if (dir >= 0) ::close(dir);
+    // A kill in the middle of this leaves the record short: what it no longer names stays, never the other way.
+    // A record that names nothing goes (a writer waiting for it opens it again).
+    const int folderFd = kept.empty() ? ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (folderFd >= 0) {
+        removeMade(folderFd, kFreshRecordName, record);
+        ::close(folderFd);
+    } else if (::ftruncate(record, 0) == 0 && !kept.empty() && ::write(record, kept.data(), kept.size()) < 0) {
+    }
+    lockRecord(record, LOCK_UN);
+}
+
+// Sweeps the record of the game's own folder root (wait: for the lock; otherwise only when no one holds it).
+void sweepFreshRecord(const std::string& root, bool wait) {
+    const int record = holdRecord(root, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+    if (record < 0) return;
+    sweepRecord(root, record);
+    ::close(record);
+}
+
+// The record of the folder's leftovers is swept once in a run (a folder by its device, node and birth: one removed
+// and made again may take the same node).
+bool firstSweepOf(const std::string& root) {
     static std::mutex mutex;
-    // A folder by its device, node and birth (where the file system keeps it): one removed and made again in the
-    // run may take the same node.
     static std::set<std::tuple<dev_t, ino_t, int64_t, uint32_t>> swept;
     struct statx folder {};
-    if (::statx(dir, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &folder) != 0) return;
+    if (::statx(AT_FDCWD, root.c_str(), 0, STATX_INO | STATX_BTIME, &folder) != 0) return false;
     const bool born = folder.stx_mask & STATX_BTIME;
-    {
-        std::lock_guard<std::mutex> held(mutex);
-        if (!swept
-                 .emplace(::makedev(folder.stx_dev_major, folder.stx_dev_minor), folder.stx_ino,
-                          born ? folder.stx_btime.tv_sec : 0, born ? folder.stx_btime.tv_nsec : 0)
-                 .second)
-            return;
-    }
-    const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!entries) {
-        if (listed >= 0) ::close(listed);
-        return;
-    }
-    while (const dirent* entry = ::readdir(entries))
-        if (isFreshFileName(entry->d_name)) removeIfLeftover(dir, entry->d_name);
-    ::closedir(entries);
+    std::lock_guard<std::mutex> held(mutex);
+    return swept
+        .emplace(::makedev(folder.stx_dev_major, folder.stx_dev_minor), folder.stx_ino,
+                 born ? folder.stx_btime.tv_sec : 0, born ? folder.stx_btime.tv_nsec : 0)
+        .second;
 }
 
 bool writeAll(int fd, const void* bytes, size_t size) {
@@ -139,9 +336,11 @@ bool isFreshFileName(const std::string& name) {
 }
 
 FreshFile::FreshFile(FreshFile&& other) noexcept
-    : _dir(other._dir), _fd(other._fd), _name(std::move(other._name)), _fresh(std::move(other._fresh)) {
+    : _dir(other._dir), _fd(other._fd), _name(std::move(other._name)), _fresh(std::move(other._fresh)),
+      _recordRoot(std::move(other._recordRoot)), _recorded(std::move(other._recorded)) {
     other._dir = other._fd = -1;
     other._fresh.clear();
+    other._recorded.clear();
 }
 
 FreshFile& FreshFile::operator=(FreshFile&& other) noexcept {
@@ -151,6 +350,8 @@ FreshFile& FreshFile::operator=(FreshFile&& other) noexcept {
         std::swap(_fd, other._fd);
         std::swap(_name, other._name);
         std::swap(_fresh, other._fresh);
+        std::swap(_recordRoot, other._recordRoot);
+        std::swap(_recorded, other._recorded);
     }
     return *this;
 }
@@ -180,24 +381,44 @@ bool FreshFile::createIn(int dir, const std::string& name, mode_t mode, std::str
         return false;
     }
     _name = name;
-    removeLeftoversOnce(_dir);
+    // Below the game's own folder every fresh file is in the record before it is made, so that what a kill leaves
+    // is swept at the next start, and nothing else ever is.
+    _recordRoot = name == kFreshRecordName ? std::string() : recordFolder();
+    std::string below;
+    const int record = belowRecordFolder(_dir, _recordRoot, &below) ? holdRecord(_recordRoot, LOCK_SH) : -1;
+    int error = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string fresh = freshNameFor(name);
+        if (record >= 0) appendLine(record, "+" + below + fresh);
         // O_EXCL: a name planted at the fresh one (a link, a file) is never opened; another is tried.
         _fd = ::openat(_dir, fresh.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        error = errno;
         if (_fd >= 0) {
             _fresh = fresh;
-            // Held until the file has its name: no other run takes it for a leftover.
+            // Held until the file has its name: no sweep takes it for a leftover.
             while (::flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
             }
-            if (!keepMode || ::fchmod(_fd, kept) == 0) return true;
-            tell(why, name + ": " + std::strerror(errno));
-            abandon();
-            return false;
+            struct stat made;
+            if (record >= 0 && ::fstat(_fd, &made) == 0) {
+                appendLine(record, "=" + below + fresh + " " + std::to_string(made.st_ino));
+                _recorded = below + fresh;
+            }
+            break;
         }
-        if (errno != EEXIST) break;
+        if (record >= 0) appendLine(record, "-" + below + fresh);
+        if (error != EEXIST) break;
     }
-    tell(why, name + ": " + std::strerror(errno));
+    if (record >= 0) {
+        lockRecord(record, LOCK_UN);
+        ::close(record);
+    }
+    if (_fd >= 0) {
+        if (!keepMode || ::fchmod(_fd, kept) == 0) return true;
+        tell(why, name + ": " + std::strerror(errno));
+        abandon();
+        return false;
+    }
+    tell(why, name + ": " + std::strerror(error));
     reset();
     return false;
 }
@@ -224,15 +445,17 @@ bool FreshFile::commit(bool sync, std::string* why) {
     bool ok = (!sync || ::fsync(_fd) == 0) && held >= 0;
     ok = ::close(_fd) == 0 && ok;
     _fd = held;
-    ok = ok && ::renameat(_dir, _fresh.c_str(), _dir, _name.c_str()) == 0;
+    // The game named the target: it is replaced as a name (whoever has it open keeps those bytes whole).
+    ok = ok && renameMade(_dir, _fresh, _fd, _name, false, Whose::ASKED, why);
     if (!ok) {
-        tell(why, _name + ": " + std::strerror(errno));
+        if (why && why->empty()) tell(why, _name + ": " + std::strerror(errno));
         abandon();
         return false;
     }
     _fresh.clear();
     if (_fd >= 0) ::close(_fd);
     _fd = -1;
+    endRecord();
     reset();
     return true;
 }
@@ -246,16 +469,8 @@ int FreshFile::placeAs(bool onlyIfFree, std::string* why) {
         tell(why, "no file to place");
         return -1;
     }
-    int renamed = onlyIfFree ? ::renameat2(_dir, _fresh.c_str(), _dir, _name.c_str(), RENAME_NOREPLACE)
-                             : ::renameat(_dir, _fresh.c_str(), _dir, _name.c_str());
-    // A file system without the flag: a hard link takes only a free name.
-    if (renamed != 0 && onlyIfFree && errno == EINVAL) {
-        renamed = ::linkat(_dir, _fresh.c_str(), _dir, _name.c_str(), 0);
-        if (renamed == 0) ::unlinkat(_dir, _fresh.c_str(), 0);
-    }
-    if (renamed != 0) {
+    if (!renameMade(_dir, _fresh, _fd, _name, onlyIfFree, Whose::ASKED, why)) {
         const int error = errno;
-        tell(why, _name + ": " + std::strerror(error));
         abandon();
         errno = error;
         return -1;
@@ -263,16 +478,23 @@ int FreshFile::placeAs(bool onlyIfFree, std::string* why) {
     const int fd = _fd;
     _fd = -1;
     _fresh.clear();
+    endRecord();
     reset();
     return fd;
 }
 
 void FreshFile::abandon() {
+    if (!_fresh.empty() && _dir >= 0) removeMade(_dir, _fresh, _fd);
     if (_fd >= 0) ::close(_fd);
     _fd = -1;
-    if (!_fresh.empty() && _dir >= 0) ::unlinkat(_dir, _fresh.c_str(), 0);
     _fresh.clear();
+    endRecord();
     reset();
+}
+
+void FreshFile::endRecord() {
+    recordEnded(_recordRoot, _recorded);
+    _recorded.clear();
 }
 
 void FreshFile::reset() {
@@ -523,10 +745,13 @@ void guardDatabaseFiles() {
 void setFreshNoiseSource(FreshNoiseSource source) { s_noiseSource = source; }
 
 void removeFreshLeftoversIn(const std::string& folder) {
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    removeLeftoversOnce(dir);
-    ::close(dir);
+    char real[4096];
+    if (!::realpath(folder.c_str(), real)) return;
+    {
+        std::lock_guard<std::mutex> held(s_recordMutex);
+        s_recordFolder = real;
+    }
+    if (firstSweepOf(real)) sweepFreshRecord(real, true);
 }
 
 namespace {

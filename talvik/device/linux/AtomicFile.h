@@ -10,7 +10,7 @@ namespace talvik2d {
 
 // A file the engine makes itself: created exclusively under a fresh name in the target's folder, written, then
 // renamed over the target, with the mode of the file it replaces (a new one: the mode asked for less the process's
-// mask). Fresh files a run cut short left in a folder go before the run's first write there. A file or a link at the target's name (a hard link to a file elsewhere too) goes as a
+// mask). Fresh files a run cut short left below the game's own folder go at the next start (removeFreshLeftoversIn). A file or a link at the target's name (a hard link to a file elsewhere too) goes as a
 // name and is never opened, so no write reaches a file the engine did not make; anything else there (a device,
 // a pipe, a folder) refuses the write.
 class FreshFile {
@@ -46,12 +46,15 @@ public:
 
 private:
     void reset();
+    void endRecord();
     int placeAs(bool onlyIfFree, std::string* why);
 
     int _dir = -1;
     int _fd = -1;
     std::string _name;
     std::string _fresh;
+    std::string _recordRoot; // the game's own folder whose record names this file, and its path there
+    std::string _recorded;
 };
 
 // The folder of path opened (a descriptor the caller closes), and the entry's name in it; -1 with the reason.
@@ -79,10 +82,12 @@ bool readOwnFile(const std::string& path, std::string* bytes);
 // names at the fresh name to come through it.
 using FreshNoiseSource = void (*)(unsigned char* noise, size_t size);
 void setFreshNoiseSource(FreshNoiseSource source);
-// Removes the fresh files runs cut short left in the folder (no writer holds them), unless a write there in this run
-// did so already: a start does it for the game's writable folder.
+// Makes folder the game's own: every fresh file made below it from now on is in its record (the file
+// ".talvik-fresh" there) before it is made. Removes, once a run, the fresh files that record shows runs cut short
+// left below it (no writer holds them); nothing the record does not name, nothing outside it. A start does it for
+// the game's writable folder.
 void removeFreshLeftoversIn(const std::string& folder);
-// Whether name (an entry's name, no folder) is one FreshFile makes: what a run cut short while it wrote left.
+// Whether name (an entry's name, no folder) has the form of one FreshFile makes (a form only: no proof of whose).
 bool isFreshFileName(const std::string& name);
 // Whether path names nothing, or a regular file (a link there is not followed).
 bool namesAFileOrNothing(const std::string& path);

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include "device/PropertyList.h"
 #include "device/linux/AppBundle.h"
 #include "device/linux/AtomicFile.h"
+#include "device/linux/OwnFiles.h"
 #include "device/linux/SharedLibrary.h"
 #include "runtime/Log.h"
 
@@ -26,14 +26,6 @@ bool existsAt(const std::string& path) {
 std::string currentFolder() {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
-}
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    if (std::remove(path) != 0) {
-        log("Fail to remove: %s ", path);
-        return -1;
-    }
-    return 0;
 }
 
 } // namespace
@@ -122,8 +114,13 @@ ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename) 
 
 bool FileUtilsApple::removeDirectory(const std::string& path) {
     if (!path.empty() && path.back() != '/') return false;
-    // Contents before their directory, symbolic links removed rather than followed.
-    const bool removed = nftw(path.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS) == 0;
+    // Contents before their directory, under the rule: links go as names, never followed; the first entry that
+    // cannot go (a mount inside, a file open elsewhere) stops it.
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) return false;
+    std::string where;
+    const bool removed = removeOwnTreePath(path, Whose::ASKED, nullptr, &where);
+    if (!removed) log("Fail to remove: %s ", where.c_str());
     // A walk that stopped part way removed some of it.
     noteFileRemoved(path);
     return removed;

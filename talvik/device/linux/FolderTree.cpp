@@ -1,6 +1,7 @@
 #include "device/linux/FolderTree.h"
 
 #include "device/linux/AtomicFile.h"
+#include "device/linux/OwnFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -80,7 +81,8 @@ void refuse(int dir, const std::string& name, const std::string& shown, const ch
             std::string* why) {
     struct stat status;
     if (::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
-        ::unlinkat(dir, name.c_str(), 0);
+        // At a path of the tree's own: the link goes as a name, what it points to stays.
+        removeOwn(dir, name, Whose::RECORDED);
         *error = ELOOP;
         tell(why, shown + ": a link where " + wanted + " of the update should be (the link was removed)");
         return;
@@ -108,14 +110,18 @@ bool splitBelow(const std::string& root, const std::string& relative, bool needs
     return false;
 }
 
+// sameMount: a folder on another device than the root (a mount inside the tree) stops the walk, for what removes
+// or replaces: what is mounted there is not the tree's.
 Descriptor walk(const std::string& root, const std::vector<std::string>& parts, size_t count, bool make, int* error,
-                std::string* why) {
+                std::string* why, bool sameMount = false) {
     Descriptor dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid()) {
         *error = errno;
         tell(why, root + ": " + std::strerror(*error));
         return dir;
     }
+    struct stat rootStatus {};
+    if (sameMount && ::fstat(dir.get(), &rootStatus) != 0) sameMount = false;
     for (size_t i = 0; i < count; ++i) {
         const char* name = parts[i].c_str();
         int next = ::openat(dir.get(), name, kFolderFlags);
@@ -127,6 +133,12 @@ Descriptor walk(const std::string& root, const std::vector<std::string>& parts, 
             return Descriptor();
         }
         dir.reset(next);
+        struct stat status;
+        if (sameMount && (::fstat(dir.get(), &status) != 0 || status.st_dev != rootStatus.st_dev)) {
+            *error = EXDEV;
+            tell(why, joined(parts, i + 1) + ": a mount point, not the tree's");
+            return Descriptor();
+        }
     }
     *error = 0;
     return dir;
@@ -180,25 +192,6 @@ bool namesIn(int dir, std::vector<std::string>* names) {
     }
     ::closedir(listing);
     return true;
-}
-
-// Empties the folder, entering only real folders.
-bool removeContents(int dir) {
-    std::vector<std::string> names;
-    if (!namesIn(dir, &names)) return false;
-    bool ok = true;
-    for (const std::string& name : names) {
-        struct stat status;
-        if (::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(status.st_mode)) {
-            Descriptor inner(::openat(dir, name.c_str(), kFolderFlags));
-            if (inner.valid()) ok = removeContents(inner.get()) && ok;
-            if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
-        } else if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
-            ok = false;
-        }
-    }
-    return ok;
 }
 
 bool listInto(int dir, const std::string& prefix, std::vector<std::string>* files, std::vector<std::string>* others) {
@@ -329,12 +322,14 @@ bool FolderTree::rename(const std::string& from, const std::string& to, bool mak
         return false;
     }
     int error = 0;
-    Descriptor fromDir = walk(_root, fromParts, fromParts.size() - 1, false, &error, why);
+    Descriptor fromDir = walk(_root, fromParts, fromParts.size() - 1, false, &error, why, true);
     if (!fromDir.valid()) return false;
-    Descriptor toDir = walk(_root, toParts, toParts.size() - 1, makeFolders, &error, why);
+    Descriptor toDir = walk(_root, toParts, toParts.size() - 1, makeFolders, &error, why, true);
     if (!toDir.valid()) return false;
-    if (::renameat(fromDir.get(), fromParts.back().c_str(), toDir.get(), toParts.back().c_str()) != 0) {
-        tell(why, from + ": " + std::strerror(errno));
+    std::string because;
+    if (!renameOwn(fromDir.get(), fromParts.back(), toDir.get(), toParts.back(), Whose::RECORDED, &because)) {
+        const size_t colon = because.find(": ");
+        tell(why, from + ": " + (colon == std::string::npos ? because : because.substr(colon + 2)));
         return false;
     }
     noteGone(_root, fromParts);
@@ -346,17 +341,15 @@ bool FolderTree::remove(const std::string& relative, std::string* why) const {
     std::vector<std::string> parts;
     if (!splitBelow(_root, relative, true, &parts, why)) return false;
     int error = 0;
-    Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why);
+    Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why, true);
     // A folder on the way missing, or a link there (now removed): nothing of the tree is left at the path.
     if (!dir.valid()) return error == ENOENT || error == ELOOP;
-    const char* name = parts.back().c_str();
-    bool removed = ::unlinkat(dir.get(), name, 0) == 0 || errno == ENOENT;
-    if (!removed && (errno == EISDIR || errno == EPERM)) removed = ::unlinkat(dir.get(), name, AT_REMOVEDIR) == 0;
-    if (removed) {
+    std::string because;
+    if (removeOwn(dir.get(), parts.back(), Whose::RECORDED, &because)) {
         noteGone(_root, parts);
         return true;
     }
-    tell(why, relative + ": " + std::strerror(errno));
+    tell(why, relative + ": " + because);
     return false;
 }
 
@@ -364,24 +357,14 @@ bool FolderTree::removeAll(const std::string& relative, std::string* why) const 
     std::vector<std::string> parts;
     if (!splitBelow(_root, relative, true, &parts, why)) return false;
     int error = 0;
-    Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why);
+    Descriptor dir = walk(_root, parts, parts.size() - 1, false, &error, why, true);
     if (!dir.valid()) return error == ENOENT || error == ELOOP;
-    const char* name = parts.back().c_str();
-    struct stat status;
-    if (::fstatat(dir.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    bool removed;
-    if (S_ISDIR(status.st_mode)) {
-        Descriptor inner(::openat(dir.get(), name, kFolderFlags));
-        if (inner.valid()) removeContents(inner.get());
-        removed = ::unlinkat(dir.get(), name, AT_REMOVEDIR) == 0 || errno == ENOENT;
-    } else {
-        removed = ::unlinkat(dir.get(), name, 0) == 0 || errno == ENOENT;
-    }
-    const int failure = errno;
+    std::string because;
+    const bool removed = removeOwnTree(dir.get(), parts.back(), Whose::RECORDED, &because);
     // Even a folder left standing may have lost some of what it held.
     noteGone(_root, parts);
     if (removed) return true;
-    tell(why, relative + ": " + std::strerror(failure));
+    tell(why, relative + ": " + because);
     return false;
 }
 
