@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,6 +85,7 @@ public:
         ::close(up[1]);
         ::close(stop[0]);
         ::close(report[1]);
+        ::signal(SIGPIPE, SIG_IGN); // a stop written to a copy that ended is told by the write, not a signal
         _up = up[0];
         _stop = stop[1];
         _report = report[0];
@@ -106,7 +108,8 @@ public:
     // What it reported once it ended: the acknowledged saves, then "ok" or what failed.
     std::string finish() {
         if (_pid <= 0) return "not started";
-        if (::write(_stop, "s", 1) != 1) return "no pipe";
+        // A copy with a count of its own may have ended already, its end of the pipe closed with it.
+        if (::write(_stop, "s", 1) != 1 && errno != EPIPE) return "no pipe";
         std::string found;
         char chunk[256];
         for (ssize_t got; (got = ::read(_report, chunk, sizeof chunk)) > 0;)
