@@ -283,6 +283,43 @@ bool renameOwn(int fromDir, const std::string& from, int toDir, const std::strin
 
 namespace ownrule {
 
+// Renames from to to only while to is free (errno EEXIST otherwise). A file system without the flag: a hard link
+// takes only a free name; a folder, which has none, is renamed once its name is seen free.
+bool toFreeName(int fromDir, const std::string& from, int toDir, const std::string& to) {
+    if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0) return ::unlinkat(fromDir, from.c_str(), 0) == 0;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+    struct stat taken;
+    if (::fstatat(toDir, to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
+}
+
+} // namespace ownrule
+
+using namespace ownrule;
+
+bool renameOwnIfFree(int fromDir, const std::string& from, int toDir, const std::string& to, Whose whose,
+                     std::string* why) {
+    Checked source = check(fromDir, from, whose, false, why);
+    if (!source.allowed || source.nothing) {
+        if (source.nothing) tellWhy(why, from + ": " + std::strerror(ENOENT));
+        errno = source.nothing ? ENOENT : EBUSY;
+        return false;
+    }
+    const bool moved = toFreeName(fromDir, from, toDir, to);
+    const int error = errno;
+    if (source.fd >= 0) release(source.fd, source.leased);
+    if (!moved) tellWhy(why, to + ": " + std::strerror(error));
+    errno = error;
+    return moved;
+}
+
+namespace ownrule {
+
 bool stillThe(int dir, const std::string& name, int fd, std::string* why) {
     struct stat held {}, named {};
     if (fd >= 0 && ::fstat(fd, &held) == 0 && ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -308,13 +345,7 @@ bool renameMade(int dir, const std::string& fresh, int fd, const std::string& to
                 std::string* why) {
     if (!stillThe(dir, fresh, fd, why)) return false;
     if (!onlyIfFree) return renameOwn(dir, fresh, dir, to, whose, why);
-    int renamed = ::renameat2(dir, fresh.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
-    // A file system without the flag: a hard link takes only a free name.
-    if (renamed != 0 && errno == EINVAL) {
-        renamed = ::linkat(dir, fresh.c_str(), dir, to.c_str(), 0);
-        if (renamed == 0) ::unlinkat(dir, fresh.c_str(), 0);
-    }
-    if (renamed == 0) return true;
+    if (toFreeName(dir, fresh, dir, to)) return true;
     const int error = errno;
     tellWhy(why, to + ": " + std::strerror(error));
     errno = error;
@@ -339,7 +370,9 @@ template <typename Action> bool atPath(const std::string& path, std::string* why
     const int dir = folderOf(path, &name, why);
     if (dir < 0) return false;
     const bool done = action(dir, name);
+    const int error = errno;
     ::close(dir);
+    errno = error;
     return done;
 }
 
@@ -366,15 +399,35 @@ bool removeOwnTreePath(const std::string& path, Whose whose, std::string* why, s
     return removed;
 }
 
-bool renameOwnPath(const std::string& from, const std::string& to, Whose whose, std::string* why) {
+namespace ownrule {
+
+// The action on the entries of two paths, their folders opened by name; errno is the action's.
+template <typename Action>
+bool atPaths(const std::string& from, const std::string& to, std::string* why, const Action& action) {
     std::string fromName;
     const int fromDir = folderOf(from, &fromName, why);
     if (fromDir < 0) return false;
-    const bool renamed = atPath(to, why, [&](int toDir, const std::string& toName) {
+    const bool done = atPath(to, why, [&](int toDir, const std::string& toName) {
+        return action(fromDir, fromName, toDir, toName);
+    });
+    const int error = errno;
+    ::close(fromDir);
+    errno = error;
+    return done;
+}
+
+} // namespace ownrule
+
+bool renameOwnPath(const std::string& from, const std::string& to, Whose whose, std::string* why) {
+    return atPaths(from, to, why, [&](int fromDir, const std::string& fromName, int toDir, const std::string& toName) {
         return renameOwn(fromDir, fromName, toDir, toName, whose, why);
     });
-    ::close(fromDir);
-    return renamed;
+}
+
+bool renameOwnIfFreePath(const std::string& from, const std::string& to, Whose whose, std::string* why) {
+    return atPaths(from, to, why, [&](int fromDir, const std::string& fromName, int toDir, const std::string& toName) {
+        return renameOwnIfFree(fromDir, fromName, toDir, toName, whose, why);
+    });
 }
 
 } // namespace talvik2d
