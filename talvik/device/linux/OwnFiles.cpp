@@ -184,15 +184,20 @@ bool unlinkEntry(int dir, const std::string& name, mode_t mode) {
     return errno == ENOENT;
 }
 
+// Ends a step taken while the checked entry was held: the file let go, why told when it failed (of name), errno kept.
+bool letGo(const Checked& checked, bool done, const std::string& name, std::string* why) {
+    const int error = errno;
+    if (checked.fd >= 0) release(checked.fd, checked.leased);
+    if (!done) tellWhy(why, name + ": " + std::strerror(error));
+    errno = error;
+    return done;
+}
+
 bool removeChecked(int dir, const std::string& name, Whose whose, std::string* why) {
     Checked checked = check(dir, name, whose, false, why);
     if (!checked.allowed) return false;
     if (checked.nothing) return true;
-    const bool removed = unlinkEntry(dir, name, checked.entry.mode);
-    const int error = errno;
-    if (checked.fd >= 0) release(checked.fd, checked.leased);
-    if (!removed) tellWhy(why, name + ": " + std::strerror(error));
-    return removed;
+    return letGo(checked, unlinkEntry(dir, name, checked.entry.mode), name, why);
 }
 
 // Empties the folder fd (on the mount of the folder it is in); false when an entry cannot go. With where (its path
@@ -273,12 +278,7 @@ bool renameOwn(int fromDir, const std::string& from, int toDir, const std::strin
                std::string* why) {
     Checked target = check(toDir, to, whose, true, why);
     if (!target.allowed) return false;
-    const bool renamed = ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
-    const int error = errno;
-    if (target.fd >= 0) release(target.fd, target.leased);
-    if (!renamed) tellWhy(why, from + ": " + std::strerror(error));
-    errno = error;
-    return renamed;
+    return letGo(target, ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0, from, why);
 }
 
 namespace ownrule {
@@ -310,12 +310,7 @@ bool renameOwnIfFree(int fromDir, const std::string& from, int toDir, const std:
         errno = source.nothing ? ENOENT : EBUSY;
         return false;
     }
-    const bool moved = toFreeName(fromDir, from, toDir, to);
-    const int error = errno;
-    if (source.fd >= 0) release(source.fd, source.leased);
-    if (!moved) tellWhy(why, to + ": " + std::strerror(error));
-    errno = error;
-    return moved;
+    return letGo(source, toFreeName(fromDir, from, toDir, to), to, why);
 }
 
 namespace ownrule {
