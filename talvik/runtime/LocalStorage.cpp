@@ -2,6 +2,7 @@
 #include "runtime/LocalStorage.h"
 
 #include "device/linux/AtomicFile.h"
+#include "device/linux/OwnFiles.h"
 
 #include <cctype>
 #include <cerrno>
@@ -438,18 +439,6 @@ bool exists(const std::string& path) {
 // folder of one of those names makes every open fail.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
 
-// Moves from to the free name to without ever replacing a file there; false with errno set otherwise.
-bool moveToFreeName(const std::string& from, const std::string& to) {
-    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
-    // Folders, and storage without hard links: the name was checked free just before.
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
-    if (exists(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 // Renames path + first to path.damaged-<n> + first, n the first number that no earlier damaged file took for
 // itself or its companions, then path + each further suffix there is to the same number: the one road by which
 // the store moves its files. None moves while another open has any of them (another copy of the game, or any
@@ -468,13 +457,16 @@ bool setAside(const std::string& path, const std::vector<std::string>& suffixes,
         bool taken = exists(candidate);
         for (const char* companion : kCompanions) taken = taken || exists(candidate + companion);
         if (taken) continue;
-        if (!moveToFreeName(path + suffixes.front(), candidate + suffixes.front())) {
+        // The store's names are its own by its record: never a file at the free name replaced.
+        std::string refused;
+        if (!renameOwnIfFreePath(path + suffixes.front(), candidate + suffixes.front(), Whose::RECORDED, &refused)) {
             if (errno == EEXIST) continue;
-            *why = std::strerror(errno);
+            *why = refused;
             return false;
         }
         for (size_t i = 1; i < suffixes.size(); ++i) {
-            if (exists(path + suffixes[i])) moveToFreeName(path + suffixes[i], candidate + suffixes[i]);
+            if (exists(path + suffixes[i]))
+                renameOwnIfFreePath(path + suffixes[i], candidate + suffixes[i], Whose::RECORDED);
         }
         *aside = candidate + suffixes.front();
         return true;
@@ -561,11 +553,12 @@ void removeLinksAtTheNames(const std::string& path) {
         const std::string name = path + suffix;
         struct stat info;
         if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) continue;
-        if (::unlink(name.c_str()) == 0) {
+        std::string why;
+        if (removeOwnPath(name, Whose::RECORDED, &why)) {
             log("local storage: %s was a symbolic link; it was removed and the store keeps a file of its own there",
                 name.c_str());
         } else {
-            log("local storage: %s is a symbolic link and cannot be removed: %s", name.c_str(), std::strerror(errno));
+            log("local storage: %s is a symbolic link and cannot be removed: %s", name.c_str(), why.c_str());
         }
     }
 }

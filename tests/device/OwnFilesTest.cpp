@@ -280,4 +280,97 @@ TEST_F(OwnFilesTest, TheRuleTakesOnlyWhatNoOneElseHasAndStaysOnItsMount) {
     if (!mount.mounted()) GTEST_SKIP() << mount.why();
 }
 
+// A move to a free name (how the store sets its damaged files aside): what stands at the name is never replaced,
+// and what leaves its name does so under the rule.
+TEST_F(OwnFilesTest, AMoveToAFreeNameNeverReplacesAndMovesOnlyWhatNoOneElseHas) {
+    const std::string box = root + "/game/box";
+    const std::string from = box + "/data.sqlite", to = box + "/data.sqlite.damaged-1";
+    const std::string outside = root + "/outside/kept.txt";
+    enum class At { FILE_AT_THE_NAME, LINK_AT_THE_NAME, OPEN_IN_A_COPY, OPEN_IN_ANOTHER_PROGRAM, OWN_DESCRIPTOR,
+                    A_LINK, A_FOLDER, A_MOUNT };
+    struct Case {
+        const char* name;
+        At at;
+        bool moves;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file at the free name", At::FILE_AT_THE_NAME, false, EEXIST},
+        {"a link at the free name", At::LINK_AT_THE_NAME, false, EEXIST},
+        {"a file another copy of the game has open", At::OPEN_IN_A_COPY, false, EBUSY},
+        {"a file another program has open", At::OPEN_IN_ANOTHER_PROGRAM, false, EBUSY},
+        {"a file this process itself has open", At::OWN_DESCRIPTOR, true, 0},
+        {"a link, moved as a name", At::A_LINK, true, 0},
+        {"a folder", At::A_FOLDER, true, 0},
+        {"a mount point", At::A_MOUNT, false, EBUSY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove_all(box, ignored);
+        fs::create_directories(box);
+        filetest::writeAll(outside, "kept");
+        std::unique_ptr<Holder> holder;
+        std::unique_ptr<testkit::ScratchMount> mount;
+        int own = -1;
+        switch (c.at) {
+        case At::A_LINK: fs::create_symlink(outside, from); break;
+        case At::A_FOLDER:
+            fs::create_directories(from);
+            filetest::writeAll(from + "/inside", "mine");
+            break;
+        case At::A_MOUNT:
+            mount = std::make_unique<testkit::ScratchMount>(from);
+            if (!mount->mounted()) continue;
+            filetest::writeAll(from + "/user.txt", "user");
+            break;
+        default: filetest::writeAll(from, "mine"); break;
+        }
+        switch (c.at) {
+        case At::FILE_AT_THE_NAME: filetest::writeAll(to, "theirs"); break;
+        case At::LINK_AT_THE_NAME: fs::create_symlink(outside, to); break;
+        case At::OPEN_IN_A_COPY:
+        case At::OPEN_IN_ANOTHER_PROGRAM:
+            holder = std::make_unique<Holder>(from, c.at == At::OPEN_IN_ANOTHER_PROGRAM);
+            ASSERT_TRUE(holder->ready());
+            break;
+        case At::OWN_DESCRIPTOR: own = ::open(from.c_str(), O_RDONLY | O_CLOEXEC); break;
+        default: break;
+        }
+        std::string why;
+        errno = 0;
+        const bool moved = renameOwnIfFreePath(from, to, Whose::RECORDED, &why);
+        const int error = errno;
+        EXPECT_EQ(moved, c.moves) << why;
+        if (!c.moves) {
+            EXPECT_EQ(error, c.error) << why;
+        }
+        struct stat at {}, left {};
+        const bool atTheName = ::lstat(to.c_str(), &at) == 0, stayed = ::lstat(from.c_str(), &left) == 0;
+        EXPECT_EQ(stayed, !c.moves);
+        EXPECT_EQ(filetest::readAll(outside), "kept");
+        switch (c.at) {
+        case At::FILE_AT_THE_NAME:
+            EXPECT_EQ(filetest::readAll(to), "theirs");
+            EXPECT_EQ(filetest::readAll(from), "mine");
+            break;
+        case At::LINK_AT_THE_NAME: EXPECT_TRUE(atTheName && S_ISLNK(at.st_mode)); break;
+        case At::OPEN_IN_A_COPY:
+        case At::OPEN_IN_ANOTHER_PROGRAM:
+            EXPECT_NE(why.find("open elsewhere"), std::string::npos) << why;
+            EXPECT_FALSE(atTheName);
+            EXPECT_EQ(holder->letGo(), "mine");
+            break;
+        case At::OWN_DESCRIPTOR: EXPECT_EQ(filetest::readAll(to), "mine"); break;
+        case At::A_LINK: EXPECT_TRUE(atTheName && S_ISLNK(at.st_mode)); break;
+        case At::A_FOLDER: EXPECT_EQ(filetest::readAll(to + "/inside"), "mine"); break;
+        case At::A_MOUNT:
+            EXPECT_FALSE(atTheName);
+            EXPECT_EQ(filetest::readAll(from + "/user.txt"), "user");
+            break;
+        }
+        if (own >= 0) ::close(own);
+    }
+}
+
 } // namespace

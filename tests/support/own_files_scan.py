@@ -23,12 +23,9 @@ OWNERS = ("talvik/device/linux/OwnFiles.cpp",)
 
 # path: (count, why)
 LISTED = {
-    "talvik/runtime/LocalStorage.cpp": (
-        4, "the store's guard: its own names moved aside and links at them removed, to go through the rule once the "
-           "guard's mend is in"),
     "talvik/device/linux/AtomicFile.cpp": (
-        1, "the store's guard: the copy of a store file kept under another name (openOwnFileIn's keepBytes), to go "
-           "through the rule once the guard's mend is in"),
+        1, "the store's guard: a copy of a store file with other names placed at its name, made only while its lock "
+           "shows no other open has the file (openOwnFileIn's keepBytes)"),
     "talvik/net/UrlSession.cpp": (
         2, "a transfer's scratch file in the system's temporary folder, made by mkstemp under a name of its own"),
     "talvik/net/DownloaderAppleImpl.cpp": (

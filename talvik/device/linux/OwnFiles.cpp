@@ -184,15 +184,20 @@ bool unlinkEntry(int dir, const std::string& name, mode_t mode) {
     return errno == ENOENT;
 }
 
+// Ends a step taken while the checked entry was held: the file let go, why told when it failed (of name), errno kept.
+bool letGo(const Checked& checked, bool done, const std::string& name, std::string* why) {
+    const int error = errno;
+    if (checked.fd >= 0) release(checked.fd, checked.leased);
+    if (!done) tellWhy(why, name + ": " + std::strerror(error));
+    errno = error;
+    return done;
+}
+
 bool removeChecked(int dir, const std::string& name, Whose whose, std::string* why) {
     Checked checked = check(dir, name, whose, false, why);
     if (!checked.allowed) return false;
     if (checked.nothing) return true;
-    const bool removed = unlinkEntry(dir, name, checked.entry.mode);
-    const int error = errno;
-    if (checked.fd >= 0) release(checked.fd, checked.leased);
-    if (!removed) tellWhy(why, name + ": " + std::strerror(error));
-    return removed;
+    return letGo(checked, unlinkEntry(dir, name, checked.entry.mode), name, why);
 }
 
 // Empties the folder fd (on the mount of the folder it is in); false when an entry cannot go. With where (its path
@@ -273,12 +278,39 @@ bool renameOwn(int fromDir, const std::string& from, int toDir, const std::strin
                std::string* why) {
     Checked target = check(toDir, to, whose, true, why);
     if (!target.allowed) return false;
-    const bool renamed = ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
-    const int error = errno;
-    if (target.fd >= 0) release(target.fd, target.leased);
-    if (!renamed) tellWhy(why, from + ": " + std::strerror(error));
-    errno = error;
-    return renamed;
+    return letGo(target, ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0, from, why);
+}
+
+namespace ownrule {
+
+// Renames from to to only while to is free (errno EEXIST otherwise). A file system without the flag: a hard link
+// takes only a free name; a folder, which has none, is renamed once its name is seen free.
+bool toFreeName(int fromDir, const std::string& from, int toDir, const std::string& to) {
+    if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0) return ::unlinkat(fromDir, from.c_str(), 0) == 0;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+    struct stat taken;
+    if (::fstatat(toDir, to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
+}
+
+} // namespace ownrule
+
+using namespace ownrule;
+
+bool renameOwnIfFree(int fromDir, const std::string& from, int toDir, const std::string& to, Whose whose,
+                     std::string* why) {
+    Checked source = check(fromDir, from, whose, false, why);
+    if (!source.allowed || source.nothing) {
+        if (source.nothing) tellWhy(why, from + ": " + std::strerror(ENOENT));
+        errno = source.nothing ? ENOENT : EBUSY;
+        return false;
+    }
+    return letGo(source, toFreeName(fromDir, from, toDir, to), to, why);
 }
 
 namespace ownrule {
@@ -308,13 +340,7 @@ bool renameMade(int dir, const std::string& fresh, int fd, const std::string& to
                 std::string* why) {
     if (!stillThe(dir, fresh, fd, why)) return false;
     if (!onlyIfFree) return renameOwn(dir, fresh, dir, to, whose, why);
-    int renamed = ::renameat2(dir, fresh.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
-    // A file system without the flag: a hard link takes only a free name.
-    if (renamed != 0 && errno == EINVAL) {
-        renamed = ::linkat(dir, fresh.c_str(), dir, to.c_str(), 0);
-        if (renamed == 0) ::unlinkat(dir, fresh.c_str(), 0);
-    }
-    if (renamed == 0) return true;
+    if (toFreeName(dir, fresh, dir, to)) return true;
     const int error = errno;
     tellWhy(why, to + ": " + std::strerror(error));
     errno = error;
@@ -339,7 +365,9 @@ template <typename Action> bool atPath(const std::string& path, std::string* why
     const int dir = folderOf(path, &name, why);
     if (dir < 0) return false;
     const bool done = action(dir, name);
+    const int error = errno;
     ::close(dir);
+    errno = error;
     return done;
 }
 
@@ -366,15 +394,35 @@ bool removeOwnTreePath(const std::string& path, Whose whose, std::string* why, s
     return removed;
 }
 
-bool renameOwnPath(const std::string& from, const std::string& to, Whose whose, std::string* why) {
+namespace ownrule {
+
+// The action on the entries of two paths, their folders opened by name; errno is the action's.
+template <typename Action>
+bool atPaths(const std::string& from, const std::string& to, std::string* why, const Action& action) {
     std::string fromName;
     const int fromDir = folderOf(from, &fromName, why);
     if (fromDir < 0) return false;
-    const bool renamed = atPath(to, why, [&](int toDir, const std::string& toName) {
+    const bool done = atPath(to, why, [&](int toDir, const std::string& toName) {
+        return action(fromDir, fromName, toDir, toName);
+    });
+    const int error = errno;
+    ::close(fromDir);
+    errno = error;
+    return done;
+}
+
+} // namespace ownrule
+
+bool renameOwnPath(const std::string& from, const std::string& to, Whose whose, std::string* why) {
+    return atPaths(from, to, why, [&](int fromDir, const std::string& fromName, int toDir, const std::string& toName) {
         return renameOwn(fromDir, fromName, toDir, toName, whose, why);
     });
-    ::close(fromDir);
-    return renamed;
+}
+
+bool renameOwnIfFreePath(const std::string& from, const std::string& to, Whose whose, std::string* why) {
+    return atPaths(from, to, why, [&](int fromDir, const std::string& fromName, int toDir, const std::string& toName) {
+        return renameOwnIfFree(fromDir, fromName, toDir, toName, whose, why);
+    });
 }
 
 } // namespace talvik2d

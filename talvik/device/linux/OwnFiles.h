@@ -43,6 +43,12 @@ bool removeOwnTree(int dir, const std::string& name, Whose whose, std::string* w
 bool renameOwn(int fromDir, const std::string& from, int toDir, const std::string& to, Whose whose,
                std::string* why = nullptr);
 
+// Moves from (an entry of fromDir) to the free name to of toDir, never replacing what stands there (errno EEXIST
+// then). The entry leaves its name under the rule, as for a removal: a link moves as a name, and a mount point or a
+// file another process has open stays where it is (errno EBUSY).
+bool renameOwnIfFree(int fromDir, const std::string& from, int toDir, const std::string& to, Whose whose,
+                     std::string* why = nullptr);
+
 // Removes the entry name of dir when it is still the file fd: the caller's own fresh file, held open.
 bool removeMade(int dir, const std::string& name, int fd, std::string* why = nullptr);
 
@@ -57,5 +63,6 @@ bool removeOwnPath(const std::string& path, Whose whose, std::string* why = null
 // where: the whole path of the entry that stopped removeOwnTree.
 bool removeOwnTreePath(const std::string& path, Whose whose, std::string* why = nullptr, std::string* where = nullptr);
 bool renameOwnPath(const std::string& from, const std::string& to, Whose whose, std::string* why = nullptr);
+bool renameOwnIfFreePath(const std::string& from, const std::string& to, Whose whose, std::string* why = nullptr);
 
 } // namespace talvik2d
