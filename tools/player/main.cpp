@@ -642,6 +642,13 @@ int main(int argc, char** argv) {
         }
         if (options.stats) {
             stats.print();
+            // How the frames ended on the software rasterizer (FrameEndAdapter).
+            GLViewImpl* platformView = dynamic_cast<GLViewImpl*>(shown);
+            ZQEAGLView* platform = platformView ? platformView->getZQEAGLView() : nullptr;
+            ZQES2Renderer* surface = platform ? platform->context() : nullptr;
+            if (EGLOffscreenContext* frames = surface ? surface->frames() : nullptr)
+                std::printf("talvik-player: frame ends: %ld waited for at once, %ld handed over\n",
+                            frames->framesWaitedAtOnce(), frames->framesHandedOver());
             // On the clock a parent process reads too (the monotonic one): start-up is timed up to here.
             if (firstFrameEnded != std::chrono::steady_clock::time_point{})
                 std::printf("talvik-player: first frame ended at %.3f ms of the steady clock\n",
