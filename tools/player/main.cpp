@@ -295,6 +295,18 @@ Resident residentKilobytes() {
     return {resident * page, (resident - fileBacked) * page};
 }
 
+// The most the process has held resident so far (VmHWM), 0 when it cannot be read.
+long peakResidentKilobytes() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    long peak = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+    std::fclose(status);
+    return peak;
+}
+
 // Frame times and draw calls of a run; the first frames (loading, first compiles) are left out. The
 // resident memory is taken after a tenth of the frames (once the game has settled) and at the end.
 class FrameStats {
@@ -320,6 +332,7 @@ public:
 
     void print() const {
         const Resident residentAtTheEnd = residentKilobytes(); // before this report allocates anything
+        const long peak = peakResidentKilobytes();
         const size_t warmUp = warmUpOf(_count);
         std::vector<double> times;
         times.reserve(_count - warmUp);
@@ -342,6 +355,7 @@ public:
                         _memoryAtMark.all, _memoryAt, residentAtTheEnd.all, _count);
             std::printf("talvik-player: anonymous memory: resident %ld KB after %zu frames, %ld KB after %zu\n",
                         _memoryAtMark.anonymous, _memoryAt, residentAtTheEnd.anonymous, _count);
+            std::printf("talvik-player: memory: peak resident %ld KB\n", peak);
         }
         if (talvik2d::GLHeapProbe::isRunning())
             std::printf("talvik-player: memory: the GL driver holds %lld KB of the heap at the end, %lld KB at its most\n",
