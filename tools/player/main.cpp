@@ -355,7 +355,7 @@ public:
                         _memoryAtMark.all, _memoryAt, residentAtTheEnd.all, _count);
             std::printf("talvik-player: anonymous memory: resident %ld KB after %zu frames, %ld KB after %zu\n",
                         _memoryAtMark.anonymous, _memoryAt, residentAtTheEnd.anonymous, _count);
-            std::printf("talvik-player: memory: peak resident %ld KB\n", peak);
+            std::printf("talvik-player: peak resident memory: %ld KB\n", peak);
         }
         if (talvik2d::GLHeapProbe::isRunning())
             std::printf("talvik-player: memory: the GL driver holds %lld KB of the heap at the end, %lld KB at its most\n",
