@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BenchDirector.h"
+#include "BenchFrames.h"
 #include "runtime/Director.h"
 #include "scene/graph/Scene.h"
 #include "widgets/Button.h"
@@ -25,6 +26,17 @@ constexpr int kSweepSteps = 200;
 constexpr float kStepPoints = 3;
 
 Director* director() { return bench::offscreenDirector(kViewWidth, kViewHeight); }
+
+// The measured frame, a function of its own so that bench/instructions can count it ('*listViewFrame*').
+__attribute__((noinline)) void listViewFrame(Director* d, ui::ListView* list, int& step, const Vec2& start) {
+    if (++step == kSweepSteps) {
+        step = 0;
+        list->setInnerContainerPosition(start);
+    } else {
+        list->moveInnerContainer(Vec2(0, kStepPoints), false);
+    }
+    d->mainLoop(1.0f / 60.0f);
+}
 
 void ListViewScrolledEveryFrame(benchmark::State& state) {
     Director* d = director();
@@ -62,19 +74,11 @@ void ListViewScrolledEveryFrame(benchmark::State& state) {
     }
     list->setInnerContainerPosition(start);
     int step = 0;
-    for (auto _ : state) {
-        if (++step == kSweepSteps) {
-            step = 0;
-            list->setInnerContainerPosition(start);
-        } else {
-            list->moveInnerContainer(Vec2(0, kStepPoints), false);
-        }
-        d->mainLoop(1.0f / 60.0f);
-    }
+    for (auto _ : state) listViewFrame(d, list, step, start);
     state.counters["items"] = count;
 }
 
-BENCHMARK(ListViewScrolledEveryFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ListViewScrolledEveryFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(bench::fixedFrames);
 
 } // namespace
 

@@ -83,8 +83,9 @@ TEST(FrameEndChoiceTest, TwoCoresEachWithADriverThreadWaitForTheFrameAtOnce) {
 }
 
 // Where the cores' rule would wait at once, the frames' own work and drawing decide: frames that work more than
-// they draw are handed over, frames that mostly draw are waited for at once, and frames handed over are measured
-// again every so often, so a game that changes its load changes its way.
+// they draw are handed over, frames that mostly draw are waited for at once, frames between the two are timed
+// both ways and end the faster way, and frames handed over are measured again every so often, so a game that
+// changes its load changes its way.
 TEST(FrameEndChoiceTest, TheFramesOwnWorkAndDrawingChooseTheirEnd) {
     using talvik2d::FrameEndAdapter;
     // Frames of that work and wait (ms) until the adapter has taken kSamples of them: the way it then chose.
@@ -96,20 +97,49 @@ TEST(FrameEndChoiceTest, TheFramesOwnWorkAndDrawingChooseTheirEnd) {
     struct Case {
         const char* name;
         double work, wait;
+        // A frame's period handed over (ms), as a trial would time it.
+        double handedOver;
         bool atOnce;
     };
     const Case cases[] = {
-        {"mostly drawing", 0.2, 0.64, true},
-        {"work and drawing level", 0.6, 0.6, true},
-        {"just under the margin", 0.74, 0.6, true},
-        {"script work past the drawing", 0.95, 0.6, false},
-        {"no drawing to wait for", 2.0, 0.0, false},
+        {"mostly drawing", 0.2, 0.64, 1.3, true},
+        {"work and drawing level, the drawing queued on one core", 0.6, 0.6, 1.6, true},
+        {"just under the margin, handed over hardly faster", 0.74, 0.6, 1.3, true},
+        {"other programs on the cores: the drawing waited for grows", 2.0, 1.86, 1.99, false},
+        {"script work past the drawing", 0.95, 0.6, 1.2, false},
+        {"no drawing to wait for", 2.0, 0.0, 2.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FrameEndAdapter adapter(true);
         EXPECT_TRUE(adapter.waitAtOnce());
-        EXPECT_EQ(after(adapter, c.work, c.wait), c.atOnce);
+        // Long enough for a trial and the way it chose, short of a probe.
+        for (int i = 0; i < 4 * FrameEndAdapter::kSamples; ++i) {
+            const bool atOnce = adapter.waitAtOnce();
+            adapter.frameEnded((atOnce ? c.work : c.handedOver) / 1e3, atOnce ? c.wait / 1e3 : 0.0);
+        }
+        EXPECT_EQ(adapter.waitAtOnce(), c.atOnce);
+        EXPECT_EQ(adapter.framesWaitedAtOnce() + adapter.framesHandedOver(), 4 * FrameEndAdapter::kSamples);
+        if (c.atOnce)
+            EXPECT_LE(adapter.framesHandedOver(), FrameEndAdapter::kSamples + 1) << "more than one trial";
+        else
+            EXPECT_GE(adapter.framesHandedOver(), 2 * FrameEndAdapter::kSamples);
+    }
+
+    // A trial that found frames handed over slower is not tried again until the frames waited for at once
+    // stand for as long as frames handed over do before a probe.
+    {
+        FrameEndAdapter adapter(true);
+        long handed = 0;
+        for (int i = 0; i < 3 * FrameEndAdapter::kProbeEvery; ++i) {
+            const bool atOnce = adapter.waitAtOnce();
+            handed += !atOnce;
+            adapter.frameEnded((atOnce ? 0.6 : 1.6) / 1e3, atOnce ? 0.6e-3 : 0.0);
+        }
+        EXPECT_TRUE(adapter.waitAtOnce());
+        EXPECT_EQ(adapter.framesHandedOver(), handed);
+        EXPECT_GT(handed, 0) << "never timed handed over";
+        EXPECT_LE(handed, 3 * (FrameEndAdapter::kSamples + 1)) << "tried too often";
     }
 
     // Handed over, a probe comes after kProbeEvery frames; its first frame (which still waited for the one before
@@ -132,6 +162,8 @@ TEST(FrameEndChoiceTest, TheFramesOwnWorkAndDrawingChooseTheirEnd) {
                      {FrameEndAdapter::fixed(false), false}};
     for (auto way : fixedWays) {
         EXPECT_EQ(after(way.adapter, 5.0, 0.1), way.atOnce);
+        EXPECT_EQ(way.adapter.framesWaitedAtOnce(), way.atOnce ? FrameEndAdapter::kSamples : 0);
+        EXPECT_EQ(way.adapter.framesHandedOver(), way.atOnce ? 0 : FrameEndAdapter::kSamples);
         EXPECT_EQ(after(way.adapter, 0.1, 5.0), way.atOnce);
         for (int i = 0; i < 2 * FrameEndAdapter::kProbeEvery; ++i) way.adapter.frameEnded(0.1e-3, 0);
         EXPECT_EQ(way.adapter.waitAtOnce(), way.atOnce);

@@ -295,6 +295,18 @@ Resident residentKilobytes() {
     return {resident * page, (resident - fileBacked) * page};
 }
 
+// The most the process has held resident so far (VmHWM), 0 when it cannot be read.
+long peakResidentKilobytes() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    long peak = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+    std::fclose(status);
+    return peak;
+}
+
 // Frame times and draw calls of a run; the first frames (loading, first compiles) are left out. The
 // resident memory is taken after a tenth of the frames (once the game has settled) and at the end.
 class FrameStats {
@@ -320,6 +332,7 @@ public:
 
     void print() const {
         const Resident residentAtTheEnd = residentKilobytes(); // before this report allocates anything
+        const long peak = peakResidentKilobytes();
         const size_t warmUp = warmUpOf(_count);
         std::vector<double> times;
         times.reserve(_count - warmUp);
@@ -342,6 +355,7 @@ public:
                         _memoryAtMark.all, _memoryAt, residentAtTheEnd.all, _count);
             std::printf("talvik-player: anonymous memory: resident %ld KB after %zu frames, %ld KB after %zu\n",
                         _memoryAtMark.anonymous, _memoryAt, residentAtTheEnd.anonymous, _count);
+            std::printf("talvik-player: peak resident memory: %ld KB\n", peak);
         }
         if (talvik2d::GLHeapProbe::isRunning())
             std::printf("talvik-player: memory: the GL driver holds %lld KB of the heap at the end, %lld KB at its most\n",
@@ -642,6 +656,13 @@ int main(int argc, char** argv) {
         }
         if (options.stats) {
             stats.print();
+            // How the frames ended on the software rasterizer (FrameEndAdapter).
+            GLViewImpl* platformView = dynamic_cast<GLViewImpl*>(shown);
+            ZQEAGLView* platform = platformView ? platformView->getZQEAGLView() : nullptr;
+            ZQES2Renderer* surface = platform ? platform->context() : nullptr;
+            if (EGLOffscreenContext* frames = surface ? surface->frames() : nullptr)
+                std::printf("talvik-player: frame ends: %ld waited for at once, %ld handed over\n",
+                            frames->framesWaitedAtOnce(), frames->framesHandedOver());
             // On the clock a parent process reads too (the monotonic one): start-up is timed up to here.
             if (firstFrameEnded != std::chrono::steady_clock::time_point{})
                 std::printf("talvik-player: first frame ended at %.3f ms of the steady clock\n",

@@ -47,6 +47,9 @@ public:
     bool waitsAtOnce() const { return _frameEnd.waitAtOnce(); }
     // One way for every frame from now on, not measured.
     void setWaitsAtOnce(bool atOnce) { _frameEnd = FrameEndAdapter::fixed(atOnce); }
+    // How the frames so far ended.
+    long framesWaitedAtOnce() const { return _frameEnd.framesWaitedAtOnce(); }
+    long framesHandedOver() const { return _frameEnd.framesHandedOver(); }
     // A frame's end for that measure: its wait (if any) started at waitStart, and ends now.
     void noteFrameEnd(std::chrono::steady_clock::time_point waitStart, bool waited);
 

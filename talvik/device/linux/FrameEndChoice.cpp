@@ -35,26 +35,75 @@ FrameEndAdapter FrameEndAdapter::fixed(bool atOnce) {
 }
 
 void FrameEndAdapter::frameEnded(double work, double wait) {
+    ++(_atOnce ? _framesAtOnce : _framesHandedOver);
     if (_fixed || !_candidate) return;
-    if (!_atOnce) {
-        if (++_handedOver < kProbeEvery) return;
-        // A probe: a few frames waited for at once measure W and D again.
-        _atOnce = true;
-        _samples = 0;
-        _work = _wait = 0;
-        return;
-    }
+    if (_atOnce)
+        atOnceFrameEnded(work, wait);
+    else
+        handedOverFrameEnded(work); // handed over, the work holds the wait for the frame before
+}
+
+void FrameEndAdapter::atOnceFrameEnded(double work, double wait) {
     // The first frame waited for at once after frames handed over still waited for the one before it.
     if (_handedOver > 0) {
         _handedOver = 0;
         return;
     }
+    ++_sinceHandedOver;
     _work += work;
     _wait += wait;
     if (++_samples < kSamples) return;
-    if (_work > kHandOverAt * _wait) _atOnce = false;
+    const double works = _work, waits = _wait;
     _samples = 0;
     _work = _wait = 0;
+    if (works > kHandOverAt * waits) {
+        handOver(false);
+        return;
+    }
+    if (works <= kTryAt * waits) return;
+    _atOncePeriod = (works + waits) / kSamples;
+    // Handed-over frames timed lately (before this probe, or by a trial) answer; else a trial times them.
+    if (_handedOverPeriod > 0 && _sinceHandedOver <= kProbeEvery) {
+        if (_handedOverPeriod <= kHandedOverFaster * _atOncePeriod) handOver(false);
+        return;
+    }
+    handOver(true);
+}
+
+void FrameEndAdapter::handedOverFrameEnded(double period) {
+    // The first frame handed over after frames waited for at once had no frame before it to wait for.
+    if (++_handedOver > 1) {
+        _period += period;
+        if (++_periods == kSamples) {
+            _handedOverPeriod = _period / kSamples;
+            _periods = 0;
+            _period = 0;
+            if (_trial) {
+                _trial = false;
+                if (_handedOverPeriod > kHandedOverFaster * _atOncePeriod) {
+                    waitAtOnceAgain();
+                    return;
+                }
+            }
+        }
+    }
+    // A probe: a few frames waited for at once measure W and D again.
+    if (_handedOver >= kProbeEvery) waitAtOnceAgain();
+}
+
+void FrameEndAdapter::handOver(bool trial) {
+    _atOnce = false;
+    _trial = trial;
+    _handedOver = 0;
+    _periods = 0;
+    _period = 0;
+}
+
+void FrameEndAdapter::waitAtOnceAgain() {
+    _atOnce = true;
+    _samples = 0;
+    _work = _wait = 0;
+    _sinceHandedOver = 0;
 }
 
 } // namespace talvik2d

@@ -24,8 +24,11 @@ public:
 // run. A frame waited for at once costs the game's work (W: from the end of the frame before to this one's end)
 // plus the drawing (D: the wait); handed over, the two run side by side but the driver's threads draw one after
 // the other on the other core, about max(W, 2D). So a game whose frames do more work than drawing (scripts,
-// promise jobs, physics) hands its frames over, and one that mostly draws waits at once. While frames are handed
-// over D cannot be seen: every kProbeEvery frames a few are waited for at once again, to measure both anew.
+// promise jobs, physics) hands its frames over, and one that mostly draws waits at once. Between the two the
+// guess fails where other programs take the cores (the driver's threads then need not queue on one core, and
+// the drawing waited for grows with the load): there the frames are timed handed over too, and the faster way
+// kept. While frames are handed over D cannot be seen: every kProbeEvery frames a few are waited for at once
+// again, to measure both anew.
 class FrameEndAdapter {
 public:
     static constexpr int kSamples = 8;
@@ -33,6 +36,10 @@ public:
     // W past this many D hands the frames over (a margin, so that frames that cost the same both ways keep
     // waiting at once, the way that is not at the scheduler's mercy).
     static constexpr double kHandOverAt = 1.25;
+    // W at most this many D keeps waiting at once without a trial: handed over, the drawing alone takes longer.
+    static constexpr double kTryAt = 0.5;
+    // Frames handed over are kept when they take at most this share of a frame waited for at once.
+    static constexpr double kHandedOverFaster = 0.9;
 
     // candidate: whether the cores' rule waits at once (else frames are always handed over).
     explicit FrameEndAdapter(bool candidate = false) : _candidate(candidate), _atOnce(candidate) {}
@@ -45,14 +52,34 @@ public:
     // handed over), in seconds.
     void frameEnded(double work, double wait);
 
+    // How the frames so far ended.
+    long framesWaitedAtOnce() const { return _framesAtOnce; }
+    long framesHandedOver() const { return _framesHandedOver; }
+
 private:
+    void atOnceFrameEnded(double work, double wait);
+    void handedOverFrameEnded(double period);
+    void handOver(bool trial);
+    void waitAtOnceAgain();
+
     bool _candidate;
     bool _fixed = false;
     bool _atOnce;
+    long _framesAtOnce = 0;
+    long _framesHandedOver = 0;
+    // Waited for at once: the frames measured, their work and waits, and the frames since any was handed over.
     int _samples = 0;
-    int _handedOver = 0;
     double _work = 0;
     double _wait = 0;
+    int _sinceHandedOver = 0;
+    // Handed over: the frames so far, the periods measured (from one frame's end to the next) and their sum.
+    int _handedOver = 0;
+    int _periods = 0;
+    double _period = 0;
+    // The last measured mean of both ways (0: none yet), and whether the frames are handed over to be timed.
+    double _handedOverPeriod = 0;
+    double _atOncePeriod = 0;
+    bool _trial = false;
 };
 
 } // namespace talvik2d
