@@ -199,6 +199,7 @@ void Renderer::setupVBOAndVAO() {
         gl.GenBuffers(1, &entry.buffer);
         gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
         entry.storage = 0;
+        entry.directStorage = false;
         gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         gl.EnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
@@ -216,6 +217,7 @@ void Renderer::setupVBO() {
     for (VertexRingEntry& entry : _vertexRing) {
         gl.GenBuffers(1, &entry.buffer);
         entry.storage = 0;
+        entry.directStorage = false;
     }
 }
 
@@ -395,7 +397,7 @@ __attribute__((always_inline)) inline bool Renderer::acceptTriangles(TrianglesCo
         if (_directTarget && _filledVertex + vertexCount > _targetVertices) wantDirectRoom(_filledVertex + vertexCount);
         drawBatchedTriangles();
     }
-    if (_queuedTriangleCount == 0) openVertexTarget();
+    if (_queuedTriangleCount == 0) openVertexTarget(vertexCount);
     ++_queuedTriangleCount;
     if (_queuedOnlyQuads && !isQuadPattern(cmd)) {
         // Every command so far was quads: their indices are the quad pattern up to here.
@@ -647,6 +649,7 @@ bool Renderer::mapDirectBuffer() {
                       nullptr, GL_DYNAMIC_DRAW);
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
         entry.storage = stepped;
+        entry.directStorage = true;
     }
     void* mapped = GLBufferUpload::map(GL_ARRAY_BUFFER, entry.buffer);
     if (!mapped) return false;
@@ -964,22 +967,27 @@ int Renderer::nextRingEntry() const {
     return idle >= 0 ? idle : oldest;
 }
 
-void Renderer::openVertexTarget() {
+void Renderer::openVertexTarget(int vertices) {
     _ringEntry = nextRingEntry();
     VertexRingEntry& entry = _vertexRing[_ringEntry];
     GLDispatch& gl = glDispatch();
     if (!_canMapVertexBuffer || !gl.MapBufferOES || !gl.UnmapBufferOES || !entry.buffer) return;
     // Drawn from in this render or the one before: its draws may still run, and a mapping would wait for them.
     if (entry.lastRender != 0 && entry.lastRender + 2 > _renderCount) return;
-    // Any batch must fit the mapping.
-    if (entry.storage != VBO_SIZE) {
+    // A walk's buffer keeps the storage sized to its quads: full storage given it now would go back at the next
+    // walk, and the heap would keep the 1.5 MB it took. The batch is cut where that storage ends instead.
+    const bool keepDirect = entry.directStorage && entry.storage > 0 && entry.storage >= vertices;
+    // Any other batch must fit the mapping.
+    if (entry.storage != VBO_SIZE && !keepDirect) {
         gl.BindBuffer(GL_ARRAY_BUFFER, entry.buffer);
         gl.BufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_DYNAMIC_DRAW);
         entry.storage = VBO_SIZE;
+        entry.directStorage = false;
     }
     void* mapped = GLBufferUpload::map(GL_ARRAY_BUFFER, entry.buffer);
     if (!mapped) return; // copied from _verts at the draw instead
     _vertexTarget = static_cast<TexturedVertex*>(mapped);
+    _targetVertices = entry.storage;
     _vertexBufferMapped = true;
 }
 
@@ -1020,6 +1028,7 @@ void Renderer::drawBatchedTriangles() {
             gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_STATIC_DRAW);
             gl.BindBuffer(GL_ARRAY_BUFFER, 0);
             entry.storage = _filledVertex;
+            entry.directStorage = false;
         }
         // The index buffer is the vertex array object's own state: bound again only when it changes.
         if (entry.boundIndices != indexBuffer) {
@@ -1031,6 +1040,7 @@ void Renderer::drawBatchedTriangles() {
         if (!written) {
             gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
             entry.storage = _filledVertex;
+            entry.directStorage = false;
         }
         GL::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();

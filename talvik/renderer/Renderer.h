@@ -344,10 +344,11 @@ protected:
     void drawBatchedTriangles();
     // The ring's buffer for the next batch.
     int nextRingEntry() const;
-    // Takes the next vertex buffer of the ring for the batch about to be filled and points _vertexTarget at
-    // its own storage, mapped for writing, when the GL maps buffers and no draw that may still be running reads
-    // it; at _verts otherwise (copied at the draw).
-    void openVertexTarget();
+    // Takes the next vertex buffer of the ring for the batch about to be filled, whose first command has
+    // `vertices`, and points _vertexTarget at its own storage, mapped for writing, when the GL maps buffers and no
+    // draw that may still be running reads it; at _verts otherwise (copied at the draw). Storage given for direct
+    // quads is mapped as it is and bounds the batch (_targetVertices) when the command fits it.
+    void openVertexTarget(int vertices);
     // Ends the mapping, if any, and points _vertexTarget at _verts again; false when GL lost what was
     // written through the mapping.
     bool closeVertexTarget();
@@ -392,6 +393,8 @@ protected:
         // The vertices its storage holds: VBO_SIZE for a mapped batch, a copied batch's own, a direct buffer's
         // what it was to hold (directStorageWanted).
         int storage = 0;
+        // Its storage was given for a walk's direct quads (mapDirectBuffer), sized to them.
+        bool directStorage = false;
         // The vertices it held, or would have, the last time it took direct quads (its quads, the sequence's
         // quads past it when it filled, and any batch written on past them); -1: never. And this time's most.
         int directWanted = -1;

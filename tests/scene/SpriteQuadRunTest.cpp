@@ -205,6 +205,18 @@ protected:
 
     Renderer* renderer() { return director->getRenderer(); }
 
+    // root's children made or removed to count small turned sprites of mostly the first texture.
+    void showSprites(Node* root, int count) {
+        while (static_cast<int>(root->getChildrenCount()) > count) root->removeChild(root->getChildren().back(), true);
+        for (int i = static_cast<int>(root->getChildrenCount()); i < count; ++i) {
+            Sprite* sprite = Sprite::createWithTexture(i % 500 < 450 ? first : second);
+            sprite->setScale(0.25f);
+            sprite->setPosition(static_cast<float>(10 + i % 97), static_cast<float>(10 + i / 97 % 61));
+            sprite->setRotation(static_cast<float>(i % 360));
+            root->addChild(sprite);
+        }
+    }
+
     Texture2D* first = nullptr;
     Texture2D* second = nullptr;
 };
@@ -683,16 +695,7 @@ TEST_F(SpriteQuadRunTest, TheBuffersStorageFollowsTheWalkFromFrameToFrame) {
         SCOPED_TRACE(c.name);
         Node* root = Node::create();
         scene->addChild(root);
-        const auto showCount = [&](int count) {
-            while (static_cast<int>(root->getChildrenCount()) > count) root->removeChild(root->getChildren().back(), true);
-            for (int i = static_cast<int>(root->getChildrenCount()); i < count; ++i) {
-                Sprite* sprite = Sprite::createWithTexture(i % 500 < 450 ? first : second);
-                sprite->setScale(0.25f);
-                sprite->setPosition(static_cast<float>(10 + i % 97), static_cast<float>(10 + i / 97 % 61));
-                sprite->setRotation(static_cast<float>(i % 360));
-                root->addChild(sprite);
-            }
-        };
+        const auto showCount = [&](int count) { showSprites(root, count); };
         testkit::GLRecorder recorder;
         std::map<int, testkit::RgbaImage> expected;
         renderer()->setQuadRunsEnabled(false);
@@ -725,6 +728,80 @@ TEST_F(SpriteQuadRunTest, TheBuffersStorageFollowsTheWalkFromFrameToFrame) {
                 EXPECT_GE(quads, std::min(count, direct));
                 EXPECT_LE(quads, count + 3 * step);
             }
+        }
+        scene->removeChild(root, true);
+    }
+}
+
+// A frame whose sprites queue their own commands, after frames that wrote their quads straight into a buffer, maps
+// that buffer as the walk sized it: full storage given it then would be given back at the next walk, and the heap
+// would keep what the driver took (a long run grows a step). A batch larger than that storage is cut where it ends.
+// Each frame draws as the commands do, and the walk after it finds its buffer as it left it.
+TEST_F(SpriteQuadRunTest, ABatchInAWalksBufferKeepsTheStorageTheWalkGaveIt) {
+    if (!Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer"))
+        GTEST_SKIP() << "the walk's quads go straight into buffers only where the GL maps them";
+    const struct {
+        const char* name;
+        int walked;
+        int queued;
+        int leastDraws;
+    } cases[] = {{"the batch fits the storage", 300, 300, 1}, {"the batch is larger", 300, 3000, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* root = Node::create();
+        scene->addChild(root);
+        renderer()->setQuadRunsEnabled(false);
+        showSprites(root, c.queued);
+        renderFrame();
+        const testkit::RgbaImage expected = renderFrame();
+        renderer()->setQuadRunsEnabled(true);
+        showSprites(root, c.walked);
+        for (int f = 0; f < 3; ++f) renderFrame();
+        // The walk's buffer, from a settled frame: the one it maps before the frame's first draw.
+        const auto walksBuffer = [&]() {
+            testkit::GLRecorder recorder;
+            renderFrame();
+            double bound = 0;
+            for (const testkit::GLCall& call : recorder.calls()) {
+                if (call.name == "glBindBuffer" && call.args.at(0) == GL_ARRAY_BUFFER) bound = call.args.at(1);
+                if (call.name == "glDrawElements") break;
+                if (call.name == "glMapBufferOES") return bound;
+            }
+            return 0.0;
+        };
+        const double walked = walksBuffer();
+        ASSERT_NE(walked, 0.0);
+        // A render that draws nothing: the walk's buffer is idle for the next, and the batch takes it.
+        renderer()->render();
+        renderer()->setQuadRunsEnabled(false);
+        showSprites(root, c.queued);
+        // Storage given, in bytes, to each buffer named.
+        const auto given = [](const testkit::GLRecorder& recorder, std::vector<double>* mapped) {
+            std::map<double, double> storage;
+            double bound = 0;
+            for (const testkit::GLCall& call : recorder.calls()) {
+                if (call.name == "glBindBuffer" && call.args.at(0) == GL_ARRAY_BUFFER) bound = call.args.at(1);
+                if (call.name == "glBufferData" && call.args.at(0) == GL_ARRAY_BUFFER) storage[bound] = call.args.at(1);
+                if (call.name == "glMapBufferOES" && mapped) mapped->push_back(bound);
+            }
+            return storage;
+        };
+        {
+            testkit::GLRecorder recorder;
+            EXPECT_TRUE(testkit::imagesMatch(expected, renderFrame(), 0, "walks-buffer-batch"));
+            std::vector<double> mapped;
+            const std::map<double, double> storage = given(recorder, &mapped);
+            ASSERT_FALSE(mapped.empty());
+            EXPECT_EQ(mapped.front(), walked) << "the batch maps the walk's idle buffer";
+            EXPECT_EQ(storage.count(walked), 0u) << "and gives it no storage";
+            EXPECT_GE(recorder.count("glDrawElements"), c.leastDraws);
+        }
+        renderer()->setQuadRunsEnabled(true);
+        showSprites(root, c.walked);
+        for (int f = 0; f < 2; ++f) {
+            testkit::GLRecorder recorder;
+            renderFrame();
+            EXPECT_EQ(given(recorder, nullptr).count(walked), 0u) << "the walk's frame " << f + 1;
         }
         scene->removeChild(root, true);
     }
