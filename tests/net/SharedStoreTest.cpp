@@ -46,7 +46,7 @@ std::string storeFolder(const std::string& name) {
 class Copy {
 public:
     Copy(const std::string& store, const std::string& prefix, int count, int lockTimeoutMs = 5000,
-         bool readsFirst = false) {
+         bool readsFirst = false, uid_t user = 0) {
         int up[2], stop[2], report[2];
         if (::pipe(up) != 0 || ::pipe(stop) != 0 || ::pipe(report) != 0) return;
         _pid = ::fork();
@@ -55,7 +55,9 @@ public:
             ::close(stop[1]);
             ::close(report[0]);
             localStorageSetLockTimeout(lockTimeoutMs);
-            std::string found = localStorageInit(store) ? "ok" : "not open";
+            // Another user's copy of the game.
+            const bool asUser = !user || (::setgid(user) == 0 && ::setuid(user) == 0);
+            std::string found = !asUser ? "not run as the user" : localStorageInit(store) ? "ok" : "not open";
             int saved = 0;
             char byte = 0;
             if (readsFirst) {
@@ -222,6 +224,43 @@ TEST(SharedStoreTest, TwoCopiesShareOneStoreWhateverNamesItsFilesGetWhileOneSave
         }
         fs::remove_all(root);
     }
+}
+
+// Copy A, run by another user (a store folder two users' copies of the game share), saves while copy B of this
+// user starts: the store's files are A's, which B may not go on writing, and A has them open. B stays closed
+// without replacing them (A would go on saving into a file of no name); once A has ended, a run of this user's
+// goes on from a copy of A's store with every save A was told was done.
+TEST(SharedStoreTest, AnotherUsersCopyKeepsTheStoreItHasOpen) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running a copy as another user needs the right to change users";
+    guardDatabaseFiles();
+    const uid_t other = 4242;
+    const std::string root = storeFolder("other-user");
+    ASSERT_FALSE(root.empty());
+    ASSERT_EQ(::chmod(root.c_str(), 0777), 0);
+    const std::string store = root + "/data.sqlite";
+    Copy a(store, "a", 0, 5000, false, other);
+    ASSERT_TRUE(a.waitUntilUp());
+    struct stat status;
+    ASSERT_EQ(::stat(store.c_str(), &status), 0);
+    ASSERT_EQ(status.st_uid, other);
+    std::string reportOfB;
+    {
+        testing::internal::CaptureStdout();
+        Copy b(store, "b", 60, 100);
+        reportOfB = b.finish();
+        testing::internal::GetCapturedStdout();
+    }
+    const std::string reportOfA = a.finish();
+    EXPECT_EQ(reportOfB, "0 not open");
+    EXPECT_EQ(reportOfA.substr(reportOfA.find(' ') + 1), "ok") << reportOfA;
+    ASSERT_EQ(::stat(store.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, other) << "A's store kept its name";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(localStorageInit(store));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(missing("a", acknowledged(reportOfA)), 0) << "of A's " << reportOfA;
+    localStorageFree();
+    fs::remove_all(root);
 }
 
 } // namespace

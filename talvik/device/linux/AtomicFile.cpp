@@ -617,14 +617,22 @@ StoreFile holdStoreFile(int dir, const char* name, int fd) {
 
 } // namespace
 
-bool isStoreFileInUse(const std::string& path, bool byTheEngine) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+bool storeFileInUseAt(int dir, const char* name, bool byTheEngine) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat status;
     const bool inUse = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
                        (lockedElsewhere(fd, kInUseByte, 1) || (!byTheEngine && sqliteLocked(fd)));
     ::close(fd);
     return inUse;
+}
+
+} // namespace
+
+bool isStoreFileInUse(const std::string& path, bool byTheEngine) {
+    return storeFileInUseAt(AT_FDCWD, path.c_str(), byTheEngine);
 }
 
 int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused, std::string* why,
@@ -641,6 +649,13 @@ int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, boo
             ::close(held);
             if (attempt < 3) continue;
             tell(why, name + ": replaced again and again while it was opened");
+            errno = EBUSY;
+            return -1;
+        }
+        // A store's file the engine may not go on with (another user's) that another open has: another copy of
+        // the game, run by that user, would go on saving into a file of no name.
+        if (held < 0 && !free && keepBytes && storeFileInUseAt(dir, name.c_str(), false)) {
+            tell(why, name + ": open elsewhere");
             errno = EBUSY;
             return -1;
         }

@@ -67,8 +67,8 @@ int openFolderOf(const std::string& path, std::string* name, std::string* why = 
 // was there. keepBytes is for a store's file (SQLite's, through guardDatabaseFiles): such a file of the user's with
 // other names too is taken as it is while another open has it (isStoreFileInUse: two copies of a game share one
 // store, whatever other names it has), and copied only when nobody has it open (the other name then keeps the
-// file as it was); every open of one keeps the mark that tells it is open. reused tells which. -1 with the reason
-// when neither can be done.
+// file as it was); every open of one keeps the mark that tells it is open. A store's file that is not the user's
+// is never replaced while another open has it. reused tells which. -1 with the reason when neither can be done.
 int openOwnFileIn(int dir, const std::string& name, int access, mode_t mode, bool fresh, bool* reused, std::string* why,
                   bool keepBytes = false);
 // A download's partial file (openOwnFileIn) to append to, as a FILE* in "ab" mode; null with the reason.
