@@ -10,6 +10,7 @@
 
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/DriverPacing.h"
 #include "renderer/GLBufferUpload.h"
 #include "renderer/GLCapabilities.h"
 #include "renderer/GLDispatch.h"
@@ -1043,8 +1044,7 @@ void Renderer::drawBatchedTriangles() {
     for (int i = 0; i <= _openBatch; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
         batch.cmd->useMaterial();
-        gl.DrawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
-                        reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.offset) * sizeof(unsigned short)));
+        DriverPacing::drawTriangles(batch.indicesToDraw, static_cast<uintptr_t>(batch.offset) * sizeof(unsigned short));
         ++_drawnBatches;
         _drawnVertices += static_cast<uint64_t>(batch.indicesToDraw);
     }

@@ -35,6 +35,7 @@
 #include "scripting/js-bindings/manual/host/ScriptInterrupt.h"
 #include "scripting/js-bindings/manual/host/ScriptingCore.h"
 #include "scripting/js-bindings/manual/host/ScriptLogEcho.h"
+#include "renderer/DriverPacing.h"
 #include "renderer/GLDispatch.h"
 #include "renderer/Renderer.h"
 #include "runtime/CallWatchdog.h"
@@ -663,6 +664,11 @@ int main(int argc, char** argv) {
             if (EGLOffscreenContext* frames = surface ? surface->frames() : nullptr)
                 std::printf("talvik-player: frame ends: %ld waited for at once, %ld handed over\n",
                             frames->framesWaitedAtOnce(), frames->framesHandedOver());
+            if (DriverPacing::isInstalled())
+                std::printf("talvik-player: driver chunks: %llu handed over, %llu waited for, at most %d in flight\n",
+                            static_cast<unsigned long long>(DriverPacing::chunksHandedOver()),
+                            static_cast<unsigned long long>(DriverPacing::chunkWaits()),
+                            DriverPacing::mostChunksInFlight());
             // On the clock a parent process reads too (the monotonic one): start-up is timed up to here.
             if (firstFrameEnded != std::chrono::steady_clock::time_point{})
                 std::printf("talvik-player: first frame ended at %.3f ms of the steady clock\n",

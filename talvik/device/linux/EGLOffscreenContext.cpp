@@ -10,6 +10,7 @@
 
 #include "device/linux/FrameEndChoice.h"
 #include "device/linux/GLFWWindow.h"
+#include "renderer/DriverPacing.h"
 
 namespace talvik2d {
 
@@ -153,6 +154,7 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
 
 EGLOffscreenContext::~EGLOffscreenContext() {
     if (!_display) return;
+    if (_pacesDraws) DriverPacing::uninstall();
     finishFence(_pendingFrame);
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context) eglDestroyContext(_display, _context);
@@ -205,6 +207,24 @@ void EGLOffscreenContext::finishFence(void* fence) const {
     _destroySync(_display, fence);
 }
 
+bool EGLOffscreenContext::paceDraws() {
+    if (renderer().find("llvmpipe") == std::string::npos) return false;
+    DriverPacing::Fences fences;
+    if (pacesWithFence()) {
+        fences.owner = this;
+        fences.fence = [](void* owner) { return static_cast<EGLOffscreenContext*>(owner)->fenceDrawing(); };
+        fences.wait = [](void* owner, void* fence) {
+            auto* self = static_cast<EGLOffscreenContext*>(owner);
+            const auto start = std::chrono::steady_clock::now();
+            self->finishFence(fence);
+            self->_chunkWaits += std::chrono::steady_clock::now() - start;
+        };
+    }
+    DriverPacing::install(fences);
+    _pacesDraws = true;
+    return true;
+}
+
 bool EGLOffscreenContext::swapBuffers() {
     const bool swapped = eglSwapBuffers(_display, _surface) == EGL_TRUE;
     void* frame = fenceDrawing();
@@ -223,9 +243,15 @@ bool EGLOffscreenContext::swapBuffers() {
 void EGLOffscreenContext::noteFrameEnd(std::chrono::steady_clock::time_point waitStart, bool waited) {
     const auto now = std::chrono::steady_clock::now();
     if (_lastFrameEnd != std::chrono::steady_clock::time_point{}) {
-        const std::chrono::duration<double> work = waitStart - _lastFrameEnd, wait = now - waitStart;
+        std::chrono::duration<double> work = waitStart - _lastFrameEnd, wait = now - waitStart;
+        // Waited for at once, the waits for the frame's own chunks are part of its drawing.
+        if (waited) {
+            work -= _chunkWaits;
+            wait += _chunkWaits;
+        }
         _frameEnd.frameEnded(work.count(), waited ? wait.count() : 0.0);
     }
+    _chunkWaits = {};
     _lastFrameEnd = now;
 }
 
