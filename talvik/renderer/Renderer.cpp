@@ -10,7 +10,6 @@
 
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
-#include "renderer/DriverPacing.h"
 #include "renderer/GLBufferUpload.h"
 #include "renderer/GLCapabilities.h"
 #include "renderer/GLDispatch.h"
@@ -26,6 +25,7 @@
 #include "renderer/RenderState.h"
 #include "renderer/RenderView.h"
 #include "renderer/TrianglesCommand.h"
+#include "device/DriverPacing.h"
 #include "device/GLView.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
@@ -1044,7 +1044,15 @@ void Renderer::drawBatchedTriangles() {
     for (int i = 0; i <= _openBatch; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
         batch.cmd->useMaterial();
-        DriverPacing::drawTriangles(batch.indicesToDraw, static_cast<uintptr_t>(batch.offset) * sizeof(unsigned short));
+        // In chunks where the driver's bins are bounded (DriverPacing); one call otherwise.
+        for (int drawn = 0; drawn < batch.indicesToDraw;) {
+            const int count = std::min(batch.indicesToDraw - drawn, 3 * DriverPacing::roomTriangles());
+            gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                            reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.offset + drawn) *
+                                                          sizeof(unsigned short)));
+            DriverPacing::drawn(count / 3);
+            drawn += count;
+        }
         ++_drawnBatches;
         _drawnVertices += static_cast<uint64_t>(batch.indicesToDraw);
     }

@@ -13,9 +13,9 @@
 
 #include "kit/GLRecorder.h"
 #include "kit/LogCapture.h"
+#include "device/DriverPacing.h"
 #include "device/linux/EGLOffscreenContext.h"
 #include "renderer/CustomCommand.h"
-#include "renderer/DriverPacing.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -910,27 +910,29 @@ protected:
         int fences = 0;
     };
 
+    // Without fences the hook only flushes, as a context without them does.
     void pace(int chunkTriangles, int inFlight, bool withFences = true) {
         count = Count{context};
         DriverPacing::Fences fences;
-        if (withFences) {
-            fences.owner = &count;
-            fences.fence = [](void* owner) -> void* {
-                auto* c = static_cast<Count*>(owner);
-                c->mostBeforeAFence = std::max(c->mostBeforeAFence, c->outstanding);
-                void* fence = c->context->fenceDrawing();
-                if (fence) {
-                    ++c->outstanding;
-                    ++c->fences;
-                }
-                return fence;
+        fences.owner = &count;
+        fences.fence = [](void* owner) -> void* {
+            auto* c = static_cast<Count*>(owner);
+            c->mostBeforeAFence = std::max(c->mostBeforeAFence, c->outstanding);
+            void* fence = c->context->fenceDrawing();
+            ++c->outstanding;
+            ++c->fences;
+            return fence;
+        };
+        if (!withFences)
+            fences.fence = [](void*) -> void* {
+                glDispatch().Flush();
+                return nullptr;
             };
-            fences.wait = [](void* owner, void* fence) {
-                auto* c = static_cast<Count*>(owner);
-                c->context->finishFence(fence);
-                --c->outstanding;
-            };
-        }
+        fences.wait = [](void* owner, void* fence) {
+            auto* c = static_cast<Count*>(owner);
+            c->context->finishFence(fence);
+            --c->outstanding;
+        };
         DriverPacing::install(fences, chunkTriangles, inFlight);
     }
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/DriverPacing.h"
 #include "device/linux/FrameEndChoice.h"
 #include "device/linux/GLFWWindow.h"
-#include "renderer/DriverPacing.h"
 
 namespace talvik2d {
 
@@ -210,17 +210,22 @@ void EGLOffscreenContext::finishFence(void* fence) const {
 bool EGLOffscreenContext::paceDraws() {
     if (renderer().find("llvmpipe") == std::string::npos) return false;
     DriverPacing::Fences fences;
-    if (pacesWithFence()) {
-        fences.owner = this;
-        fences.fence = [](void* owner) { return static_cast<EGLOffscreenContext*>(owner)->fenceDrawing(); };
-        fences.wait = [](void* owner, void* fence) {
-            auto* self = static_cast<EGLOffscreenContext*>(owner);
-            const auto start = std::chrono::steady_clock::now();
-            self->finishFence(fence);
-            self->_chunkWaits += std::chrono::steady_clock::now() - start;
-        };
-    }
-    DriverPacing::install(fences);
+    fences.owner = this;
+    // Without fences a chunk is flushed only: the rasterizer starts on it, nothing is waited for.
+    fences.fence = [](void* owner) -> void* {
+        auto* self = static_cast<EGLOffscreenContext*>(owner);
+        if (self->pacesWithFence()) return self->fenceDrawing();
+        glFlush();
+        return nullptr;
+    };
+    fences.wait = [](void* owner, void* fence) {
+        auto* self = static_cast<EGLOffscreenContext*>(owner);
+        const auto start = std::chrono::steady_clock::now();
+        self->finishFence(fence);
+        self->_chunkWaits += std::chrono::steady_clock::now() - start;
+    };
+    // Chunks in proportion to the rasterizer's threads: each thread's share of a scene outweighs its cost.
+    DriverPacing::install(fences, DriverPacing::chunkTrianglesFor(FrameEndChoice::driverThreadsHere()));
     _pacesDraws = true;
     return true;
 }

@@ -1,8 +1,8 @@
-#include "renderer/DriverPacing.h"
+#include "device/DriverPacing.h"
 
 #include <algorithm>
-
-#include "renderer/GLDispatch.h"
+#include <climits>
+#include <deque>
 
 namespace talvik2d {
 
@@ -11,11 +11,11 @@ namespace {
 struct Pacing {
     bool installed = false;
     DriverPacing::Fences fences;
-    int chunkTriangles = DriverPacing::kChunkTriangles;
+    int chunkTriangles = 0;
     int inFlight = DriverPacing::kChunksInFlight;
     // Triangles drawn since the last chunk was handed over.
     int pending = 0;
-    // Fences of the chunks handed over, oldest first (none are kept where there are no fences).
+    // Fences of the chunks handed over, oldest first.
     std::deque<void*> held;
     uint64_t handedOver = 0;
     uint64_t waits = 0;
@@ -29,12 +29,15 @@ Pacing& pacing() {
 
 } // namespace
 
+int DriverPacing::chunkTrianglesFor(int rasterizerThreads) {
+    return kChunkTrianglesAThread * std::max(2, rasterizerThreads);
+}
+
 void DriverPacing::install(const Fences& fences, int chunkTriangles, int chunksInFlight) {
     uninstall();
     Pacing& p = pacing();
-    p.installed = true;
+    p.installed = fences.fence && fences.wait;
     p.fences = fences;
-    if (!p.fences.fence || !p.fences.wait) p.fences.fence = nullptr;
     p.chunkTriangles = std::max(1, chunkTriangles);
     p.inFlight = std::max(1, chunksInFlight);
     p.pending = 0;
@@ -53,33 +56,24 @@ void DriverPacing::uninstall() {
 
 bool DriverPacing::isInstalled() { return pacing().installed; }
 
-void DriverPacing::drawTriangles(int indexCount, uintptr_t byteOffset) {
-    GLDispatch& gl = glDispatch();
+int DriverPacing::roomTriangles() {
+    const Pacing& p = pacing();
+    return p.installed ? p.chunkTriangles - p.pending : INT_MAX / 3;
+}
+
+void DriverPacing::drawn(int triangles) {
     Pacing& p = pacing();
-    if (!p.installed) {
-        gl.DrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(byteOffset));
-        return;
-    }
-    while (indexCount > 0) {
-        const int room = 3 * (p.chunkTriangles - p.pending);
-        const int count = std::min(indexCount, room);
-        gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(byteOffset));
-        p.pending += count / 3;
-        indexCount -= count;
-        byteOffset += static_cast<uintptr_t>(count) * sizeof(unsigned short);
-        if (p.pending >= p.chunkTriangles) handOver();
-    }
+    if (!p.installed) return;
+    p.pending += triangles;
+    if (p.pending >= p.chunkTriangles) handOver();
 }
 
 void DriverPacing::handOver() {
     Pacing& p = pacing();
     p.pending = 0;
     ++p.handedOver;
-    void* fence = p.fences.fence ? p.fences.fence(p.fences.owner) : nullptr;
-    if (!fence) {
-        glDispatch().Flush();
-        return;
-    }
+    void* fence = p.fences.fence(p.fences.owner);
+    if (!fence) return; // flushed, with nothing to wait for
     p.held.push_back(fence);
     // One chunk more than the driver may hold: the oldest is waited for.
     if (static_cast<int>(p.held.size()) > p.inFlight) {

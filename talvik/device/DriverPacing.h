@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+namespace talvik2d {
+
+// A software rasterizer bins every triangle handed to it and holds the bins until the whole scene (everything
+// since the last flush) is rasterized: a frame of many sprites drawn in a few large calls holds all of its
+// triangles binned at once, a few hundred bytes each. Paced, the renderer hands the driver a bounded count of
+// triangles at a time (a flush with a fence after each chunk) and waits, before the driver holds more than a
+// few chunks undrawn, for the oldest of them: the driver's memory stays that of a few chunks whatever the
+// sprite count, and the rasterizer starts on a chunk while the next one is binned. The surface's context
+// installs it where the rasterizer bins (the renderer cannot tell); without it every draw goes whole.
+class DriverPacing {
+public:
+    struct Fences {
+        // Hands everything drawn so far to the driver (a flush) and returns a fence after it; null where there
+        // are no fences.
+        void* (*fence)(void* owner) = nullptr;
+        // Waits for a fence from fence() and frees it.
+        void (*wait)(void* owner, void* fence) = nullptr;
+        void* owner = nullptr;
+    };
+
+    // Triangles a chunk for each of the rasterizer's threads (two at least): every chunk the driver draws is a
+    // scene of its own, and a scene costs each thread a wake-up and a pass over its tiles whatever it holds, so
+    // a chunk of fewer triangles a thread than this makes the frame slower on many cores. Two cores' chunks keep
+    // the driver's bins well under a sprite's other memory.
+    static constexpr int kChunkTrianglesAThread = 512;
+    // Chunks handed over and not yet known drawn, at most: the rasterizer draws one while the next is binned.
+    static constexpr int kChunksInFlight = 2;
+    // The chunk for a rasterizer of that many threads (0: it draws on the thread that flushes).
+    static int chunkTrianglesFor(int rasterizerThreads);
+
+    // Pacing from now on through those fences.
+    static void install(const Fences& fences, int chunkTriangles, int chunksInFlight = kChunksInFlight);
+    // Waits for the fences still held, then lets draws go whole again. Called before the fences' owner goes.
+    static void uninstall();
+    static bool isInstalled();
+
+    // The triangles a draw may hand over before the chunk is full (a count past any draw when not paced).
+    static int roomTriangles();
+    // That many triangles were drawn: a full chunk is handed over, the oldest held waited for past the bound.
+    static void drawn(int triangles);
+
+    // Chunks handed to the driver, and the waits for one of them, since install.
+    static uint64_t chunksHandedOver();
+    static uint64_t chunkWaits();
+    // The most chunks ever held handed over and not waited for, once the bound was kept.
+    static int mostChunksInFlight();
+
+private:
+    static void handOver();
+};
+
+} // namespace talvik2d
