@@ -30,6 +30,7 @@ Pacing& pacing() {
 } // namespace
 
 int DriverPacing::chunkTrianglesFor(int rasterizerThreads) {
+    if (rasterizerThreads > kMostRasterizerThreads) return 0;
     return kChunkTrianglesAThread * std::max(2, rasterizerThreads);
 }
 
@@ -67,6 +68,8 @@ void DriverPacing::drawn(int triangles) {
     p.pending += triangles;
     if (p.pending >= p.chunkTriangles) handOver();
 }
+
+void DriverPacing::flushed() { pacing().pending = 0; }
 
 void DriverPacing::handOver() {
     Pacing& p = pacing();

@@ -29,7 +29,12 @@ public:
     static constexpr int kChunkTrianglesAThread = 512;
     // Chunks handed over and not yet known drawn, at most: the rasterizer draws one while the next is binned.
     static constexpr int kChunksInFlight = 2;
-    // The chunk for a rasterizer of that many threads (0: it draws on the thread that flushes).
+    // Past this many rasterizer threads nothing is paced: the chunks that keep the threads' scene costs small are
+    // then most of a large frame (15 threads: three chunks hold 23,000 triangles), so they bound little of the
+    // driver's memory and still cost the frame a tenth at 50,000 sprites.
+    static constexpr int kMostRasterizerThreads = 8;
+    // The chunk for a rasterizer of that many threads (0: it draws on the thread that flushes); 0 where draws are
+    // not paced.
     static int chunkTrianglesFor(int rasterizerThreads);
 
     // Pacing from now on through those fences.
@@ -42,6 +47,10 @@ public:
     static int roomTriangles();
     // That many triangles were drawn: a full chunk is handed over, the oldest held waited for past the bound.
     static void drawn(int triangles);
+
+    // Everything drawn so far was handed to the driver another way (a frame's end): the next chunk starts empty,
+    // so that every frame is cut the same way.
+    static void flushed();
 
     // Chunks handed to the driver, and the waits for one of them, since install.
     static uint64_t chunksHandedOver();

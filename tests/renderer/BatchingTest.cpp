@@ -971,7 +971,7 @@ protected:
 };
 
 // A batch past a chunk reaches the driver in chunks of the chunk's triangles (the last one what is left, the
-// count going on into the next batch), still one batch, and draws what one draw of it drew.
+// count going on into the next batch until the frame ends), still one batch, and draws what one draw of it drew.
 TEST_P(PacedBatchTest, ABatchLargerThanAChunkDrawsWhatOneDrawDrew) {
     queueOverlappingQuads(1500);
     testkit::RgbaImage whole;
@@ -996,6 +996,14 @@ TEST_P(PacedBatchTest, ABatchLargerThanAChunkDrawsWhatOneDrawDrew) {
     EXPECT_EQ(render(&paced), (std::vector<int>{216, 1584, 6}));
     EXPECT_EQ(renderer->getDrawnBatches(), 2u);
     EXPECT_EQ(DriverPacing::chunksHandedOver(), 3u);
+
+    // A frame's end hands the driver all there is: the next frame starts a chunk afresh.
+    context->finishFence(context->fenceDrawing());
+    quadCommands.clear();
+    renderer->clear();
+    queueOverlappingQuads(300);
+    queueQuad(&last, BlendFunc::DISABLE);
+    EXPECT_EQ(render(&paced), (std::vector<int>{1800, 6}));
 }
 
 // However many chunks a frame hands over, the driver never holds more than the bound of them undrawn when the

@@ -195,9 +195,11 @@ void* EGLOffscreenContext::fenceDrawing() {
     EGLSyncKHR fence = _createSync ? _createSync(_display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
     if (fence == EGL_NO_SYNC_KHR) {
         glFinish();
-        return nullptr;
+        fence = nullptr;
+    } else {
+        glFlush(); // the fence only signals once its frame has reached the driver's threads
     }
-    glFlush(); // the fence only signals once its frame has reached the driver's threads
+    DriverPacing::flushed();
     return fence;
 }
 
@@ -208,7 +210,8 @@ void EGLOffscreenContext::finishFence(void* fence) const {
 }
 
 bool EGLOffscreenContext::paceDraws() {
-    if (renderer().find("llvmpipe") == std::string::npos) return false;
+    const int chunk = DriverPacing::chunkTrianglesFor(FrameEndChoice::driverThreadsHere());
+    if (chunk <= 0 || renderer().find("llvmpipe") == std::string::npos) return false;
     DriverPacing::Fences fences;
     fences.owner = this;
     // Without fences a chunk is flushed only: the rasterizer starts on it, nothing is waited for.
@@ -224,8 +227,7 @@ bool EGLOffscreenContext::paceDraws() {
         self->finishFence(fence);
         self->_chunkWaits += std::chrono::steady_clock::now() - start;
     };
-    // Chunks in proportion to the rasterizer's threads: each thread's share of a scene outweighs its cost.
-    DriverPacing::install(fences, DriverPacing::chunkTrianglesFor(FrameEndChoice::driverThreadsHere()));
+    DriverPacing::install(fences, chunk);
     _pacesDraws = true;
     return true;
 }

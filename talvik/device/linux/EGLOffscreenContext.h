@@ -59,8 +59,9 @@ public:
     // Waits for a fence from fenceDrawing and frees it (null: nothing to wait for).
     void finishFence(void* fence) const;
     // Has large draws handed to the driver in bounded chunks through this context's fences (DriverPacing), on
-    // the rasterizer that bins a scene's triangles until the scene is drawn; elsewhere the driver draws as it
-    // goes and nothing changes. Whether the draws are paced. Undone when the context goes.
+    // the rasterizer that bins a scene's triangles until the scene is drawn, with the threads it takes here
+    // (DriverPacing::chunkTrianglesFor); elsewhere the driver draws as it goes and nothing changes. Whether the
+    // draws are paced. Undone when the context goes.
     bool paceDraws();
     int width() const { return _width; }
     int height() const { return _height; }
