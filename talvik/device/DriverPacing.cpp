@@ -57,6 +57,8 @@ void DriverPacing::uninstall() {
 
 bool DriverPacing::isInstalled() { return pacing().installed; }
 
+bool DriverPacing::isInstalledFor(const void* owner) { return pacing().installed && pacing().fences.owner == owner; }
+
 int DriverPacing::roomTriangles() {
     const Pacing& p = pacing();
     return p.installed ? p.chunkTriangles - p.pending : INT_MAX / 3;

@@ -27,10 +27,11 @@ public:
     // a chunk of fewer triangles a thread than this makes the frame slower on many cores. Two cores' chunks keep
     // the driver's bins well under a sprite's other memory.
     static constexpr int kChunkTrianglesAThread = 512;
-    // Chunks handed over and not yet known drawn, at most: the rasterizer draws one while the next is binned.
-    static constexpr int kChunksInFlight = 2;
+    // Chunks handed over and not yet known drawn, at most: the rasterizer draws one while the next is binned (a
+    // second one in flight bought two cores 5% of a frame for a third more of the driver's memory).
+    static constexpr int kChunksInFlight = 1;
     // Past this many rasterizer threads nothing is paced: the chunks that keep the threads' scene costs small are
-    // then most of a large frame (15 threads: three chunks hold 23,000 triangles), so they bound little of the
+    // then most of a large frame (15 threads: two chunks hold 15,360 triangles), so they bound little of the
     // driver's memory and still cost the frame a tenth at 50,000 sprites.
     static constexpr int kMostRasterizerThreads = 8;
     // The chunk for a rasterizer of that many threads (0: it draws on the thread that flushes); 0 where draws are
@@ -42,6 +43,8 @@ public:
     // Waits for the fences still held, then lets draws go whole again. Called before the fences' owner goes.
     static void uninstall();
     static bool isInstalled();
+    // Whether the fences paced through are that owner's.
+    static bool isInstalledFor(const void* owner);
 
     // The triangles a draw may hand over before the chunk is full (a count past any draw when not paced).
     static int roomTriangles();

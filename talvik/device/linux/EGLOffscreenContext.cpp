@@ -154,7 +154,8 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
 
 EGLOffscreenContext::~EGLOffscreenContext() {
     if (!_display) return;
-    if (_pacesDraws) DriverPacing::uninstall();
+    // Its fences go with it (another context may pace the draws by now).
+    if (DriverPacing::isInstalledFor(this)) DriverPacing::uninstall();
     finishFence(_pendingFrame);
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context) eglDestroyContext(_display, _context);
@@ -228,7 +229,6 @@ bool EGLOffscreenContext::paceDraws() {
         self->_chunkWaits += std::chrono::steady_clock::now() - start;
     };
     DriverPacing::install(fences, chunk);
-    _pacesDraws = true;
     return true;
 }
 

@@ -86,7 +86,6 @@ private:
     int (*_clientWaitSync)(void*, void*, int, uint64_t) = nullptr;
     unsigned (*_destroySync)(void*, void*) = nullptr;
     void* _pendingFrame = nullptr;
-    bool _pacesDraws = false;
     // Waited in the frame for its own chunks (DriverPacing): the drawing's, not the game's work.
     std::chrono::steady_clock::duration _chunkWaits{};
     FrameEndAdapter _frameEnd;
