@@ -25,6 +25,7 @@
 #include "renderer/RenderState.h"
 #include "renderer/RenderView.h"
 #include "renderer/TrianglesCommand.h"
+#include "device/DriverPacing.h"
 #include "device/GLView.h"
 #include "runtime/Director.h"
 #include "runtime/Log.h"
@@ -1053,8 +1054,16 @@ void Renderer::drawBatchedTriangles() {
     for (int i = 0; i <= _openBatch; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
         batch.cmd->useMaterial();
-        gl.DrawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
-                        reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.offset) * sizeof(unsigned short)));
+        // In chunks where the driver's bins are bounded (DriverPacing); one call otherwise (an empty batch too).
+        int drawn = 0;
+        do {
+            const int count = std::min(batch.indicesToDraw - drawn, 3 * DriverPacing::roomTriangles());
+            gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                            reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.offset + drawn) *
+                                                          sizeof(unsigned short)));
+            DriverPacing::drawn(count / 3);
+            drawn += count;
+        } while (drawn < batch.indicesToDraw);
         ++_drawnBatches;
         _drawnVertices += static_cast<uint64_t>(batch.indicesToDraw);
     }

@@ -3,6 +3,7 @@
 // both GL paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -12,6 +13,8 @@
 
 #include "kit/GLRecorder.h"
 #include "kit/LogCapture.h"
+#include "device/DriverPacing.h"
+#include "device/linux/EGLOffscreenContext.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -891,9 +894,152 @@ TEST_P(BatchingTest, FramesOfOneBatchKeepToTwoBuffers) {
     EXPECT_EQ(storageMade, 2);
 }
 
+// Paced draws through the test context's fences, counted: how many chunks the driver held undrawn when each
+// was handed over, and whether every fence was waited for.
+class PacedBatchTest : public BatchingTest {
+protected:
+    void TearDown() override {
+        DriverPacing::uninstall();
+        BatchingTest::TearDown();
+    }
+
+    struct Count {
+        EGLOffscreenContext* context = nullptr;
+        int outstanding = 0;
+        int mostBeforeAFence = 0;
+        int fences = 0;
+    };
+
+    // Without fences the hook only flushes, as a context without them does.
+    void pace(int chunkTriangles, int inFlight, bool withFences = true) {
+        count = Count{context};
+        DriverPacing::Fences fences;
+        fences.owner = &count;
+        fences.fence = [](void* owner) -> void* {
+            auto* c = static_cast<Count*>(owner);
+            c->mostBeforeAFence = std::max(c->mostBeforeAFence, c->outstanding);
+            void* fence = c->context->fenceDrawing();
+            ++c->outstanding;
+            ++c->fences;
+            return fence;
+        };
+        if (!withFences)
+            fences.fence = [](void*) -> void* {
+                glDispatch().Flush();
+                return nullptr;
+            };
+        fences.wait = [](void* owner, void* fence) {
+            auto* c = static_cast<Count*>(owner);
+            c->context->finishFence(fence);
+            --c->outstanding;
+        };
+        DriverPacing::install(fences, chunkTriangles, inFlight);
+    }
+
+    // Overlapping half-transparent quads of changing colours over the surface, blended: any quad drawn out of
+    // its place, twice or not at all shows in the pixels.
+    void queueOverlappingQuads(int number) {
+        quads.clear();
+        quads.reserve(static_cast<size_t>(number));
+        for (int i = 0; i < number; ++i) {
+            const Rgba8Color colour{static_cast<uint8_t>(i * 37 % 128), static_cast<uint8_t>(i * 11 % 128),
+                                    static_cast<uint8_t>(i * 5 % 128), 128};
+            quads.push_back(quadAt(static_cast<float>(i * 13 % (width() - 12)),
+                                   static_cast<float>(i * 7 % (height() - 12)), 12, 12, colour));
+            queueQuad(&quads.back());
+        }
+    }
+
+    // The index counts of the frame's draw calls, and the frame.
+    std::vector<int> render(testkit::RgbaImage* drawn) {
+        gl().ClearColor(0, 0, 0, 0);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        renderer->clearDrawStats();
+        testkit::GLRecorder rec;
+        renderer->render();
+        std::vector<int> counts;
+        for (const testkit::GLCall& call : rec.callsTo("glDrawElements"))
+            counts.push_back(static_cast<int>(call.args[1]));
+        flushes = rec.count("glFlush");
+        *drawn = frame();
+        return counts;
+    }
+
+    Count count;
+    int flushes = 0;
+    std::vector<VertexQuad> quads;
+};
+
+// A batch past a chunk reaches the driver in chunks of the chunk's triangles (the last one what is left, the
+// count going on into the next batch until the frame ends), still one batch, and draws what one draw of it drew.
+TEST_P(PacedBatchTest, ABatchLargerThanAChunkDrawsWhatOneDrawDrew) {
+    queueOverlappingQuads(1500);
+    testkit::RgbaImage whole;
+    EXPECT_EQ(render(&whole), (std::vector<int>{9000}));
+
+    pace(1024, 2);
+    queueOverlappingQuads(1500);
+    testkit::RgbaImage paced;
+    renderer->clear();
+    EXPECT_EQ(render(&paced), (std::vector<int>{3072, 3072, 2856}));
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(DriverPacing::chunksHandedOver(), 2u);
+    EXPECT_EQ(whole.pixels, paced.pixels) << "the chunks drew other pixels than the whole batch";
+
+    // The frame before left 952 triangles of a chunk: the next batch is cut where that chunk fills, and the
+    // one after it (another blend) goes on counting.
+    quadCommands.clear();
+    renderer->clear();
+    queueOverlappingQuads(300);
+    VertexQuad last = quadAt(0, 0, 4, 4);
+    queueQuad(&last, BlendFunc::DISABLE);
+    EXPECT_EQ(render(&paced), (std::vector<int>{216, 1584, 6}));
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
+    EXPECT_EQ(DriverPacing::chunksHandedOver(), 3u);
+
+    // A frame's end hands the driver all there is: the next frame starts a chunk afresh.
+    context->finishFence(context->fenceDrawing());
+    quadCommands.clear();
+    renderer->clear();
+    queueOverlappingQuads(300);
+    queueQuad(&last, BlendFunc::DISABLE);
+    EXPECT_EQ(render(&paced), (std::vector<int>{1800, 6}));
+}
+
+// However many chunks a frame hands over, the driver never holds more than the bound of them undrawn when the
+// next is handed over; every fence is waited for by the time the pacing ends. Without fences each chunk is
+// flushed and nothing waited for.
+TEST_P(PacedBatchTest, TheDriverHoldsAtMostTheBoundOfChunksUndrawn) {
+    if (!context->pacesWithFence()) GTEST_SKIP() << "this EGL has no fences";
+    for (int inFlight : {1, 2, 3}) {
+        SCOPED_TRACE("chunks in flight " + std::to_string(inFlight));
+        renderer->clear();
+        quadCommands.clear();
+        pace(100, inFlight);
+        queueOverlappingQuads(1000); // 20 chunks
+        testkit::RgbaImage drawn;
+        EXPECT_EQ(render(&drawn).size(), 20u);
+        EXPECT_EQ(count.fences, 20);
+        EXPECT_EQ(count.mostBeforeAFence, inFlight);
+        EXPECT_EQ(DriverPacing::chunkWaits(), static_cast<uint64_t>(20 - inFlight));
+        EXPECT_LE(DriverPacing::mostChunksInFlight(), inFlight);
+        DriverPacing::uninstall();
+        EXPECT_EQ(count.outstanding, 0);
+    }
+    renderer->clear();
+    quadCommands.clear();
+    pace(100, 2, false);
+    queueOverlappingQuads(1000);
+    testkit::RgbaImage drawn;
+    EXPECT_EQ(render(&drawn).size(), 20u);
+    EXPECT_EQ(flushes, 20);
+    EXPECT_EQ(DriverPacing::chunkWaits(), 0u);
+}
+
 auto pathName = [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithVAO" : "WithoutVAO"; };
 INSTANTIATE_TEST_SUITE_P(GLPaths, BatchingTest, ::testing::Values(true, false), pathName);
 INSTANTIATE_TEST_SUITE_P(GLPaths, LimitTest, ::testing::Values(true, false), pathName);
 INSTANTIATE_TEST_SUITE_P(GLPaths, MeshBatchTest, ::testing::Values(true, false), pathName);
+INSTANTIATE_TEST_SUITE_P(GLPaths, PacedBatchTest, ::testing::Values(true, false), pathName);
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/OffscreenGLView.h"
+#include "device/DriverPacing.h"
 #include "device/FileUtils.h"
 #include "device/linux/DisplayConnection.h"
 #include "device/linux/EGLOffscreenContext.h"
@@ -663,6 +664,11 @@ int main(int argc, char** argv) {
             if (EGLOffscreenContext* frames = surface ? surface->frames() : nullptr)
                 std::printf("talvik-player: frame ends: %ld waited for at once, %ld handed over\n",
                             frames->framesWaitedAtOnce(), frames->framesHandedOver());
+            if (DriverPacing::isInstalled())
+                std::printf("talvik-player: driver chunks: %llu handed over, %llu waited for, at most %d in flight\n",
+                            static_cast<unsigned long long>(DriverPacing::chunksHandedOver()),
+                            static_cast<unsigned long long>(DriverPacing::chunkWaits()),
+                            DriverPacing::mostChunksInFlight());
             // On the clock a parent process reads too (the monotonic one): start-up is timed up to here.
             if (firstFrameEnded != std::chrono::steady_clock::time_point{})
                 std::printf("talvik-player: first frame ended at %.3f ms of the steady clock\n",

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/DriverPacing.h"
 #include "device/linux/FrameEndChoice.h"
 #include "device/linux/GLFWWindow.h"
 
@@ -153,6 +154,8 @@ std::unique_ptr<EGLOffscreenContext> EGLOffscreenContext::create(int width, int 
 
 EGLOffscreenContext::~EGLOffscreenContext() {
     if (!_display) return;
+    // Its fences go with it (another context may pace the draws by now).
+    if (DriverPacing::isInstalledFor(this)) DriverPacing::uninstall();
     finishFence(_pendingFrame);
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context) eglDestroyContext(_display, _context);
@@ -193,9 +196,11 @@ void* EGLOffscreenContext::fenceDrawing() {
     EGLSyncKHR fence = _createSync ? _createSync(_display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
     if (fence == EGL_NO_SYNC_KHR) {
         glFinish();
-        return nullptr;
+        fence = nullptr;
+    } else {
+        glFlush(); // the fence only signals once its frame has reached the driver's threads
     }
-    glFlush(); // the fence only signals once its frame has reached the driver's threads
+    DriverPacing::flushed();
     return fence;
 }
 
@@ -203,6 +208,28 @@ void EGLOffscreenContext::finishFence(void* fence) const {
     if (!fence) return;
     _clientWaitSync(_display, fence, 0, EGL_FOREVER_KHR);
     _destroySync(_display, fence);
+}
+
+bool EGLOffscreenContext::paceDraws() {
+    const int chunk = DriverPacing::chunkTrianglesFor(FrameEndChoice::driverThreadsHere());
+    if (chunk <= 0 || renderer().find("llvmpipe") == std::string::npos) return false;
+    DriverPacing::Fences fences;
+    fences.owner = this;
+    // Without fences a chunk is flushed only: the rasterizer starts on it, nothing is waited for.
+    fences.fence = [](void* owner) -> void* {
+        auto* self = static_cast<EGLOffscreenContext*>(owner);
+        if (self->pacesWithFence()) return self->fenceDrawing();
+        glFlush();
+        return nullptr;
+    };
+    fences.wait = [](void* owner, void* fence) {
+        auto* self = static_cast<EGLOffscreenContext*>(owner);
+        const auto start = std::chrono::steady_clock::now();
+        self->finishFence(fence);
+        self->_chunkWaits += std::chrono::steady_clock::now() - start;
+    };
+    DriverPacing::install(fences, chunk);
+    return true;
 }
 
 bool EGLOffscreenContext::swapBuffers() {
@@ -223,9 +250,15 @@ bool EGLOffscreenContext::swapBuffers() {
 void EGLOffscreenContext::noteFrameEnd(std::chrono::steady_clock::time_point waitStart, bool waited) {
     const auto now = std::chrono::steady_clock::now();
     if (_lastFrameEnd != std::chrono::steady_clock::time_point{}) {
-        const std::chrono::duration<double> work = waitStart - _lastFrameEnd, wait = now - waitStart;
+        std::chrono::duration<double> work = waitStart - _lastFrameEnd, wait = now - waitStart;
+        // Waited for at once, the waits for the frame's own chunks are part of its drawing.
+        if (waited) {
+            work -= _chunkWaits;
+            wait += _chunkWaits;
+        }
         _frameEnd.frameEnded(work.count(), waited ? wait.count() : 0.0);
     }
+    _chunkWaits = {};
     _lastFrameEnd = now;
 }
 

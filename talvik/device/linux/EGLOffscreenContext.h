@@ -58,6 +58,11 @@ public:
     void* fenceDrawing();
     // Waits for a fence from fenceDrawing and frees it (null: nothing to wait for).
     void finishFence(void* fence) const;
+    // Has large draws handed to the driver in bounded chunks through this context's fences (DriverPacing), on
+    // the rasterizer that bins a scene's triangles until the scene is drawn, with the threads it takes here
+    // (DriverPacing::chunkTrianglesFor); elsewhere the driver draws as it goes and nothing changes. Whether the
+    // draws are paced. Undone when the context goes.
+    bool paceDraws();
     int width() const { return _width; }
     int height() const { return _height; }
 
@@ -81,6 +86,8 @@ private:
     int (*_clientWaitSync)(void*, void*, int, uint64_t) = nullptr;
     unsigned (*_destroySync)(void*, void*) = nullptr;
     void* _pendingFrame = nullptr;
+    // Waited in the frame for its own chunks (DriverPacing): the drawing's, not the game's work.
+    std::chrono::steady_clock::duration _chunkWaits{};
     FrameEndAdapter _frameEnd;
     std::chrono::steady_clock::time_point _lastFrameEnd{};
     bool fits(int width, int height) const;

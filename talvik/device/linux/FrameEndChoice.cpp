@@ -14,18 +14,37 @@ bool FrameEndChoice::waitAtOnce(const std::string& renderer, int cores, int driv
     return cores <= 2 && threads > 0 && threads >= cores;
 }
 
-bool FrameEndChoice::waitAtOnceHere(const std::string& renderer) {
+namespace {
+
+int coresHere() {
     int cores = 0;
     cpu_set_t set;
     if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
     if (cores <= 0) cores = static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
-    int threads = -1;
+    return cores;
+}
+
+// LP_NUM_THREADS, or -1 when it is not set to a count.
+int toldDriverThreads() {
     if (const char* told = std::getenv("LP_NUM_THREADS")) {
         char* end = nullptr;
         const long value = std::strtol(told, &end, 10);
-        if (end != told && value >= 0) threads = static_cast<int>(value);
+        if (end != told && value >= 0) return static_cast<int>(value);
     }
-    return waitAtOnce(renderer, cores, threads);
+    return -1;
+}
+
+} // namespace
+
+bool FrameEndChoice::waitAtOnceHere(const std::string& renderer) {
+    return waitAtOnce(renderer, coresHere(), toldDriverThreads());
+}
+
+int FrameEndChoice::driverThreadsHere() {
+    const int told = toldDriverThreads();
+    if (told >= 0) return told;
+    const int cores = coresHere();
+    return cores > 1 ? cores : 0;
 }
 
 FrameEndAdapter FrameEndAdapter::fixed(bool atOnce) {

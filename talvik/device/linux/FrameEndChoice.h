@@ -18,6 +18,9 @@ public:
     static bool waitAtOnce(const std::string& renderer, int cores, int driverThreads);
     // The same for this process: the cores it may run on, and the threads the rasterizer is told to take.
     static bool waitAtOnceHere(const std::string& renderer);
+    // The threads the software rasterizer takes in this process: the count it is told, else one for each core
+    // the process may run on (none on one core).
+    static int driverThreadsHere();
 };
 
 // Where the cores would have each frame waited for at once, the frames the game runs decide, measured as they

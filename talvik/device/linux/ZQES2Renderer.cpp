@@ -48,6 +48,7 @@ std::unique_ptr<ZQES2Renderer> ZQES2Renderer::create(Surface surface, int width,
     renderer->_pixelFormat = pixelFormat;
     renderer->_multiSampling = multiSampling;
     if (!renderer->makeCurrent()) return nullptr;
+    if (EGLOffscreenContext* frames = renderer->frames()) frames->paceDraws();
     if (hasGLExtension("GL_EXT_discard_framebuffer"))
         renderer->_discardFramebuffer =
             reinterpret_cast<void (*)(unsigned, int, const unsigned*)>(eglGetProcAddress("glDiscardFramebufferEXT"));
